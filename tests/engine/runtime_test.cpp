@@ -1,0 +1,96 @@
+#include "engine/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/harness.h"
+
+namespace {
+
+TEST(RuntimeClock, ThreeFramesAreExactlyOneHundredMilliseconds) {
+  harness::Harness h;
+  h.frames(3);
+  EXPECT_DOUBLE_EQ(h.now_ms(), 100.0);
+  h.advance_ms(2000);
+  EXPECT_DOUBLE_EQ(h.now_ms(), 2100.0);
+  EXPECT_EQ(h.rt().frame_count(), 63u);
+}
+
+TEST(RuntimeTimers, OneShotFiresInTheFirstFrameAtOrAfterItsDueTime) {
+  harness::Harness h;
+  std::vector<double> fired;
+  h.rt().perform_with_delay(100, [&](const engine::TimerEvent& e) { fired.push_back(e.time_ms); });
+  h.frames(2);
+  EXPECT_TRUE(fired.empty());
+  h.frames(1);
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_DOUBLE_EQ(fired[0], 100.0);
+  h.advance_ms(500);
+  EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST(RuntimeTimers, RepeatingTimerCountsAndCancelStopsIt) {
+  harness::Harness h;
+  int count = 0;
+  engine::TimerId id = 0;
+  id = h.rt().perform_with_delay(1000, [&](const engine::TimerEvent& e) {
+    count = e.count;
+    if (e.count == 3) h.rt().cancel_timer(id);
+  }, 0);
+  h.advance_ms(10000);
+  EXPECT_EQ(count, 3);
+  EXPECT_FALSE(h.rt().timer_active(id));
+}
+
+TEST(RuntimeTimers, ZeroDelayNeverRunsInsideTheSchedulingCall) {
+  harness::Harness h;
+  bool ran = false;
+  h.rt().perform_with_delay(0, [&](const engine::TimerEvent&) { ran = true; });
+  EXPECT_FALSE(ran);
+  h.frames(1);
+  EXPECT_TRUE(ran);
+}
+
+TEST(RuntimeTimers, PauseKeepsTheRemainingTime) {
+  harness::Harness h;
+  bool ran = false;
+  auto id = h.rt().perform_with_delay(1000, [&](const engine::TimerEvent&) { ran = true; });
+  h.advance_ms(400);
+  h.rt().pause_timer(id);
+  h.advance_ms(5000);
+  EXPECT_FALSE(ran);
+  h.rt().resume_timer(id);
+  h.advance_ms(500);
+  EXPECT_FALSE(ran);
+  h.advance_ms(200);
+  EXPECT_TRUE(ran);
+}
+
+TEST(RuntimeEvents, KeyListenersNewestFirstUntilClaimed) {
+  harness::Harness h;
+  std::vector<int> order;
+  h.rt().add_key_listener([&](const engine::KeyEvent&) { order.push_back(1); return true; });
+  auto second = h.rt().add_key_listener([&](const engine::KeyEvent&) { order.push_back(2); return false; });
+  EXPECT_TRUE(h.back_key());
+  EXPECT_EQ(order, (std::vector<int>{2, 1, 2, 1}));
+  h.rt().remove_key_listener(second);
+  order.clear();
+  h.back_key();
+  EXPECT_EQ(order, (std::vector<int>{1, 1}));
+}
+
+TEST(RuntimeEvents, ListenerAddedDuringDispatchWaitsForTheNextOne) {
+  harness::Harness h;
+  int late = 0;
+  h.rt().add_frame_listener([&](const engine::FrameEvent&) {
+    if (late == 0) h.rt().add_frame_listener([&](const engine::FrameEvent&) { ++late; });
+    if (late == 0) late = -1;
+  });
+  h.frames(1);
+  EXPECT_EQ(late, -1);
+  h.frames(1);
+  EXPECT_EQ(late, 0);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "support/harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app_main.h"
+
+namespace harness {
+
+namespace fs = std::filesystem;
+
+std::string source_dir() { return TILTMOSS_SOURCE_DIR; }
+std::string resource_dir() { return TILTMOSS_RESOURCE_DIR; }
+
+namespace {
+std::string make_temp_dir() {
+  std::string tmpl = (fs::temp_directory_path() / "wordblocks-test-XXXXXX").string();
+  char* made = ::mkdtemp(tmpl.data());
+  if (!made) std::abort();
+  return made;
+}
+}  // namespace
+
+TempDir::TempDir() : path_(make_temp_dir()) {}
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+Harness::Harness(Options options) : options_(std::move(options)) {
+  if (options_.resource_dir.empty()) options_.resource_dir = resource_dir();
+  if (options_.reuse_data_dir.empty()) {
+    data_dir_ = make_temp_dir();
+    owns_data_ = true;
+  } else {
+    data_dir_ = options_.reuse_data_dir;
+  }
+  auto profile = engine::DeviceProfile::named(options_.profile);
+  if (!profile) std::abort();
+  engine::Runtime::Options ro;
+  ro.profile = *profile;
+  std::vector<std::string> overlays;
+  std::string app_dir = options_.resource_dir + "/apps/" + options_.app;
+  if (fs::is_directory(app_dir)) overlays.push_back(app_dir);
+  ro.folders = engine::make_folder_roots(options_.resource_dir, data_dir_, overlays);
+  ro.virtual_time = true;
+  runtime_ = std::make_unique<engine::Runtime>(ro);
+  runtime_scope_ = std::make_unique<engine::RuntimeScope>(*runtime_);
+  run_ = std::make_unique<tiltmoss::Run>(*runtime_);
+  run_scope_ = std::make_unique<tiltmoss::RunScope>(*run_);
+  if (options_.start_game) {
+    game::app_main({options_.app});
+    system_event("applicationStart");
+  }
+}
+
+Harness::~Harness() {
+  stop();
+  if (owns_data_ && !keep_data_) {
+    std::error_code ec;
+    fs::remove_all(data_dir_, ec);
+  }
+}
+
+void Harness::stop() {
+  run_scope_.reset();
+  run_.reset();
+  runtime_scope_.reset();
+  runtime_.reset();
+}
+
+std::string Harness::path_in(engine::Folder f, const std::string& name) const {
+  return runtime_->files().root(f) + "/" + name;
+}
+
+void Harness::frames(int n) {
+  for (int i = 0; i < n; ++i) runtime_->step_frame();
+}
+
+void Harness::advance_ms(double ms) { runtime_->advance_ms(ms); }
+
+void Harness::system_event(const std::string& type, const std::string& url) {
+  runtime_->dispatch_system_event({type, url});
+}
+
+bool Harness::back_key() {
+  bool down = runtime_->dispatch_key_event({"back", "down"});
+  bool up = runtime_->dispatch_key_event({"back", "up"});
+  return down || up;
+}
+
+std::optional<std::string> Harness::read_document(const std::string& name) const {
+  return engine::Files::read(documents() + "/" + name);
+}
+
+void Harness::write_document(const std::string& name, const std::string& bytes) const {
+  engine::Files::write_atomic(documents() + "/" + name, bytes);
+}
+
+}  // namespace harness
