@@ -223,15 +223,24 @@ void Runtime::remove_key_listener(ListenerId id) {
 }
 
 bool Runtime::dispatch_key_event(const KeyEvent& e) {
-  std::vector<std::function<bool(const KeyEvent&)>> snapshot;
+  // Newest first; a listener removed by an earlier one in this dispatch is skipped, and one
+  // added during it waits for the next event.
+  std::vector<ListenerId> order;
   for (auto it = key_listeners_.rbegin(); it != key_listeners_.rend(); ++it)
-    if (!it->removed) snapshot.push_back(it->fn);
+    if (!it->removed) order.push_back(it->id);
   bool claimed = false;
-  for (auto& fn : snapshot)
+  ++dispatch_depth_;
+  for (ListenerId id : order) {
+    auto it = std::find_if(key_listeners_.begin(), key_listeners_.end(),
+                           [id](const auto& s) { return s.id == id && !s.removed; });
+    if (it == key_listeners_.end()) continue;
+    auto fn = it->fn;
     if (fn(e)) {
       claimed = true;
       break;
     }
+  }
+  --dispatch_depth_;
   compact(key_listeners_);
   return claimed;
 }

@@ -94,3 +94,17 @@ TEST(RuntimeEvents, ListenerAddedDuringDispatchWaitsForTheNextOne) {
 }
 
 }  // namespace
+
+namespace {
+TEST(RuntimeEvents, KeyListenerRemovedDuringDispatchIsSkipped) {
+  harness::Harness h;
+  int older_calls = 0;
+  engine::ListenerId older = h.rt().add_key_listener([&](const engine::KeyEvent&) { ++older_calls; return false; });
+  h.rt().add_key_listener([&](const engine::KeyEvent&) {
+    h.rt().remove_key_listener(older);
+    return false;
+  });
+  EXPECT_FALSE(h.rt().dispatch_key_event({"back", "down"}));
+  EXPECT_EQ(older_calls, 0);
+}
+}  // namespace
