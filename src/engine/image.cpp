@@ -1,0 +1,93 @@
+#include "engine/image.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <cstdint>
+#include <fstream>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::image {
+
+namespace {
+
+std::unordered_map<std::string, Size>& size_cache() {
+  static std::unordered_map<std::string, Size> cache;
+  return cache;
+}
+
+uint32_t be32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint16_t be16(const unsigned char* p) { return uint16_t((p[0] << 8) | p[1]); }
+
+std::optional<Size> png_size(std::ifstream& in) {
+  unsigned char h[24];
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+  static constexpr unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!std::equal(kSig, kSig + 8, h) || std::string(reinterpret_cast<char*>(h + 12), 4) != "IHDR")
+    return std::nullopt;
+  Size s{int(be32(h + 16)), int(be32(h + 20))};
+  if (s.width <= 0 || s.height <= 0) return std::nullopt;
+  return s;
+}
+
+// Walks the JPEG segments to the first start-of-frame marker.
+std::optional<Size> jpeg_size(std::ifstream& in) {
+  unsigned char b[2];
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(b), 2) || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+  for (int guard = 0; guard < 10000; ++guard) {
+    int c = in.get();
+    if (c != 0xFF) return std::nullopt;
+    int marker = in.get();
+    while (marker == 0xFF) marker = in.get();
+    if (marker < 0) return std::nullopt;
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+    unsigned char lenb[2];
+    if (!in.read(reinterpret_cast<char*>(lenb), 2)) return std::nullopt;
+    int len = be16(lenb);
+    if (len < 2) return std::nullopt;
+    bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof) {
+      unsigned char f[5];
+      if (!in.read(reinterpret_cast<char*>(f), 5)) return std::nullopt;
+      Size s{int(be16(f + 3)), int(be16(f + 1))};
+      if (s.width <= 0 || s.height <= 0) return std::nullopt;
+      return s;
+    }
+    in.seekg(len - 2, std::ios::cur);
+    if (!in) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<Size> decoded_size(const std::string& path) {
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) return std::nullopt;
+  Size out{s->w, s->h};
+  SDL_FreeSurface(s);
+  return out;
+}
+
+}  // namespace
+
+std::optional<Size> read_size(const std::string& path) {
+  auto& cache = size_cache();
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::optional<Size> s = png_size(in);
+  if (!s) {
+    in.clear();
+    s = jpeg_size(in);
+  }
+  if (!s) s = decoded_size(path);
+  if (s) cache[path] = *s;
+  return s;
+}
+
+void forget_size(const std::string& path) { size_cache().erase(path); }
+
+}  // namespace engine::image

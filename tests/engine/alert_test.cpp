@@ -1,0 +1,62 @@
+#include "engine/alert.h"
+
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace {
+
+TEST(Alert, PressReportsTheButtonFromOne) {
+  harness::Harness h;
+  std::vector<engine::AlertEvent> got;
+  engine::native::showAlert("Title", "Message", {"Yes", "No"}, [&](const engine::AlertEvent& e) { got.push_back(e); });
+  auto& alerts = h.rt().service<engine::Alerts>();
+  ASSERT_NE(alerts.top(), nullptr);
+  EXPECT_EQ(alerts.top()->title, "Title");
+  EXPECT_FALSE(alerts.press(3));  // no such button
+  EXPECT_FALSE(alerts.press(0));
+  EXPECT_TRUE(alerts.press(2));
+  EXPECT_EQ(alerts.top(), nullptr);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].name, "completion");
+  EXPECT_EQ(got[0].action, "clicked");
+  EXPECT_EQ(got[0].index, 2);
+  EXPECT_FALSE(alerts.press(1));  // nothing open
+}
+
+TEST(Alert, CancelAndStackingAndListenerOpeningTheNext) {
+  harness::Harness h;
+  auto& alerts = h.rt().service<engine::Alerts>();
+  std::vector<std::string> log;
+  engine::AlertId a = engine::native::showAlert("a", "", {"OK"}, [&](const engine::AlertEvent& e) {
+    log.push_back("a:" + e.action);
+    engine::native::showAlert("c", "", {"OK"}, {});
+  });
+  engine::AlertId b = engine::native::showAlert("b", "", {"OK"}, [&](const engine::AlertEvent& e) { log.push_back("b:" + e.action); });
+  EXPECT_EQ(alerts.top()->title, "b");
+  EXPECT_TRUE(engine::native::cancelAlert(a));
+  EXPECT_FALSE(engine::native::cancelAlert(a));
+  EXPECT_EQ(alerts.top()->title, "c");  // opened by a's listener, above b
+  EXPECT_TRUE(alerts.press(1, b));
+  EXPECT_EQ(log, (std::vector<std::string>{"a:cancelled", "b:clicked"}));
+  ASSERT_EQ(alerts.open().size(), 1u);
+  EXPECT_EQ(alerts.top()->title, "c");
+}
+
+TEST(Alert, AReplacementTakesEveryCallButTheNativeOne) {
+  harness::Harness h;
+  auto& alerts = h.rt().service<engine::Alerts>();
+  std::vector<std::string> queued;
+  alerts.replace_show([&](const std::string& t, const std::string&, const std::vector<std::string>&,
+                          engine::AlertListener) {
+    queued.push_back(t);
+    return engine::AlertId{0};
+  });
+  engine::native::showAlert("q", "", {"OK"});
+  EXPECT_EQ(queued, std::vector<std::string>{"q"});
+  EXPECT_TRUE(alerts.open().empty());
+  alerts.show_native("n", "", {"OK"}, {});
+  EXPECT_EQ(alerts.open().size(), 1u);
+}
+
+}  // namespace
