@@ -1,0 +1,132 @@
+#include "tiltmoss/mgr_audio.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace audio = tiltmoss::mgr_audio;
+
+// A silent WAV of the given length; the engine reads any audio file whatever its name ends in.
+std::string wav(int ms) {
+  const uint32_t rate = 8000, data = rate / 1000 * ms * 2;
+  auto u32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+  std::string s = "RIFF" + u32(36 + data) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+                  u32(rate * 2) + u16(2) + u16(16) + "data" + u32(data);
+  s.append(data, '\0');
+  return s;
+}
+
+class MgrAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    put("res/audio/s_short.mp3", wav(100));
+    put("res/audio/s_long.mp3", wav(1000));
+    put("tiltmoss/audio/s_fw.mp3", wav(100));
+    put("res/audio/m_game.mp3", wav(2000));
+    put("res/audio/m_other.mp3", wav(2000));
+    harness::Options o;
+    o.resource_dir = res.path();
+    h = std::make_unique<harness::Harness>(o);
+    audio::init();
+  }
+  void put(const std::string& name, const std::string& bytes) {
+    engine::Files::make_dirs(res.path() + "/" + name.substr(0, name.rfind('/')));
+    engine::Files::write_atomic(res.path() + "/" + name, bytes);
+  }
+  engine::Audio& engine_audio() { return h->rt().service<engine::Audio>(); }
+
+  harness::TempDir res;
+  std::unique_ptr<harness::Harness> h;
+};
+
+TEST_F(MgrAudioTest, EffectsTakeTheLowestFreeChannelFromTwo) {
+  audio::playSound("long");
+  audio::playSound("short");
+  audio::playSound("long");
+  EXPECT_EQ(audio::sound_channels(), (std::vector<int>{2, 3, 4}));
+  h->frames(4);  // the short effect on 3 ends and leaves the list
+  EXPECT_EQ(audio::sound_channels(), (std::vector<int>{2, 4}));
+  audio::playSound("fw");  // found under tiltmoss/
+  EXPECT_EQ(audio::sound_channels(), (std::vector<int>{2, 4, 3}));
+  audio::playSound("missing");
+  EXPECT_EQ(audio::sound_channels().size(), 3u);
+  audio::stopSound();
+  EXPECT_TRUE(audio::sound_channels().empty());
+  EXPECT_FALSE(engine_audio().is_active(2));
+}
+
+TEST_F(MgrAudioTest, WhenAllEffectChannelsAreBusyChannelTwoIsReused) {
+  for (int i = 0; i < 31; ++i) audio::playSound("long");
+  EXPECT_EQ(audio::sound_channels().size(), 31u);
+  audio::playSound("short");
+  EXPECT_EQ(audio::sound_channels().size(), 31u);
+  EXPECT_EQ(engine_audio().clip_on(2)->path(), res.path() + "/res/audio/s_short.mp3");
+  EXPECT_FALSE(engine_audio().is_active(1));
+}
+
+TEST_F(MgrAudioTest, MusicPlaysOnceByIdAndStops) {
+  audio::playMusic("game");
+  int ch = audio::music_channel();
+  EXPECT_EQ(ch, 1);
+  EXPECT_EQ(audio::music_id(), "game");
+  audio::playMusic("game");
+  EXPECT_EQ(engine_audio().plays().size(), 1u);
+  audio::stopMusic();
+  EXPECT_EQ(audio::music_channel(), -1);
+  EXPECT_EQ(audio::music_id(), "");
+  EXPECT_FALSE(engine_audio().is_active(ch));
+  audio::stopMusic();
+  audio::playMusic("game");
+  EXPECT_EQ(engine_audio().plays().size(), 2u);
+  audio::playMusic("other");  // replaces
+  EXPECT_TRUE(engine_audio().plays()[1].stopped);
+  audio::playMusic("none");  // missing: the old music stops and nothing plays
+  EXPECT_EQ(audio::music_id(), "");
+  EXPECT_EQ(audio::music_channel(), -1);
+}
+
+TEST_F(MgrAudioTest, MusicLoops) {
+  struct Case {
+    int loops;
+    int want_repeats;
+  };
+  for (Case c : {Case{1, 0}, Case{2, 1}, Case{0, -1}}) {
+    audio::stopMusic();
+    audio::playMusic("game", c.loops);
+    EXPECT_EQ(engine_audio().plays().back().loops, c.want_repeats) << c.loops;
+  }
+  audio::stopMusic();
+  audio::playMusic("game", 1);
+  h->advance_ms(2100);
+  EXPECT_FALSE(engine_audio().is_active(1));
+  audio::stopMusic();  // the ended music's channel is not touched
+  EXPECT_EQ(audio::music_channel(), -1);
+}
+
+TEST_F(MgrAudioTest, PauseAndResumeEverything) {
+  audio::playMusic("game");
+  audio::playSound("long");
+  audio::playSound("long");
+  audio::pauseAudio();
+  EXPECT_TRUE(engine_audio().is_paused(1));
+  EXPECT_TRUE(engine_audio().is_paused(2));
+  EXPECT_TRUE(engine_audio().is_paused(3));
+  h->advance_ms(3000);
+  EXPECT_EQ(audio::sound_channels(), (std::vector<int>{2, 3}));
+  audio::resumeAudio();
+  EXPECT_FALSE(engine_audio().is_paused(1));
+  EXPECT_FALSE(engine_audio().is_paused(3));
+  audio::stopAudio();
+  EXPECT_EQ(audio::music_channel(), -1);
+  EXPECT_TRUE(audio::sound_channels().empty());
+}
+
+}  // namespace
