@@ -1,0 +1,210 @@
+#include "game/info_game.h"
+
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "engine/files.h"
+#include "engine/runtime.h"
+#include "engine/sqlite.h"
+#include "tiltmoss/run.h"
+
+namespace game::info_game {
+namespace {
+
+using engine::json;
+
+// ---- the edges to app info, settings, resources and the device id ----
+json read_json_file(const std::optional<std::string>& path) {
+  if (!path) return nullptr;
+  auto text = engine::Files::read(*path);
+  if (!text) return nullptr;
+  std::string_view body = *text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  auto parsed = engine::parse_json(body);
+  return parsed ? *parsed : json();
+}
+
+json edge_app_info(const std::string& key) {
+  auto& rt = engine::Runtime::current();
+  std::string name = "tiltmoss_app/dat/appcfg_" + rt.profile().store_target + ".jsn";
+  return engine::field(read_json_file(rt.files().path_for(name, engine::Folder::Resource)), key);
+}
+json edge_app_params(const std::string&) { return nullptr; }
+json edge_app_value(const std::string&) { return nullptr; }
+json edge_sys_value(const std::string&) { return nullptr; }
+std::optional<std::string> edge_resource_path(const std::string& name) {
+  return engine::Runtime::current().files().path_for("res/" + name, engine::Folder::Resource);
+}
+json edge_read_resource(const std::string& name) { return read_json_file(edge_resource_path(name)); }
+std::string edge_device_id_md5() { return "00000000000000000000000000000000"; }
+double edge_hint_count() { return 0; }
+
+// ---- per-type configuration and option sets ----
+json make_config(const std::string& type) {
+  bool sb = type == "stonebloom" || type == "bellpath";
+  bool wide = type == "rainglass" || type == "shellcove";
+  if (!sb && !wide) return json::object();
+  json c = {
+      {"info__level_jsn", sb ? json{{"tail", 10}, {"index", 10}} : json{{"tail", 2}, {"index", 50}}},
+      {"game__text__width", 25},
+      {"game__stage_clear_hint_plus", 3},
+  };
+  if (sb) {
+    c["map__stage_title__alpha"] = 0.8;
+    c["map__stage_name_locked__color"] = {136.0 / 255, 119.0 / 255, 78.0 / 255};
+    c["map__stage_name_unlock__color"] = {0, 0, 0};
+  } else if (type == "shellcove") {
+    c["map__stage_title__alpha"] = 0.6;
+  }
+  return c;
+}
+
+json make_scene_params(const std::string& type) {
+  bool sb = type == "stonebloom" || type == "bellpath";
+  bool shell = type == "shellcove";
+  bool rain = type == "rainglass";
+  if (!sb && !shell && !rain) return nullptr;
+  auto slide = [](const char* effect, int time) { return json{{"effect", effect}, {"time", time}}; };
+  json modal = {{"isModal", true}, {"bgalpha", 0.8}};
+  json modal_slide = {{"isModal", true}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}};
+  json p = {
+      {"pop_game_pause", modal},
+      {"pop_game_level_clear", modal_slide},
+      {"pop_game_level_failed", modal},
+      {"pop_game_stageclear", modal_slide},
+      {"pop_game_all_clear",
+       {{"isModal", !rain}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}, {"transition", "outQuad"},
+        {"is_noads", 1}}},
+      {"pop_game_stage_clear",
+       {{"isModal", false}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}, {"transition", "outQuad"}}},
+      {"pop_game_congratulations", {{"isModal", true}, {"bgalpha", 0.8}, {"time", 100}, {"effect", "slideLeft"}}},
+      {"pop_game_settings",
+       {{"isModal", false}, {"bgalpha", 1}, {"time", 500}, {"effect", "fromLeft"}, {"transition", "outQuad"}}},
+      {"pop_howtoplay",
+       {{"isModal", !rain}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}, {"is_noads", 1}}},
+      {"pop_game_buyhint", rain ? json{{"isModal", false}, {"bgalpha", 0.8}, {"effect", "fromRight"},
+                                       {"transition", "outQuad"}}
+                                : json{{"isModal", true}, {"bgalpha", 0.8}, {"effect", "fromTop"}}},
+      {"pop_map_play", {{"isModal", true}, {"bgalpha", 0.8}, {"time", 100}}},
+      {"scn_mainmenu", slide("slideRight", 500)},
+      {"scn_map__1", shell ? slide("slideRight", 500) : slide("fade", 0)},
+      {"scn_map__2", slide("slideLeft", 500)},
+      {"scn_map__3", slide("slideRight", 500)},
+      {"scn_game", sb ? slide("fade", 100) : slide("slideLeft", 500)},
+      {"scn_stage_levels__1", slide("slideLeft", 500)},
+      {"scn_stage_levels__2", slide("slideRight", 500)},
+      {"hide__pop_game_level_clear", shell ? slide("slideLeft", 500) : slide("fade", 0)},
+  };
+  return p;
+}
+
+struct State : tiltmoss::ModuleState {
+  static constexpr const char* kName = "game.info_game";
+  State() {
+    json type = edge_app_info("gametype");
+    game_type = type.is_string() ? type.get<std::string>() : "";
+    config = make_config(game_type);
+    auto hint = engine::to_number(edge_app_params("bag_vd_hint"));
+    init_hint_num = hint ? *hint : 5;
+  }
+  std::string game_type;
+  json config;
+  double init_hint_num = 5;
+  json scene_params;
+  std::optional<double> exh;
+  bool onekey = false;
+  // Decoded level files by file number; a file that could not be read is kept as null so that
+  // it is not tried again.
+  std::map<int, json> level_jsn_cache;
+  std::string device_id_md5;
+  std::unique_ptr<engine::SqliteReader> word_db;
+  bool word_db_tried = false;
+};
+
+State& st() { return tiltmoss::tk_require<State>(); }
+
+}  // namespace
+
+const std::string& game_type() { return st().game_type; }
+const engine::json& config() { return st().config; }
+double init_hint_num() { return st().init_hint_num; }
+const engine::json& scene_params() { return st().scene_params; }
+std::optional<double> exh() { return st().exh; }
+void set_exh(std::optional<double> value) { st().exh = value; }
+bool onekey() { return st().onekey; }
+void set_onekey(bool value) { st().onekey = value; }
+
+void init() { st().scene_params = make_scene_params(st().game_type); }
+
+engine::json get_scene_change_options(const std::string& name, const engine::json& params) {
+  const json& set = engine::field(st().scene_params, name);
+  json options = set.is_object() ? set : json{{"isModal", true}, {"bgalpha", 0.8}};
+  options["params"] = engine::is_absent(params) ? json::object() : params;
+  return options;
+}
+
+int get_level_steps() { return 0; }
+
+int get_level_stars() { return get_level_steps() == 0 ? 1 : 3; }
+
+double get_smartbanner_height() { return 100; }
+
+engine::json get_gta_init_params() { return {{"items", {{"hint", edge_hint_count()}}}}; }
+
+std::pair<engine::json, int> get_level_data(int level_id) {
+  State& s = st();
+  if (engine::is_absent(edge_app_value("_tour_finish")) && level_id == 1) {
+    json first = edge_read_resource("level/level_1.jsn");
+    if (!engine::is_absent(first)) return {first, 0};
+  }
+  const json& lj = engine::field(s.config, "info__level_jsn");
+  auto index = engine::to_number(engine::field(lj, "index"));
+  auto tail = engine::to_number(engine::field(lj, "tail"));
+  if (!index || !tail || *index < 1 || *tail < 1 || level_id < 1) return {nullptr, 0};
+
+  int n = static_cast<int>(std::ceil(level_id / *index));
+  int v = 0;
+  auto sw = engine::to_number(edge_sys_value("levelswitch"));
+  if (sw) {
+    v = static_cast<int>(*sw);
+  } else {
+    if (s.device_id_md5.empty()) s.device_id_md5 = edge_device_id_md5();
+    size_t p = static_cast<size_t>(level_id % 31) + 1;
+    int d = 0;
+    if (p <= s.device_id_md5.size()) {
+      char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s.device_id_md5[p - 1])));
+      d = c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= '0' && c <= '9' ? c - '0' : 0);
+    }
+    v = d % static_cast<int>(*tail) + 1;
+  }
+
+  auto it = s.level_jsn_cache.find(n);
+  if (it == s.level_jsn_cache.end())
+    it = s.level_jsn_cache.emplace(n, edge_read_resource("level/levels-" + std::to_string(n) + ".jsn")).first;
+  json record = engine::field(it->second, std::to_string(level_id) + "-" + std::to_string(v));
+  return {record, v};
+}
+
+bool find_word(const std::string& text) {
+  State& s = st();
+  if (!s.word_db_tried) {
+    s.word_db_tried = true;
+    auto path = edge_resource_path("dat/dict.sqlite");
+    auto db = std::make_unique<engine::SqliteReader>();
+    if (path && db->open(*path)) s.word_db = std::move(db);
+  }
+  if (!s.word_db) return false;
+  const char* ws = " \t\n\v\f\r";
+  size_t b = text.find_first_not_of(ws);
+  if (b == std::string::npos) return false;
+  size_t e = text.find_last_not_of(ws);
+  std::string word = text.substr(b, e - b + 1);
+  // The dictionary holds ASCII lower case; other bytes are looked up as they are.
+  for (char& c : word)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s.word_db->has_row("select word from dictionary where word = ?1", word);
+}
+
+}  // namespace game::info_game

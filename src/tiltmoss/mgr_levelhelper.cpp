@@ -1,0 +1,44 @@
+#include "tiltmoss/mgr_levelhelper.h"
+
+#include "tiltmoss/mgr_level.h"
+
+namespace tiltmoss::mgr_levelhelper {
+namespace {
+
+// ---- the edges to the settings store and the event log ----
+engine::json edge_sys_get(const std::string&) { return nullptr; }
+void edge_sys_set(const std::string&, const engine::json&) {}
+double edge_sys_inc(const std::string&) { return 0; }
+double edge_max_level() { return 0; }
+void edge_log_event(const std::string&, const engine::json&) {}
+void edge_log_use_tools(const std::string&) {}
+void edge_rate_after_use(const std::string&, const engine::json&) {}
+
+}  // namespace
+
+void on_level_start(int level_id) {
+  edge_sys_inc("level_begins");
+  edge_log_event("LevelStart", {{"level_id", level_id}});
+}
+
+void on_level_complete(int level_id) {
+  edge_sys_inc("level_completes");
+  engine::json times = edge_sys_get("timesoflevel");
+  if (!times.is_object()) times = engine::json::object();
+  std::string key = std::to_string(level_id);
+  auto n = engine::to_number(engine::field(times, key));
+  int count = n && *n > 0 ? static_cast<int>(*n) : 0;
+  if (count == 0) edge_log_event("LevelCompleteFT", {{"level_id", level_id}});
+  edge_log_event("LevelComplete", {{"level_id", level_id}, {"times", count + 1}});
+  times[key] = count + 1;
+  edge_sys_set("timesoflevel", times);
+  if (edge_max_level() < level_id) edge_sys_set("max_level", level_id);
+}
+
+void click_tools(const std::string& scene, const std::string& item, bool no_rate, const engine::json& extra) {
+  mgr_level::set_clicked(true);
+  edge_log_use_tools(item);
+  if (!no_rate) edge_rate_after_use(scene, extra);
+}
+
+}  // namespace tiltmoss::mgr_levelhelper
