@@ -130,3 +130,28 @@ TEST_F(MgrAudioTest, PauseAndResumeEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every sound and music id the game plays is shipped and decodes to something audible.
+TEST(ShippedSounds, EveryIdPlays) {
+  harness::Harness h;
+  audio::init();
+  std::vector<std::string> ids = {"click", "tiltmoss_click", "level_start", "level_pass", "level_complete",
+                                  "level_failed", "word_ok", "word_error"};
+  for (int n = 1; n <= 10; ++n) ids.push_back("touch_card_" + std::to_string(n));
+  auto& engine_audio = h.rt().service<engine::Audio>();
+  for (const auto& id : ids) {
+    audio::stopSound();
+    audio::playSound(id);
+    ASSERT_EQ(audio::sound_channels().size(), 1u) << id;
+    auto clip = engine_audio.clip_on(audio::sound_channels()[0]);
+    EXPECT_GT(clip->duration_ms(), 30.0) << id;
+    EXPECT_LT(clip->duration_ms(), 3000.0) << id;
+  }
+  audio::playMusic("game");
+  ASSERT_GT(audio::music_channel(), 0);
+  EXPECT_GT(engine_audio.clip_on(audio::music_channel())->duration_ms(), 10000.0);
+}
+
+}  // namespace

@@ -121,3 +121,38 @@ TEST_F(MgrLangTest, ALanguageCodeNeverFormsAPathOutsideItsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys the framework and the game ask for exist in the shipped files, on every store.
+TEST(ShippedLanguageFiles, HoldEveryKeyAskedFor) {
+  const char* keys[] = {"setLevel", "setLeveplayText", "setLeveplayTextLv1", "setLeveupTitle",
+                        "setLeveupSubTitle", "lbl_comp_title", "setLevelFailTitle", "setLevelFailSubTitle",
+                        "text_stage_clear_title", "text_stage_clear_subtitle", "getVer", "getVersion",
+                        "reward_action_title", "reward_action_content", "rate_button_normal",
+                        "rate_button_task", "rateA_page1_desc", "rateA_page5_desc2", "rateA_page5_reward",
+                        "lbl_task_title", "share_title", "share_message", "share_app_message",
+                        "email_noaccount_title", "email_noaccount_message", "email_noaccount_button",
+                        "redeem_success_title", "redeem_success_content", "redeem_success_button",
+                        "redeem_networkerror_title", "redeem_networkerror_content",
+                        "redeem_networkerror_button", "redeem_error_title", "redeem_error_content",
+                        "redeem_error_button", "lbl_redeem_title", "lbl_support_title", "adserror_title",
+                        "adserror_message", "adserror_button", "lbl_complete_title", "lbl_complete_desc1",
+                        "lbl_complete_desc2", "lbl_point_not_enough", "txt_notif_full_lives",
+                        "txt_notif_leave_2", "txt_notif_leave_4", "txt_notif_leave_8",
+                        "share_facebook_unavailable_title", "task_trw_title", "task_trw_content_pl"};
+  for (std::string profile : {"android", "ios", "amazon"}) {
+    if (!engine::DeviceProfile::named(profile)) continue;
+    harness::Options o;
+    o.profile = profile;
+    harness::Harness h(o);
+    lang::init();
+    for (const char* k : keys) {
+      EXPECT_TRUE(lang::stringExists(k)) << k;
+      EXPECT_NE(lang::getString(k), "") << profile << " " << k;
+    }
+    EXPECT_EQ(lang::getString("getVer", json::array({"1.4"})), "Version 1.4");
+  }
+}
+
+}  // namespace
