@@ -50,7 +50,7 @@ TEST(Random, RangeStaysInsideAndReachesBothEnds) {
       lo_seen |= v == c.lo;
       hi_seen |= v == c.hi;
     }
-    if (c.hi - c.lo < 100) {
+    if (static_cast<uint64_t>(c.hi) - static_cast<uint64_t>(c.lo) < 100) {
       EXPECT_TRUE(lo_seen) << c.lo;
       EXPECT_TRUE(hi_seen) << c.hi;
     }
