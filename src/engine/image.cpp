@@ -1,6 +1,10 @@
 #include "engine/image.h"
 
+#include "engine/files.h"
+
 #include <SDL2/SDL_image.h>
+
+#include <atomic>
 
 #include <cstdint>
 #include <fstream>
@@ -15,6 +19,13 @@ std::unordered_map<std::string, Size>& size_cache() {
   static std::unordered_map<std::string, Size> cache;
   return cache;
 }
+
+std::unordered_map<std::string, std::shared_ptr<const Bitmap>>& bitmap_cache() {
+  static std::unordered_map<std::string, std::shared_ptr<const Bitmap>> cache;
+  return cache;
+}
+
+std::atomic<uint64_t> g_serial{1};
 
 uint32_t be32(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -88,6 +99,61 @@ std::optional<Size> read_size(const std::string& path) {
   return s;
 }
 
-void forget_size(const std::string& path) { size_cache().erase(path); }
+std::shared_ptr<Bitmap> make_bitmap(int width, int height) {
+  auto b = std::make_shared<Bitmap>();
+  b->width = width < 0 ? 0 : width;
+  b->height = height < 0 ? 0 : height;
+  b->rgba.assign(static_cast<size_t>(b->width) * static_cast<size_t>(b->height) * 4, 0);
+  b->serial = g_serial++;
+  return b;
+}
+
+std::shared_ptr<const Bitmap> load(const std::string& path) {
+  auto& cache = bitmap_cache();
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) return nullptr;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return nullptr;
+  auto b = make_bitmap(s->w, s->h);
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    std::copy(row, row + s->w * 4, b->rgba.begin() + static_cast<ptrdiff_t>(y) * s->w * 4);
+  }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  size_cache()[path] = Size{b->width, b->height};
+  cache[path] = b;
+  return b;
+}
+
+bool save_png(const Bitmap& bitmap, const std::string& path) {
+  if (bitmap.width <= 0 || bitmap.height <= 0) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bitmap.rgba.data()), bitmap.width,
+                                                      bitmap.height, 32, bitmap.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  // Encoded in memory first, so that the file is written whole or not at all. Deflate never
+  // grows the rows by more than the margin.
+  size_t cap = static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height + 1) * 4 + 65536;
+  std::vector<uint8_t> out(cap);
+  std::string bytes;
+  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(cap));
+  if (rw && IMG_SavePNG_RW(s, rw, 0) == 0) {
+    Sint64 n = SDL_RWtell(rw);
+    if (n > 0) bytes.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
+  }
+  if (rw) SDL_RWclose(rw);
+  SDL_FreeSurface(s);
+  if (bytes.empty()) return false;
+  forget(path);
+  return Files::write_atomic(path, bytes);
+}
+
+void forget(const std::string& path) {
+  size_cache().erase(path);
+  bitmap_cache().erase(path);
+}
 
 }  // namespace engine::image

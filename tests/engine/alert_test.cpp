@@ -1,5 +1,10 @@
 #include "engine/alert.h"
 
+#include <array>
+#include <iostream>
+
+#include "engine/files.h"
+
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
@@ -57,6 +62,43 @@ TEST(Alert, AReplacementTakesEveryCallButTheNativeOne) {
   EXPECT_TRUE(alerts.open().empty());
   alerts.show_native("n", "", {"OK"}, {});
   EXPECT_EQ(alerts.open().size(), 1u);
+}
+
+}  // namespace
+
+#include "engine/backend.h"
+#include "engine/image.h"
+
+namespace {
+
+TEST(Alert, TheScreenShowsTheOpenAlertAboveADimmedStage) {
+  harness::Harness h;
+  engine::native::showAlert("Connect error", "Game center is unable to connect now. Please try again later.",
+                            {"OK", "Cancel"});
+  std::string out = std::string(TILTMOSS_BUILD_DIR) + "/artefacts/alert.png";
+  engine::Files::make_dirs(std::string(TILTMOSS_BUILD_DIR) + "/artefacts");
+  ASSERT_TRUE(engine::save_screenshot(h.rt(), out));
+  std::cout << "screenshot: " << out << "\n";
+  auto bmp = engine::image::load(out);
+  ASSERT_TRUE(bmp);
+  auto px = [&](int x, int y) {
+    const uint8_t* p = &bmp->rgba[(static_cast<size_t>(y) * bmp->width + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto corner = px(5, 5);
+  EXPECT_LT(corner[0], 0xF6 - 40);  // the stage is dimmed
+  // Down a column left of the text: the card's face (#FFF8EC) shows in the middle third only.
+  int face_rows = 0, x = bmp->width * 15 / 100;
+  for (int y = 0; y < bmp->height; ++y) {
+    auto c = px(x, y);
+    bool face = std::abs(c[0] - 0xFF) < 4 && std::abs(c[1] - 0xF8) < 4 && std::abs(c[2] - 0xEC) < 4;
+    if (face) {
+      ++face_rows;
+      EXPECT_GT(y, bmp->height / 4);
+      EXPECT_LT(y, bmp->height * 3 / 4);
+    }
+  }
+  EXPECT_GT(face_rows, bmp->height / 10);
 }
 
 }  // namespace

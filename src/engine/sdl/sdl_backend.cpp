@@ -1,20 +1,24 @@
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
+#include <memory>
+
+#include "engine/alert.h"
 #include "engine/backend.h"
+#include "engine/image.h"
 #include "engine/runtime.h"
+#include "engine/sdl/alert_view.h"
+#include "engine/sdl/frame.h"
+#include "engine/sdl/painter.h"
 
 namespace engine {
 
 namespace {
 
-// Background wash of the art direction, top colour.
-constexpr SDL_Color kClear{0xF6, 0xEF, 0xE3, 0xFF};
-
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+  SdlBackend(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r), painter_(std::make_unique<sdl::Painter>(r)) {}
   ~SdlBackend() override {
+    painter_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -26,20 +30,40 @@ class SdlBackend final : public Backend {
       if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0)
           rt.dispatch_key_event({"back", e.type == SDL_KEYDOWN ? "down" : "up"});
+      } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+        mouse_up(rt, e.button.x, e.button.y);
       }
     }
     return !rt.quit_requested();
   }
-  void present(Runtime&) override {
-    SDL_SetRenderDrawColor(renderer_, kClear.r, kClear.g, kClear.b, kClear.a);
-    SDL_RenderClear(renderer_);
+  void present(Runtime& rt) override {
+    sdl::paint_frame(*painter_, rt);
     SDL_RenderPresent(renderer_);
   }
   bool real_time() const override { return true; }
 
  private:
+  // Window coordinates to output pixels (they differ on high-density displays).
+  void to_output(int wx, int wy, double& ox, double& oy) const {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    ox = wx * static_cast<double>(ow) / std::max(1, ww);
+    oy = wy * static_cast<double>(oh) / std::max(1, wh);
+  }
+  void mouse_up(Runtime& rt, int wx, int wy) {
+    auto& alerts = rt.service<Alerts>();
+    const OpenAlert* top = alerts.top();
+    if (!top) return;
+    double x, y;
+    to_output(wx, wy, x, y);
+    int n = sdl::alert_button_at(*top, painter_->output_width(), painter_->output_height(), x, y);
+    if (n > 0) alerts.press(n, top->id);
+  }
+
   SDL_Window* window_;
   SDL_Renderer* renderer_;
+  std::unique_ptr<sdl::Painter> painter_;
 };
 
 }  // namespace
@@ -47,12 +71,12 @@ class SdlBackend final : public Backend {
 std::unique_ptr<Backend> make_sdl_backend(const WindowOptions& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, SDL_WINDOW_RESIZABLE);
+                                   options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
     SDL_DestroyWindow(w);
@@ -64,21 +88,22 @@ std::unique_ptr<Backend> make_sdl_backend(const WindowOptions& options) {
 
 bool save_screenshot(Runtime& rt, const std::string& png_path) {
   const auto& p = rt.profile();
-  int w = p.pixel_width, h = p.pixel_height;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, p.pixel_width, p.pixel_height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return false;
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
   if (!r) {
     SDL_FreeSurface(surface);
     return false;
   }
-  SDL_SetRenderDrawColor(r, kClear.r, kClear.g, kClear.b, kClear.a);
-  SDL_RenderClear(r);
-  SDL_RenderPresent(r);
-  bool ok = IMG_SavePNG(surface, png_path.c_str()) == 0;
+  std::shared_ptr<image::Bitmap> pixels;
+  {
+    sdl::Painter painter(r);
+    sdl::paint_frame(painter, rt);
+    pixels = painter.read_pixels();
+  }
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(surface);
-  return ok;
+  return pixels && image::save_png(*pixels, png_path);
 }
 
 }  // namespace engine

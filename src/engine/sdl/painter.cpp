@@ -1,0 +1,456 @@
+#include "engine/sdl/painter.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/font.h"
+#include "engine/sdl/ttf_faces.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr size_t kTextCacheLimit = 600;
+
+Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+SDL_Color to_color(Rgba c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}; }
+
+SDL_BlendMode sdl_mode(Blend blend) {
+  switch (blend) {
+    case Blend::Add: return SDL_BLENDMODE_ADD;
+    case Blend::Multiply: return SDL_BLENDMODE_MUL;
+    case Blend::Screen:
+      return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
+                                        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                        SDL_BLENDOPERATION_ADD);
+    case Blend::Erase:
+      return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                        SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    case Blend::Normal: break;
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+// The software renderer has no custom modes: screen falls back to add, erase to writing
+// transparent pixels (exact for opaque shapes, which is what erasing draws).
+SDL_BlendMode fallback_mode(Blend blend) {
+  switch (blend) {
+    case Blend::Screen: return SDL_BLENDMODE_ADD;
+    case Blend::Erase: return SDL_BLENDMODE_NONE;
+    default: return SDL_BLENDMODE_BLEND;
+  }
+}
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r;
+  if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
+  return r;
+}
+
+}  // namespace
+
+Affine Affine::rotate_degrees(double deg) {
+  double r = deg * std::numbers::pi / 180.0;
+  double cs = std::cos(r), sn = std::sin(r);
+  return {cs, sn, -sn, cs, 0, 0};
+}
+
+Affine Affine::operator*(const Affine& o) const {
+  return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
+          b * o.tx + d * o.ty + ty};
+}
+
+SDL_FPoint Affine::apply(double x, double y) const {
+  return {static_cast<float>(a * x + c * y + tx), static_cast<float>(b * x + d * y + ty)};
+}
+
+double Affine::pixel_scale() const { return std::max(std::hypot(a, b), std::hypot(c, d)); }
+
+std::vector<Point> rect_path(double x, double y, double w, double h) {
+  return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+}
+
+std::vector<Point> rounded_rect_path(double x, double y, double w, double h, double radius) {
+  double r = std::clamp(radius, 0.0, std::min(std::abs(w), std::abs(h)) / 2);
+  if (r <= 0) return rect_path(x, y, w, h);
+  constexpr int kSteps = 8;
+  std::vector<Point> p;
+  p.reserve(4 * (kSteps + 1));
+  const double cx[4] = {x + w - r, x + w - r, x + r, x + r};
+  const double cy[4] = {y + r, y + h - r, y + h - r, y + r};
+  const double start[4] = {-90, 0, 90, 180};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i <= kSteps; ++i) {
+      double t = (start[k] + 90.0 * i / kSteps) * std::numbers::pi / 180.0;
+      p.push_back({cx[k] + r * std::cos(t), cy[k] + r * std::sin(t)});
+    }
+  return p;
+}
+
+std::vector<Point> circle_path(double cx, double cy, double radius) {
+  int steps = std::clamp(static_cast<int>(radius * 0.8), 16, 96);
+  std::vector<Point> p;
+  p.reserve(steps);
+  for (int i = 0; i < steps; ++i) {
+    double t = 2 * std::numbers::pi * i / steps;
+    p.push_back({cx + radius * std::cos(t), cy + radius * std::sin(t)});
+  }
+  return p;
+}
+
+Painter::Painter(SDL_Renderer* r) : renderer_(r) {}
+
+Painter::~Painter() {
+  for (auto& [k, t] : textures_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : text_) SDL_DestroyTexture(t.texture);
+  for (auto& f : targets_) SDL_DestroyTexture(f.texture);
+}
+
+int Painter::output_width() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int Painter::output_height() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+void Painter::begin_frame() {
+  ++frame_;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.owner.expired()) {
+      SDL_DestroyTexture(it->second.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (text_.size() > kTextCacheLimit) {
+    // Lines not drawn in the last frames go first.
+    for (auto it = text_.begin(); it != text_.end();) {
+      if (it->second.used + 2 < frame_) {
+        SDL_DestroyTexture(it->second.texture);
+        it = text_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+void Painter::clear(Rgba colour) {
+  SDL_Color c = to_color(colour);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+}
+
+void Painter::set_draw_blend(Blend blend) {
+  if (SDL_SetRenderDrawBlendMode(renderer_, sdl_mode(blend)) != 0)
+    SDL_SetRenderDrawBlendMode(renderer_, fallback_mode(blend));
+}
+
+void Painter::set_blend(SDL_Texture* t, Blend blend) {
+  if (SDL_SetTextureBlendMode(t, sdl_mode(blend)) != 0) SDL_SetTextureBlendMode(t, fallback_mode(blend));
+}
+
+void Painter::geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, Blend blend) {
+  if (v.empty()) return;
+  if (t) {
+    set_blend(t, blend);
+  } else {
+    set_draw_blend(blend);
+  }
+  // Untextured geometry takes the draw blend mode in SDL only through a texture; a 1x1 white
+  // texture would cost more than it gives, so untextured triangles use the renderer's mode.
+  if (blend == Blend::Erase && !t) {
+    std::vector<SDL_Vertex> clear = v;
+    for (auto& x : clear) x.color = {0, 0, 0, 0};
+    SDL_RenderGeometry(renderer_, nullptr, clear.data(), static_cast<int>(clear.size()), nullptr, 0);
+    return;
+  }
+  SDL_RenderGeometry(renderer_, t, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void Painter::fill_convex(const Affine& m, const std::vector<Point>& path, Rgba colour, Blend blend) {
+  if (path.size() < 3 || colour.a <= 0) {
+    if (blend != Blend::Erase || path.size() < 3) return;
+  }
+  SDL_Color c = to_color(colour);
+  if (blend == Blend::Erase) c = {0, 0, 0, 0};
+  if (path.size() == 4 && m.axis_aligned() && path[0].y == path[1].y && path[1].x == path[2].x &&
+      path[2].y == path[3].y && path[3].x == path[0].x) {
+    SDL_FPoint p0 = m.apply(path[0].x, path[0].y), p2 = m.apply(path[2].x, path[2].y);
+    SDL_FRect r{std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::abs(p2.x - p0.x), std::abs(p2.y - p0.y)};
+    if (blend == Blend::Erase)
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    else
+      set_draw_blend(blend);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &r);
+    return;
+  }
+  std::vector<SDL_Vertex> v;
+  v.reserve((path.size() - 2) * 3);
+  SDL_FPoint first = m.apply(path[0].x, path[0].y);
+  for (size_t i = 1; i + 1 < path.size(); ++i) {
+    v.push_back({first, c, {0, 0}});
+    v.push_back({m.apply(path[i].x, path[i].y), c, {0, 0}});
+    v.push_back({m.apply(path[i + 1].x, path[i + 1].y), c, {0, 0}});
+  }
+  if (blend == Blend::Erase) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    return;
+  }
+  geometry(nullptr, v, blend);
+}
+
+void Painter::stroke_closed(const Affine& m, const std::vector<Point>& path, double width, Rgba colour,
+                            Blend blend) {
+  size_t n = path.size();
+  if (n < 2 || width <= 0 || colour.a <= 0) return;
+  SDL_Color c = to_color(colour);
+  double h = width / 2;
+  // Offsets each corner along its miter, so the band keeps its width on every side.
+  std::vector<Point> outer(n), inner(n);
+  double area = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Point& p = path[i];
+    const Point& q = path[(i + 1) % n];
+    area += p.x * q.y - q.x * p.y;
+  }
+  double side = area >= 0 ? 1 : -1;
+  for (size_t i = 0; i < n; ++i) {
+    const Point& prev = path[(i + n - 1) % n];
+    const Point& p = path[i];
+    const Point& next = path[(i + 1) % n];
+    auto normal = [&](const Point& a, const Point& b) {
+      double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+      if (len == 0) return Point{0, 0};
+      return Point{side * dy / len, -side * dx / len};
+    };
+    Point n1 = normal(prev, p), n2 = normal(p, next);
+    Point mid{n1.x + n2.x, n1.y + n2.y};
+    double len = std::hypot(mid.x, mid.y);
+    if (len < 1e-9) mid = n2, len = 1;
+    mid = {mid.x / len, mid.y / len};
+    double cosv = mid.x * n2.x + mid.y * n2.y;
+    double k = h / std::max(cosv, 0.25);
+    outer[i] = {p.x + mid.x * k, p.y + mid.y * k};
+    inner[i] = {p.x - mid.x * k, p.y - mid.y * k};
+  }
+  std::vector<SDL_Vertex> v;
+  v.reserve(n * 6);
+  for (size_t i = 0; i < n; ++i) {
+    size_t j = (i + 1) % n;
+    SDL_FPoint o0 = m.apply(outer[i].x, outer[i].y), o1 = m.apply(outer[j].x, outer[j].y);
+    SDL_FPoint i0 = m.apply(inner[i].x, inner[i].y), i1 = m.apply(inner[j].x, inner[j].y);
+    v.push_back({o0, c, {0, 0}});
+    v.push_back({o1, c, {0, 0}});
+    v.push_back({i1, c, {0, 0}});
+    v.push_back({o0, c, {0, 0}});
+    v.push_back({i1, c, {0, 0}});
+    v.push_back({i0, c, {0, 0}});
+  }
+  geometry(nullptr, v, blend);
+}
+
+void Painter::stroke_polyline(const Affine& m, const std::vector<Point>& points, double width, Rgba colour,
+                              Blend blend) {
+  if (points.size() < 2 || width <= 0 || colour.a <= 0) return;
+  SDL_Color c = to_color(colour);
+  double h = width / 2;
+  std::vector<SDL_Vertex> v;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const Point& a = points[i];
+    const Point& b = points[i + 1];
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0) continue;
+    double nx = -dy / len * h, ny = dx / len * h;
+    SDL_FPoint p0 = m.apply(a.x + nx, a.y + ny), p1 = m.apply(b.x + nx, b.y + ny);
+    SDL_FPoint p2 = m.apply(b.x - nx, b.y - ny), p3 = m.apply(a.x - nx, a.y - ny);
+    v.push_back({p0, c, {0, 0}});
+    v.push_back({p1, c, {0, 0}});
+    v.push_back({p2, c, {0, 0}});
+    v.push_back({p0, c, {0, 0}});
+    v.push_back({p2, c, {0, 0}});
+    v.push_back({p3, c, {0, 0}});
+  }
+  geometry(nullptr, v, blend);
+}
+
+SDL_Texture* Painter::texture_for(const std::shared_ptr<const image::Bitmap>& bitmap) {
+  auto it = textures_.find(bitmap->serial);
+  if (it != textures_.end()) return it->second.texture;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bitmap->rgba.data()), bitmap->width,
+                                                      bitmap->height, 32, bitmap->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  textures_[bitmap->serial] = {bitmap, t};
+  return t;
+}
+
+void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap, const SDL_FRect& src,
+                          const SDL_FRect& dst, Rgba tint, Blend blend) {
+  if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || tint.a <= 0) return;
+  SDL_Texture* t = texture_for(bitmap);
+  if (!t) return;
+  SDL_Color c = to_color(tint);
+  if (m.axis_aligned() && m.a > 0 && m.d > 0 && blend != Blend::Erase) {
+    // Unrotated: the renderer's scaled copy, much faster in software than triangles.
+    SDL_FPoint p = m.apply(dst.x, dst.y);
+    SDL_FRect d{p.x, p.y, static_cast<float>(dst.w * m.a), static_cast<float>(dst.h * m.d)};
+    SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+               static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
+    set_blend(t, blend);
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    SDL_RenderCopyF(renderer_, t, &s, &d);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    return;
+  }
+  float u0 = src.x / bitmap->width, v0 = src.y / bitmap->height;
+  float u1 = (src.x + src.w) / bitmap->width, v1 = (src.y + src.h) / bitmap->height;
+  SDL_Vertex q[4] = {{m.apply(dst.x, dst.y), c, {u0, v0}},
+                     {m.apply(dst.x + dst.w, dst.y), c, {u1, v0}},
+                     {m.apply(dst.x + dst.w, dst.y + dst.h), c, {u1, v1}},
+                     {m.apply(dst.x, dst.y + dst.h), c, {u0, v1}}};
+  std::vector<SDL_Vertex> v = {q[0], q[1], q[2], q[0], q[2], q[3]};
+  geometry(t, v, blend);
+}
+
+void Painter::draw_text_line(const Affine& m, const std::string& face, double size, const std::string& text,
+                             double x, double y, Rgba colour, Blend blend) {
+  if (text.empty() || size <= 0 || colour.a <= 0) return;
+  // Rendered at the size it shows on the device, so text stays sharp under scaling.
+  double scale = m.pixel_scale();
+  int px = std::max(1, static_cast<int>(std::lround(size * scale)));
+  std::string key = face + '\n' + std::to_string(px) + '\n' + text;
+  auto it = text_.find(key);
+  if (it == text_.end()) {
+    TTF_Font* f = ttf_face(face, px);
+    if (!f) return;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return;
+    TextTexture tt{SDL_CreateTextureFromSurface(renderer_, s), s->w, s->h, frame_};
+    SDL_FreeSurface(s);
+    if (!tt.texture) return;
+    it = text_.emplace(key, tt).first;
+  }
+  it->second.used = frame_;
+  SDL_Texture* t = it->second.texture;
+  double k = size / px;  // device pixels of the line back to local units
+  double w = it->second.w * k, h = it->second.h * k;
+  SDL_Color c = to_color(colour);
+  if (m.axis_aligned() && m.a > 0 && m.d > 0) {
+    SDL_FPoint p = m.apply(x, y);
+    SDL_FRect d{p.x, p.y, static_cast<float>(w * m.a), static_cast<float>(h * m.d)};
+    set_blend(t, blend);
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    SDL_RenderCopyF(renderer_, t, nullptr, &d);
+    return;
+  }
+  SDL_Vertex q[4] = {{m.apply(x, y), c, {0, 0}},
+                     {m.apply(x + w, y), c, {1, 0}},
+                     {m.apply(x + w, y + h), c, {1, 1}},
+                     {m.apply(x, y + h), c, {0, 1}}};
+  std::vector<SDL_Vertex> v = {q[0], q[1], q[2], q[0], q[2], q[3]};
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  geometry(t, v, blend);
+}
+
+void Painter::push_clip(const Affine& m, double x, double y, double w, double h) {
+  SDL_FPoint p[4] = {m.apply(x, y), m.apply(x + w, y), m.apply(x + w, y + h), m.apply(x, y + h)};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (auto& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
+  r.w = std::max(0, static_cast<int>(std::ceil(x1)) - r.x);
+  r.h = std::max(0, static_cast<int>(std::ceil(y1)) - r.y);
+  if (!clips_.empty()) r = intersect(r, clips_.back());
+  clips_.push_back(r);
+  apply_clip();
+}
+
+void Painter::pop_clip() {
+  if (!clips_.empty()) clips_.pop_back();
+  apply_clip();
+}
+
+void Painter::apply_clip() {
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  SDL_Rect r = clips_.back();
+  if (r.w <= 0 || r.h <= 0) {
+    // SDL treats an empty rectangle as no clip; one pixel outside the output clips everything.
+    r = {-2, -2, 1, 1};
+  }
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+bool Painter::begin_target(int w, int h) {
+  if (w <= 0 || h <= 0) return false;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!t) return false;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, t) != 0) {
+    SDL_DestroyTexture(t);
+    return false;
+  }
+  targets_.push_back({t, previous, clips_});
+  clips_.clear();
+  apply_clip();
+  clear({0, 0, 0, 0});
+  return true;
+}
+
+std::shared_ptr<image::Bitmap> Painter::end_target() {
+  if (targets_.empty()) return nullptr;
+  auto bitmap = read_pixels();
+  TargetFrame f = targets_.back();
+  targets_.pop_back();
+  SDL_SetRenderTarget(renderer_, f.previous);
+  SDL_DestroyTexture(f.texture);
+  clips_ = std::move(f.clips);
+  apply_clip();
+  return bitmap;
+}
+
+std::shared_ptr<image::Bitmap> Painter::read_pixels() {
+  int w = 0, h = 0;
+  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  } else {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  }
+  if (w <= 0 || h <= 0) return nullptr;
+  auto b = image::make_bitmap(w, h);
+  SDL_Rect saved;
+  SDL_RenderGetClipRect(renderer_, &saved);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, b->rgba.data(), w * 4);
+  apply_clip();
+  if (rc != 0) return nullptr;
+  return b;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,118 @@
+// Drawing primitives over one SDL renderer: transformed textured quads, filled and stroked
+// convex shapes, text lines, clipping and off-screen targets. The display tree's drawing
+// (render.cpp) is written on this alone, so the window, screenshots, snapshots and captures
+// share one code path.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/image.h"
+
+namespace engine::sdl {
+
+// x' = a x + c y + tx, y' = b x + d y + ty.
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  static Affine translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
+  static Affine scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+  static Affine rotate_degrees(double deg);
+  // this after other: (this * other)(p) = this(other(p)).
+  Affine operator*(const Affine& o) const;
+  SDL_FPoint apply(double x, double y) const;
+  bool axis_aligned() const { return b == 0 && c == 0; }
+  // How many device pixels one local unit spans (the larger axis).
+  double pixel_scale() const;
+};
+
+struct Rgba {
+  float r = 1, g = 1, b = 1, a = 1;
+};
+
+enum class Blend { Normal, Add, Multiply, Screen, Erase };
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+// Outline points of shapes in local coordinates, clockwise on screen (y down).
+std::vector<Point> rect_path(double x, double y, double w, double h);
+std::vector<Point> rounded_rect_path(double x, double y, double w, double h, double radius);
+std::vector<Point> circle_path(double cx, double cy, double radius);
+
+class Painter {
+ public:
+  // r must outlive the painter.
+  explicit Painter(SDL_Renderer* r);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  int output_width() const;
+  int output_height() const;
+
+  // Drops textures of bitmaps nobody holds any more, and old text lines.
+  void begin_frame();
+  void clear(Rgba colour);
+
+  void fill_convex(const Affine& m, const std::vector<Point>& path, Rgba colour, Blend blend);
+  // A band of width w centred on a closed convex path.
+  void stroke_closed(const Affine& m, const std::vector<Point>& path, double width, Rgba colour, Blend blend);
+  void stroke_polyline(const Affine& m, const std::vector<Point>& points, double width, Rgba colour, Blend blend);
+  // Draws the pixel rectangle src of a bitmap onto the local rectangle dst.
+  void draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap, const SDL_FRect& src,
+                   const SDL_FRect& dst, Rgba tint, Blend blend);
+  // One line of text with its top-left corner at (x, y), size in local units.
+  void draw_text_line(const Affine& m, const std::string& face, double size, const std::string& text, double x,
+                      double y, Rgba colour, Blend blend);
+
+  // Clipping to the device bounds of a local rectangle (axis-aligned: a rotated clip clips to
+  // its bounding box). Clips nest by intersection.
+  void push_clip(const Affine& m, double x, double y, double w, double h);
+  void pop_clip();
+
+  // Draws into a fresh transparent target of w x h pixels until end_target, which returns
+  // its pixels. Targets nest.
+  bool begin_target(int w, int h);
+  std::shared_ptr<image::Bitmap> end_target();
+
+  // Reads the current output into a bitmap.
+  std::shared_ptr<image::Bitmap> read_pixels();
+
+ private:
+  struct CachedTexture {
+    std::weak_ptr<const image::Bitmap> owner;
+    SDL_Texture* texture = nullptr;
+  };
+  struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    uint64_t used = 0;
+  };
+  struct TargetFrame {
+    SDL_Texture* texture;
+    SDL_Texture* previous;
+    std::vector<SDL_Rect> clips;
+  };
+
+  SDL_Texture* texture_for(const std::shared_ptr<const image::Bitmap>& bitmap);
+  void set_blend(SDL_Texture* t, Blend blend);
+  void set_draw_blend(Blend blend);
+  void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, Blend blend);
+  void apply_clip();
+
+  SDL_Renderer* renderer_;
+  std::unordered_map<uint64_t, CachedTexture> textures_;
+  std::unordered_map<std::string, TextTexture> text_;
+  std::vector<SDL_Rect> clips_;
+  std::vector<TargetFrame> targets_;
+  uint64_t frame_ = 0;
+};
+
+}  // namespace engine::sdl
