@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "engine/sqlite.h"
@@ -38,7 +39,7 @@ std::optional<std::string> edge_resource_path(const std::string& name) {
   return engine::Runtime::current().files().path_for("res/" + name, engine::Folder::Resource);
 }
 json edge_read_resource(const std::string& name) { return read_json_file(edge_resource_path(name)); }
-std::string edge_device_id_md5() { return "00000000000000000000000000000000"; }
+std::string edge_device_id() { return engine::Runtime::current().profile().device_id; }
 double edge_hint_count() { return 0; }
 
 // ---- per-type configuration and option sets ----
@@ -170,7 +171,7 @@ std::pair<engine::json, int> get_level_data(int level_id) {
   if (sw) {
     v = static_cast<int>(*sw);
   } else {
-    if (s.device_id_md5.empty()) s.device_id_md5 = edge_device_id_md5();
+    if (s.device_id_md5.empty()) s.device_id_md5 = engine::digest::md5_hex(edge_device_id());
     size_t p = static_cast<size_t>(level_id % 31) + 1;
     int d = 0;
     if (p <= s.device_id_md5.size()) {
