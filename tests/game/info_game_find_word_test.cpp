@@ -38,6 +38,12 @@ TEST(InfoGameFindWord, TrimsLowerCasesAndBindsTheWord) {
   }
 }
 
+TEST(InfoGameFindWord, ShippedDictionaryKnowsRealWords) {
+  harness::Harness h;
+  for (const char* word : {"apple", " Garden ", "stone", "river"}) EXPECT_TRUE(ig::find_word(word)) << word;
+  for (const char* text : {"qzxvk", "tsone", "apple'", "apples are"}) EXPECT_FALSE(ig::find_word(text)) << text;
+}
+
 TEST(InfoGameFindWord, MissingOrDamagedDictionaryFindsNothing) {
   {
     harness::TempDir empty;
