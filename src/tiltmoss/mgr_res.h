@@ -1,0 +1,72 @@
+// Resources: where a resource name is found (the game folder's own copies first), and the
+// images, image sheets, sprites, texts and decoded files loaded from there, cached for the run.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/image_sheet.h"
+#include "engine/json.h"
+#include "tiltmoss/mod_imagesheet.h"
+
+namespace tiltmoss::mgr_res {
+
+// The game folder whose "res/" copies win (set once by the level-flow hub); absent at load.
+void set_priority_path(std::optional<std::string> path);
+const std::optional<std::string>& priority_path();
+
+// A name containing "tiltmoss" is used unchanged; any other becomes "res/" + name, or the game
+// folder's copy of that when it exists in folder (default: the resource folder).
+std::string getFileName(const std::string& name, std::optional<engine::Folder> folder = {});
+
+struct ResPath {
+  std::string fn;
+  engine::Folder dir = engine::Folder::Resource;  // always the resource folder
+};
+ResPath getFileNameArray(const std::string& name, std::optional<engine::Folder> folder = {});
+
+// The sheet of a descriptor and its frame-name map, built once per descriptor and folder.
+// A missing descriptor or sheet image gives an entry without a sheet (logged).
+mod_imagesheet::Sheet newImagesheet(const std::string& descriptor, std::optional<engine::Folder> folder = {});
+
+// Whole file text from the resource folder, absent when missing.
+std::optional<std::string> getResString(const std::string& name, std::optional<engine::Folder> folder = {});
+
+// The decoded file; with cache, one shared table per path and folder (a change made by one
+// caller is seen by every later one). Null when missing or undecodable.
+std::shared_ptr<engine::json> readObjfromFile(const std::string& path, std::optional<engine::Folder> folder = {},
+                                              bool cache = false);
+
+// The first of "res/", "tiltmoss_app/", "tiltmoss/" + name among the resources; absent (and an
+// error log) when none holds it.
+std::optional<std::string> get_audio_path(const std::string& name);
+
+// A sound effect or a music stream from get_audio_path; null when none is found.
+engine::AudioHandle loadSound(const std::string& name);
+engine::AudioHandle loadStream(const std::string& name);
+
+// Paced preload of image sheets, one per 50 ms step, from list (default: "dat/tils.jsn"),
+// entries {type, fn}; the callback runs one step after the last sheet. An absent type takes
+// every entry.
+void load_imagelist(std::optional<std::string> type, std::function<void()> callback,
+                    std::optional<engine::json> list = {});
+void unload_imagelist(std::optional<std::string> type = {});
+
+// Tables other modules park here.
+struct StoredSheet {
+  std::shared_ptr<engine::ImageSheet> sheet;
+  int cnt = 0;
+  double w = 0;
+};
+std::map<std::string, StoredSheet>& storedResource();
+std::map<std::string, std::shared_ptr<engine::json>>& tuistoredResource();
+
+// Whether a sheet is in the sheet cache (descriptor and folder as given to newImagesheet).
+bool sheet_cached(const std::string& descriptor, std::optional<engine::Folder> folder = {});
+
+}  // namespace tiltmoss::mgr_res
