@@ -5,6 +5,7 @@
 
 #include "engine/audio.h"
 #include "engine/runtime.h"
+#include "tiltmoss/mgr_res.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mgr_audio {
@@ -32,25 +33,6 @@ engine::Audio& audio() { return engine::Runtime::current().service<engine::Audio
 // ---- what the module needs of the framework ----
 
 bool switch_on(const std::string& name) { return true; }
-
-std::optional<std::string> audio_path(const std::string& name) {
-  auto& files = engine::Runtime::current().files();
-  for (const char* dir : {"res/", "tiltmoss_app/", "tiltmoss/"}) {
-    auto p = files.path_for(std::string(dir) + name, engine::Folder::Resource);
-    if (p && engine::Files::exists(*p)) return p;
-  }
-  return std::nullopt;
-}
-
-engine::AudioHandle load_sound(const std::string& name) {
-  auto p = audio_path(name);
-  return p ? audio().load_sound(*p) : nullptr;
-}
-
-engine::AudioHandle load_stream(const std::string& name) {
-  auto p = audio_path(name);
-  return p ? audio().load_stream(*p) : nullptr;
-}
 
 // ---- the module ----
 
@@ -82,7 +64,7 @@ void playMusic(const std::string& id, int loops) {
   if (!switch_on("Settings.Music")) return;
   if (id == s.music_id) return;
   stopMusic();
-  auto stream = load_stream("audio/m_" + id + ".mp3");
+  auto stream = mgr_res::loadStream("audio/m_" + id + ".mp3");
   if (!stream) return;
   s.music_id = id;
   s.music_handle = stream;
@@ -130,7 +112,7 @@ void playSound(const std::string& id) {
       return;
     }
   }
-  auto clip = load_sound(path);
+  auto clip = mgr_res::loadSound(path);
   if (!clip) return;
   int ch = kFirstEffectChannel;
   for (int c = kFirstEffectChannel; c <= kLastEffectChannel; ++c) {
@@ -183,9 +165,10 @@ void resumeAudio() {
 void preloadEventSounds(const std::vector<std::string>& paths) {
   State& s = st();
   for (const auto& p : paths) {
-    auto full = audio_path(p);
-    if (!full) return;
-    if (auto clip = audio().load_sound(*full)) s.event_sounds[p] = clip;
+    auto found = mgr_res::get_audio_path(p);
+    if (!found) return;
+    auto full = engine::Runtime::current().files().path_for(*found, engine::Folder::Resource);
+    if (auto clip = full ? audio().load_sound(*full) : nullptr) s.event_sounds[p] = clip;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/files.h"
 #include "engine/runtime.h"
+#include "tiltmoss/mgr_res.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mgr_lang {
@@ -29,15 +30,8 @@ std::string store_target() { return engine::Runtime::current().profile().store_t
 std::string app_info_lang() { return ""; }
 
 engine::json read_resource_object(const std::string& name) {
-  auto& files = engine::Runtime::current().files();
-  auto path = files.path_for(name, engine::Folder::Resource);
-  if (!path) return nullptr;
-  auto text = engine::Files::read(*path);
-  if (!text) return nullptr;
-  std::string_view body = *text;
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-  auto parsed = engine::parse_json(body);
-  return parsed ? *parsed : engine::json(nullptr);
+  auto obj = mgr_res::readObjfromFile(name);
+  return obj ? *obj : engine::json(nullptr);
 }
 
 // ---- the module ----

@@ -129,6 +129,15 @@ TEST_F(MgrAudioTest, PauseAndResumeEverything) {
   EXPECT_TRUE(audio::sound_channels().empty());
 }
 
+TEST_F(MgrAudioTest, PreloadedEventSoundsPlayOutsideTheChannelList) {
+  audio::preloadEventSounds({"audio/s_short.mp3", "audio/s_missing.mp3", "audio/s_long.mp3"});
+  audio::playSound("short");  // preloaded: played as an event sound
+  EXPECT_TRUE(audio::sound_channels().empty());
+  EXPECT_EQ(engine_audio().plays().size(), 1u);
+  audio::playSound("long");  // after the missing path: never preloaded
+  EXPECT_EQ(audio::sound_channels(), (std::vector<int>{2}));
+}
+
 }  // namespace
 
 namespace {
