@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app_main.h"
+#include "app/config.h"
 #include "engine/backend.h"
 #include "engine/runtime.h"
 #include "tiltmoss/run.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   engine::RuntimeScope rt_scope(rt);
   tiltmoss::Run run(rt);
   tiltmoss::RunScope run_scope(run);
+  game::config::apply(rt);
 
   game::app_main({args.app});
   rt.dispatch_system_event({"applicationStart", ""});

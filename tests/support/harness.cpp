@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app_main.h"
+#include "app/config.h"
 
 namespace harness {
 
@@ -48,6 +49,7 @@ Harness::Harness(Options options) : options_(std::move(options)) {
   runtime_scope_ = std::make_unique<engine::RuntimeScope>(*runtime_);
   run_ = std::make_unique<tiltmoss::Run>(*runtime_);
   run_scope_ = std::make_unique<tiltmoss::RunScope>(*run_);
+  game::config::apply(*runtime_);
   if (options_.start_game) {
     game::app_main({options_.app});
     system_event("applicationStart");
