@@ -140,6 +140,11 @@ bool ObjMap::checkOverlay(const Placement& p) {
   if (!lastWord_) return false;
   const int n = static_cast<int>(words_[p.word].items.size());
   const int m = static_cast<int>(words_[lastWord_->word].items.size());
+  for (int i = 1; i <= n; ++i) {
+    int cx, cy;
+    letter_cell(p.dir, p.x, p.y, i, cx, cy);
+    if (!on_grid(cx, cy)) return false;
+  }
   auto decide_on = [&](const Cell& l, int i) {
     const int j = l.idx;
     if (l.dir == Axis::HORIZONTAL && p.dir == Axis::HORIZONTAL) {
@@ -174,6 +179,7 @@ bool ObjMap::checkOverlay2(const Placement& p) const {
   for (int i = 1; i <= n; ++i) {
     int cx, cy;
     letter_cell(p.dir, p.x, p.y, i, cx, cy);
+    if (!on_grid(cx, cy)) return false;
     const Cell& c = at(map_, cx, cy);
     if (!c.empty() && words_[c.word].items.size() >= 2) return true;
   }

@@ -19,23 +19,26 @@
 
 #include "engine/json.h"
 #include "engine/random.h"
+#include "game/info_game.h"
 
 namespace game::obj_map {
 
-constexpr int kMapWidth = 8;    // columns, x = 1..8 from the left
-constexpr int kMapHeight = 11;  // rows, y = 1..11 from the bottom
-constexpr char kMapDataNull = '@';
+// The board's constants, from the game's configuration.
+inline constexpr int kMapWidth = info_game::GAME_MAP_WIDTH;
+inline constexpr int kMapHeight = info_game::GAME_MAP_HEIGHT;
+inline constexpr char kMapDataNull = info_game::GAME_MAPDATA_NULL[0];
+using info_game::WORD_DIR_DOWN;
+using info_game::WORD_DIR_LEFT;
+using info_game::WORD_DIR_RIGHT;
+using info_game::WORD_DIR_UP;
+using info_game::WORD_DIRS;
 
-// Axis of a placement.
+// The generator's states, typed; they stand for info_game's WORD_DIR_HORIZONTAL and
+// WORD_DIR_VERTICAL (axis of a placement), GAME_MAP_PLACE_* (checkPlace) and WORD_MOVEDIR_*
+// (how room is made for a letter).
 enum class Axis { HORIZONTAL, VERTICAL };
-// Result of checkPlace.
 enum class PlaceCheck { VALID, INVALID, INMIDAIR };
-// How room is made for a letter (canMoveHorizontal).
 enum class MoveDir { TOP, LEFT, RIGHT };
-
-// Reading directions of a word on the grid, in the order they are tried.
-constexpr int WORD_DIR_UP = 1, WORD_DIR_LEFT = 2, WORD_DIR_RIGHT = 3, WORD_DIR_DOWN = 4;
-constexpr std::array<int, 4> WORD_DIRS = {WORD_DIR_UP, WORD_DIR_LEFT, WORD_DIR_RIGHT, WORD_DIR_DOWN};
 
 struct WordItem {
   std::string word;
