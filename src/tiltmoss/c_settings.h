@@ -1,0 +1,56 @@
+// One settings section: key-value pairs in memory, over read-only defaults from a resource
+// file, backed by one saved file that every change rewrites whole.
+//
+// A stored value wins over the default, a stored false included; storing an absent value
+// removes the key. A file that is missing or fails to decode loads as empty, so the section
+// starts with its defaults and its next save replaces the damaged file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/json.h"
+
+namespace tiltmoss {
+
+class c_settings {
+ public:
+  // file "" keeps the section in memory only; defaults_file "" means no defaults; backup absent
+  // counts as true. Loads at once.
+  void init(const std::string& file, engine::Folder folder, const std::string& defaults_file,
+            std::optional<bool> backup = std::nullopt);
+  void load();
+  // Rewrites the file (the scrambled form outside debug mode) and sets its cloud-backup flag.
+  // True when written, or when the section has no file; false when the write failed, in which
+  // case the values stay in memory and the next save tries again.
+  bool save();
+
+  engine::json get(const std::string& key) const;
+  // Stores (absent removes the key), then saves unless nosave. False when the save failed.
+  bool set(const std::string& key, const engine::json& value, bool nosave = false);
+  // Adds by (1 when absent) to get(key) taken as a number (0 when not a number); stores, saves
+  // and returns the sum.
+  double inc(const std::string& key, const engine::json& by = nullptr);
+  bool set_sub(const std::string& key, const std::string& subkey, const engine::json& value);
+  engine::json get_sub(const std::string& key, const std::string& subkey) const;
+  double inc_sub(const std::string& key, const std::string& subkey, const engine::json& by = nullptr);
+  // The table becomes the stored values (an object; anything else stores an empty table).
+  bool set_all(engine::json table);
+  // A new table: the defaults with the stored values over them.
+  engine::json get_all() const;
+  // Keys of the defaults, then keys of the stored values (a key in both is listed twice).
+  std::vector<std::string> get_all_keys() const;
+  engine::json getDefault(const std::string& key) const;
+
+  // Fields of the design.
+  std::string filename;
+  engine::Folder filedir = engine::Folder::Documents;
+  std::string filenamedef;
+  bool isiCloudBackup = true;
+  engine::json _settings = engine::json::object();
+  engine::json _defsettings = engine::json::object();
+};
+
+}  // namespace tiltmoss
