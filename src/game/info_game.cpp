@@ -9,6 +9,7 @@
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "engine/sqlite.h"
+#include "tiltmoss/mgr_res.h"
 #include "tiltmoss/run.h"
 
 namespace game::info_game {
@@ -35,10 +36,14 @@ json edge_app_info(const std::string& key) {
 json edge_app_params(const std::string&) { return nullptr; }
 json edge_app_value(const std::string&) { return nullptr; }
 json edge_sys_value(const std::string&) { return nullptr; }
+// Level files and the dictionary are game resources: the game folder's copies win.
 std::optional<std::string> edge_resource_path(const std::string& name) {
-  return engine::Runtime::current().files().path_for("res/" + name, engine::Folder::Resource);
+  return engine::Runtime::current().files().path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource);
 }
-json edge_read_resource(const std::string& name) { return read_json_file(edge_resource_path(name)); }
+json edge_read_resource(const std::string& name) {
+  auto table = tiltmoss::mgr_res::readObjfromFile(tiltmoss::mgr_res::getFileName(name));
+  return table ? *table : json();
+}
 std::string edge_device_id() { return engine::Runtime::current().profile().device_id; }
 double edge_hint_count() { return 0; }
 

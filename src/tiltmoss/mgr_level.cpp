@@ -6,6 +6,7 @@
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "tiltmoss/mgr_levelhelper.h"
+#include "tiltmoss/mgr_res.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mgr_level {
@@ -44,8 +45,8 @@ engine::json read_json_file(const std::optional<std::string>& path) {
 }
 
 engine::json edge_read_catalogue(const std::string& name) {
-  auto& files = engine::Runtime::current().files();
-  return read_json_file(files.path_for("tiltmoss_app/level/" + name, engine::Folder::Resource));
+  auto table = mgr_res::readObjfromFile(mgr_res::getFileName("tiltmoss_app/level/" + name));
+  return table ? *table : engine::json();
 }
 
 engine::json edge_load_progress() {
