@@ -1,5 +1,6 @@
 #include "game/info_game.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -9,6 +10,7 @@
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "engine/sqlite.h"
+#include "engine/stage.h"
 #include "tiltmoss/mgr_res.h"
 #include "tiltmoss/run.h"
 
@@ -46,6 +48,7 @@ json edge_read_resource(const std::string& name) {
 }
 std::string edge_device_id() { return engine::Runtime::current().profile().device_id; }
 double edge_hint_count() { return 0; }
+double edge_framework_banner_height() { return 0; }
 
 // ---- per-type configuration and option sets ----
 json make_config(const std::string& type) {
@@ -155,7 +158,14 @@ int get_level_steps() { return 0; }
 
 int get_level_stars() { return get_level_steps() == 0 ? 1 : 3; }
 
-double get_smartbanner_height() { return 100; }
+double get_smartbanner_height() {
+  auto stored = engine::to_number(edge_sys_value("banner_height"));
+  if (stored && *stored > 0) return *stored;
+  auto& stage = engine::Runtime::current().service<engine::Stage>();
+  double r = std::clamp(stage.contentHeight() / stage.contentWidth(), 1.333, 1.775);
+  double h = std::ceil((r - 1.333) * (140 - 100) / (1.775 - 1.333) + 100);
+  return std::max(h, edge_framework_banner_height());
+}
 
 engine::json get_gta_init_params() { return {{"items", {{"hint", edge_hint_count()}}}}; }
 

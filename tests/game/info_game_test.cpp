@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/stage.h"
 #include "support/harness.h"
 
 namespace {
@@ -84,6 +85,19 @@ TEST(InfoGameConfig, PerTypeConfiguration) {
     EXPECT_TRUE(ig::config().empty());
     ig::init();
     EXPECT_TRUE(ig::scene_params().is_null());
+  }
+}
+
+TEST(InfoGameBanner, HeightFollowsTheContentRatio) {
+  struct Row {
+    double w, h, expected;
+  };
+  for (const Row& r : std::vector<Row>{{640, 960, 116}, {640, 1136, 140}, {768, 1024, 101}, {640, 640, 100},
+                                       {640, 1400, 140}}) {
+    SCOPED_TRACE(r.h);
+    harness::Harness h(type_options("stonebloom"));
+    h.rt().service<engine::Stage>().set_content_size(r.w, r.h);
+    EXPECT_EQ(ig::get_smartbanner_height(), r.expected);
   }
 }
 
