@@ -6,6 +6,8 @@
 #include <exception>
 
 #include "engine/easing.h"
+#include "tiltmoss/log.h"
+#include "tiltmoss/mod_utils.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss {
@@ -21,15 +23,11 @@ State& st() { return tk_require<State>(); }
 
 // ---- what the class needs of the framework ----
 
-void log_error(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void log_error(const std::string& line) { log::error(line); }
 
 template <class Fn>
 void scall(Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    log_error(std::string("c_timeline callback: ") + e.what());
-  }
+  mod_utils::scall(std::forward<Fn>(fn));
 }
 
 double now_ms() { return engine::Runtime::current().now_ms(); }

@@ -6,6 +6,8 @@
 #include "engine/audio.h"
 #include "engine/runtime.h"
 #include "tiltmoss/mgr_res.h"
+#include "tiltmoss/mod_data.h"
+#include "tiltmoss/mod_utils.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mgr_audio {
@@ -32,7 +34,12 @@ engine::Audio& audio() { return engine::Runtime::current().service<engine::Audio
 
 // ---- what the module needs of the framework ----
 
-bool switch_on(const std::string& name) { return true; }
+// The player's switch: 0 turns the kind off; any other value, or none, leaves it on.
+bool switch_on(const std::string& name) {
+  if (!mod_data::section("app")) return true;
+  auto v = engine::to_number(mod_data::get("app", name));
+  return !(v && *v == 0);
+}
 
 // ---- the module ----
 

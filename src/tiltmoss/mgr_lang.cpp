@@ -6,7 +6,11 @@
 
 #include "engine/files.h"
 #include "engine/runtime.h"
+#include "tiltmoss/log.h"
 #include "tiltmoss/mgr_res.h"
+#include "tiltmoss/mod_appinfo.h"
+#include "tiltmoss/mod_data.h"
+#include "tiltmoss/mod_utils.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mgr_lang {
@@ -23,11 +27,15 @@ State& st() { return tk_require<State>(); }
 
 // ---- what the module needs of the framework ----
 
-void log_error(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void log_error(const std::string& text) { log::error(text); }
 
-std::string store_target() { return engine::Runtime::current().profile().store_target; }
+std::string store_target() { return mod_utils::get_target(); }
 
-std::string app_info_lang() { return ""; }
+std::string app_info_lang() {
+  if (!mod_data::section("appcfg")) return "";
+  engine::json v = mod_appinfo::get_appinfo("lang");
+  return v.is_string() ? v.get<std::string>() : "";
+}
 
 engine::json read_resource_object(const std::string& name) {
   auto obj = mgr_res::readObjfromFile(name);

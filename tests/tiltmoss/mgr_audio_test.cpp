@@ -5,6 +5,7 @@
 #include "engine/audio.h"
 #include "engine/files.h"
 #include "support/harness.h"
+#include "tiltmoss/mod_data.h"
 
 namespace {
 
@@ -127,6 +128,25 @@ TEST_F(MgrAudioTest, PauseAndResumeEverything) {
   audio::stopAudio();
   EXPECT_EQ(audio::music_channel(), -1);
   EXPECT_TRUE(audio::sound_channels().empty());
+}
+
+TEST_F(MgrAudioTest, SwitchedOffNothingNewStarts) {
+  tiltmoss::mod_data::add_setting("app", "app.jsn", engine::Folder::Documents, "");
+  audio::playMusic("game");
+  tiltmoss::mod_data::set("app", "Settings.Music", 0);
+  tiltmoss::mod_data::set("app", "Settings.Sound", "0");  // numbers may come as texts
+  audio::playMusic("other");  // neither starts nor stops anything
+  EXPECT_EQ(audio::music_id(), "game");
+  EXPECT_TRUE(engine_audio().is_active(audio::music_channel()));
+  audio::playSound("short");
+  EXPECT_TRUE(audio::sound_channels().empty());
+  EXPECT_EQ(engine_audio().plays().size(), 1u);
+  tiltmoss::mod_data::set("app", "Settings.Sound", 1);
+  tiltmoss::mod_data::set("app", "Settings.Music", false);  // only 0 switches off
+  audio::playSound("short");
+  audio::playMusic("other");
+  EXPECT_EQ(audio::sound_channels().size(), 1u);
+  EXPECT_EQ(audio::music_id(), "other");
 }
 
 TEST_F(MgrAudioTest, PreloadedEventSoundsPlayOutsideTheChannelList) {

@@ -4,6 +4,8 @@
 
 #include "engine/files.h"
 #include "support/harness.h"
+#include "tiltmoss/log.h"
+#include "tiltmoss/mod_data.h"
 
 namespace {
 
@@ -90,11 +92,29 @@ TEST_F(MgrLangTest, Placeholders) {
 TEST_F(MgrLangTest, MissingKeysAndKeyLists) {
   put("tiltmoss_app/lang/lang.jsn", R"({"b":"B"})");
   auto h = start();
+  auto log_text = [] { return engine::Files::read(tiltmoss::log::_getErrorLogFile()).value_or(""); };
   EXPECT_EQ(lang::getString("nope"), "!!MISSING!![nope]");
+  EXPECT_NE(log_text().find("mgr_lang  !!MISSING!![nope]"), std::string::npos);
+  std::string before = log_text();
   EXPECT_EQ(lang::getString(std::vector<std::string>{"x", "y"}), "");
+  EXPECT_EQ(log_text(), before);  // a list of keys logs nothing
   EXPECT_EQ(lang::getString(std::vector<std::string>{"x", "b"}), "B");
   EXPECT_TRUE(lang::stringExists("b"));
   EXPECT_FALSE(lang::stringExists("nope"));
+}
+
+TEST_F(MgrLangTest, AppInfoLangWinsLowerCased) {
+  put("tiltmoss_app/lang/lang_de.jsn", R"({"hello":"Hallo"})");
+  put("tiltmoss_app/dat/appcfg_google.jsn", R"({"lang":"DE"})");
+  harness::Options o;
+  o.resource_dir = res.path();
+  harness::Harness h(o);
+  tiltmoss::mod_data::init();
+  tiltmoss::mod_data::add_setting("appcfg", "appcfg_google.jsn", engine::Folder::Documents,
+                                  "tiltmoss_app/dat/appcfg_google.jsn");
+  lang::init();
+  EXPECT_EQ(lang::getLang(), "de");
+  EXPECT_EQ(lang::getString("hello"), "Hallo");
 }
 
 TEST_F(MgrLangTest, SetLangKeepsEarlierLanguagesBehindTheNewOne) {
