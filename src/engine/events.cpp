@@ -1,0 +1,42 @@
+#include "engine/events.h"
+
+#include <algorithm>
+
+namespace engine {
+
+uint64_t Events::add_listener(const std::string& name, Listener fn) {
+  entries_.push_back({next_id_, name, std::move(fn)});
+  return next_id_++;
+}
+
+void Events::remove_listener(uint64_t id) {
+  for (auto& e : entries_)
+    if (e.id == id) e.removed = true;
+  if (depth_ == 0)
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
+                   entries_.end());
+}
+
+int Events::dispatch(const std::string& name, const json& event) {
+  int called = 0;
+  size_t n = entries_.size();
+  ++depth_;
+  for (size_t i = 0; i < n; ++i) {
+    if (entries_[i].removed || entries_[i].name != name) continue;
+    Listener fn = entries_[i].fn;
+    fn(event);
+    ++called;
+  }
+  --depth_;
+  if (depth_ == 0)
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
+                   entries_.end());
+  return called;
+}
+
+int Events::count(const std::string& name) const {
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return !e.removed && e.name == name; }));
+}
+
+}  // namespace engine
