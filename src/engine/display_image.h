@@ -46,9 +46,9 @@ class Image : public DisplayObject {
   bool hitsLocal(Point local) const override;
 
   // Tint multiplied into the pixels.
-  const Color& fillColor() const { return tint_; }
-  void setFillColor(double r, double g, double b, double a = 1) { tint_ = {r, g, b, a}; }
-  void setFillColor(const Color& c) { tint_ = c; }
+  using DisplayObject::setFillColor;
+  Color fillColor() const override { return tint_; }
+  void setFillColor(const Color& c) override { tint_ = c; }
 
  protected:
   explicit Image(Kind kind = Kind::Image) : DisplayObject(kind) {}

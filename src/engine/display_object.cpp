@@ -124,6 +124,20 @@ bool DisplayObject::set_property(const std::string& n, double v) {
   return true;
 }
 
+void DisplayObject::attach(const std::string& name, std::shared_ptr<void> value) {
+  for (auto& [n, v] : attachments_) {
+    if (n == name) {
+      v = std::move(value);
+      return;
+    }
+  }
+  attachments_.emplace_back(name, std::move(value));
+}
+
+void DisplayObject::detach(const std::string& name) {
+  std::erase_if(attachments_, [&](const auto& a) { return a.first == name; });
+}
+
 void DisplayObject::removeSelf() {
   if (removed_) return;
   // Keep this object alive while its parent lets go of it.

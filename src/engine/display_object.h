@@ -151,8 +151,24 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool dispatch_touch(const TouchEvent& e);
   bool dispatch_tap(const TapEvent& e);
 
+  // Fill: the colour of a shape, the tint of an image or sprite, the colour of a text.
+  // Objects without a fill (groups, snapshots) ignore it and report white.
+  virtual Color fillColor() const { return {}; }
+  virtual void setFillColor(const Color& c) { (void)c; }
+  void setFillColor(double r, double g, double b, double a = 1) { setFillColor(Color{r, g, b, a}); }
+
   // Fields that the layers above attach to any object (a layout node's id and kind ...).
   json fields;
+  // Objects the layers above attach by name (a node's running timeline ...). They live as
+  // long as the object or until detached; removal does not drop them.
+  void attach(const std::string& name, std::shared_ptr<void> value);
+  void detach(const std::string& name);
+  template <class T>
+  std::shared_ptr<T> attachment(const std::string& name) const {
+    for (const auto& [n, v] : attachments_)
+      if (n == name) return std::static_pointer_cast<T>(v);
+    return nullptr;
+  }
 
   // ---- geometry for hit testing and drawing ----
   // The transform from the object's local coordinates to its parent's.
@@ -197,6 +213,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   };
   std::vector<Listener> listeners_;
   int dispatching_ = 0;
+  std::vector<std::pair<std::string, std::shared_ptr<void>>> attachments_;
 };
 
 }  // namespace engine

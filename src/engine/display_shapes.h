@@ -11,11 +11,11 @@ namespace engine {
 // What every filled shape shares: fill and stroke.
 class Shape : public DisplayObject {
  public:
-  const Color& fillColor() const { return fill_; }
+  using DisplayObject::setFillColor;
+  Color fillColor() const override { return fill_; }
+  void setFillColor(const Color& c) override { fill_ = c; }
   const Color& strokeColor() const { return stroke_; }
   double strokeWidth() const { return strokeWidth_; }
-  void setFillColor(double r, double g, double b, double a = 1) { fill_ = {r, g, b, a}; }
-  void setFillColor(const Color& c) { fill_ = c; }
   void setStrokeColor(double r, double g, double b, double a = 1) { stroke_ = {r, g, b, a}; }
   void setStrokeColor(const Color& c) { stroke_ = c; }
   void set_strokeWidth(double w) { strokeWidth_ = w; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display_object.h"
@@ -34,10 +35,10 @@ class Text : public DisplayObject {
   void set_align(font::Align a) { align_ = a; }
   bool embossed() const { return embossed_; }
 
-  const Color& fillColor() const { return color_; }
-  void setFillColor(double r, double g, double b, double a = 1) { color_ = {r, g, b, a}; }
-  void setFillColor(const Color& c) { color_ = c; }
-  void setTextColor(double r, double g, double b, double a = 1) { setFillColor(r, g, b, a); }
+  using DisplayObject::setFillColor;
+  Color fillColor() const override { return color_; }
+  void setFillColor(const Color& c) override { color_ = c; }
+  void setTextColor(double r, double g, double b, double a = 1) { setFillColor(Color{r, g, b, a}); }
   // Embossed text: the highlight drawn one unit below right, the shadow one unit above left.
   struct EmbossColor {
     Color highlight{1, 1, 1, 1};
