@@ -70,7 +70,7 @@ struct SpriteSequence {
   std::string name = "default";
   int start = 1;
   int count = 1;
-  std::vector<int> frames;
+  std::vector<int> frames{};
   double time = 100;
   int loopCount = 0;
   std::string loopDirection = "forward";

@@ -12,7 +12,7 @@
 namespace engine {
 
 struct TextOptions {
-  std::string text;
+  std::string text{};
   std::string font = font::kSystemFont;
   double fontSize = 14;
   double width = 0;   // box width: 0 is one line per "\n", else lines wrap at spaces

@@ -29,8 +29,9 @@ struct TweenParams {
   double delay = 0;   // ms
   bool delta = false;  // values are added to the start values
   std::string transition = "linear";  // easing name (easing.h); unknown names ease linearly
-  std::vector<std::pair<std::string, double>> values;  // property name -> value to reach
-  std::function<void(const DisplayObjectPtr&)> onStart, onComplete, onCancel;
+  std::vector<std::pair<std::string, double>> values{};  // property name -> value to reach
+  // Every member has an initialiser, so designated initialisers may leave any out.
+  std::function<void(const DisplayObjectPtr&)> onStart{}, onComplete{}, onCancel{};
 
   TweenParams& set(const std::string& name, double value) {
     values.emplace_back(name, value);
