@@ -1,0 +1,42 @@
+#include "tiltmoss/mod_log_event.h"
+
+#include "engine/files.h"
+#include "tiltmoss/run.h"
+#include "tiltmoss/syscfg.h"
+
+namespace tiltmoss::mod_log_event {
+
+namespace {
+
+struct State : ModuleState {
+  static constexpr const char* kName = "tiltmoss.mod_log_event";
+  std::string log_path;
+};
+
+State& st() { return tk_require<State>(); }
+
+std::string value_text(const engine::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+}  // namespace
+
+void init() {
+  auto path = engine::Runtime::current().files().path_for("debug_log_event.log", engine::Folder::Documents);
+  st().log_path = path.value_or("");
+}
+
+void log_event(const std::string& name, const engine::json& params) {
+  if (!syscfg::is_debug_on()) return;
+  State& s = st();
+  if (s.log_path.empty()) return;
+  std::string line = name + " ";
+  bool first = true;
+  if (params.is_object())
+    for (auto& [k, v] : params.items()) {
+      if (!first) line += ",";
+      first = false;
+      line += k + "=" + value_text(v);
+    }
+  engine::Files::append(s.log_path, line + "\r\n");
+}
+
+}  // namespace tiltmoss::mod_log_event

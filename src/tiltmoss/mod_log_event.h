@@ -1,0 +1,18 @@
+// Named log events: the outside analytics service on a device, a local file in debug mode.
+//
+// The outside service comes with analytics; until then a device sends nothing, and debug mode
+// keeps its one-line copy of every event in "debug_log_event.log" in the documents folder.
+#pragma once
+
+#include <string>
+
+#include "engine/json.h"
+
+namespace tiltmoss::mod_log_event {
+
+// Fixes the path of the local event file.
+void init();
+// Logs the named event with its fields (absent: none). Never fails towards the caller.
+void log_event(const std::string& name, const engine::json& params = nullptr);
+
+}  // namespace tiltmoss::mod_log_event
