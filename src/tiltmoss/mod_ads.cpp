@@ -42,7 +42,8 @@ engine::json ad_config() {
 void init() {
   State& s = st();
   s.temp_reject_ad = false;
-  mod_tkext::ad_init(ad_config());
+  // The native advert events are handled once the advert facade comes; nothing listens yet.
+  mod_tkext::ad_init(ad_config(), nullptr);
 }
 
 void set_ads_data(const engine::json& record) {

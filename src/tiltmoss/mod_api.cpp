@@ -5,6 +5,7 @@
 #include "tiltmoss/log.h"
 #include "tiltmoss/mod_appinfo.h"
 #include "tiltmoss/mod_data.h"
+#include "tiltmoss/mod_utils.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mod_api {
@@ -63,10 +64,9 @@ void inc_play_sessions() { mod_data::inc("sys", "play_sessions", 1); }
 void do_request_success(const engine::json& response) {
   State& s = st();
   s.sending_flag = false;
-  if (s.do_respone_callback) {
-    auto handler = s.do_respone_callback;
-    handler(response);
-  }
+  // The answer arrives in a network completion: a failing handler must not cross the frame loop.
+  auto handler = s.do_respone_callback;
+  mod_utils::scall(handler, response);
   mod_data::set("sys", "last_response_time", now_seconds());
 }
 

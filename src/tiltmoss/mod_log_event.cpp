@@ -25,7 +25,7 @@ void init() {
 }
 
 void log_event(const std::string& name, const engine::json& params) {
-  if (!syscfg::is_debug_on()) return;
+  if (!syscfg::debug_on()) return;
   State& s = st();
   if (s.log_path.empty()) return;
   std::string line = name + " ";

@@ -1,8 +1,10 @@
 #include "tiltmoss/tiltmoss_private.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/files.h"
+#include "engine/random.h"
 #include "tiltmoss/fix_alert.h"
 #include "tiltmoss/mgr_audio.h"
 #include "tiltmoss/mgr_lang.h"
@@ -113,7 +115,7 @@ void first_start(const MigrationCallback&) {
 }
 
 void debug_dump(const MigrationCallback&) {
-  if (!syscfg::is_debug_on()) return;
+  if (!syscfg::debug_on()) return;
   log::debug("ads", mod_data::get_all("ads"));
   log::debug("appcfg", mod_data::get_all("appcfg"));
   log::debug("appparams", mod_data::get_all("appparams"));
@@ -122,7 +124,9 @@ void debug_dump(const MigrationCallback&) {
 
 const Step kSteps[] = {
     {"transfer_file", [](const MigrationCallback&) { transfer_file(); }},
-    {"randomseed", [](const MigrationCallback&) { mod_utils::randomseed(now_seconds()); }},
+    {"randomseed", [](const MigrationCallback&) {
+       rt().service<engine::Random>().set_seed(static_cast<uint64_t>(now_seconds()));
+     }},
     {"mod_tkext", [](const MigrationCallback&) { mod_tkext::init(); }},
     {"syscfg", [](const MigrationCallback&) { syscfg::init(); }},
     {"fix_alert", [](const MigrationCallback&) { fix_alert::init(); }},
@@ -264,7 +268,7 @@ void onSystemCall(const engine::SystemEvent& event) {
   } else if (event.type == "applicationSuspend") {
     int64_t now = now_seconds();
     s.time_suspend = now;
-    sys_set("playseconds", mod_utils::get_play_seconds());
+    sys_set("playseconds", static_cast<int64_t>(std::llround(mod_utils::get_play_seconds())));
     sys_set("time_suspend", now);
   }
 }

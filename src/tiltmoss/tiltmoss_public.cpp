@@ -19,18 +19,17 @@ void set_app_value(const std::string& key, const engine::json& value) { mod_data
 engine::json get_app_info(const std::string& key) { return mod_appinfo::get_appinfo(key); }
 engine::json get_app_params(const std::string& key) { return mod_appinfo::get_appparams(key); }
 
-engine::json bag_get_var(const std::string& name) { return mod_bag::bag_get_var(name); }
+std::optional<double> bag_get_var(const std::string& name) { return mod_bag::bag_get_var(name); }
 void bag_set_var(const std::string& name, const engine::json& value) { mod_bag::bag_set_var(name, value); }
-engine::json bag_inc_var(const std::string& name, const engine::json& by) { return mod_bag::bag_inc_var(name, by); }
-bool bag_has_var(const engine::json& name) { return mod_bag::bag_has_var(name); }
+double bag_inc_var(const std::string& name, const engine::json& by) { return mod_bag::bag_inc_var(name, by); }
+bool bag_has_var(const std::optional<std::string>& name) { return mod_bag::bag_has_var(name); }
 
 void log_event(const std::string& name, const engine::json& params) { mod_log_event::log_event(name, params); }
 
 void _log_use_tools(const engine::json& item) {
-  engine::json max_level = mod_utils::get_max_level();
   log_event("Use", {{"itemname", item},
                     {"playsecond", mod_utils::get_play_seconds()},
-                    {"max_level", engine::is_absent(max_level) ? engine::json(0) : max_level}});
+                    {"max_level", mod_utils::get_max_level()}});
 }
 
 bool is_task_fb_connected() {

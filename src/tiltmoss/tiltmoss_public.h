@@ -4,6 +4,7 @@
 // Operations whose arguments are scenes, buttons or labels join as the display layer lands.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/json.h"
@@ -23,10 +24,10 @@ engine::json get_app_info(const std::string& key);
 engine::json get_app_params(const std::string& key);
 
 // Named counters.
-engine::json bag_get_var(const std::string& name);
+std::optional<double> bag_get_var(const std::string& name);
 void bag_set_var(const std::string& name, const engine::json& value = nullptr);
-engine::json bag_inc_var(const std::string& name, const engine::json& by = nullptr);
-bool bag_has_var(const engine::json& name);
+double bag_inc_var(const std::string& name, const engine::json& by = nullptr);
+bool bag_has_var(const std::optional<std::string>& name);
 
 // Events.
 void log_event(const std::string& name, const engine::json& params = nullptr);

@@ -24,13 +24,13 @@ struct Call {
 };
 
 // Runs the root and init the way the game's entry does, recording the callback's calls.
-std::vector<Call> start(harness::Harness& h) {
+std::vector<Call> start() {
   std::vector<Call> calls;
   tiltmoss::load_root().init([&](const json& last, const json& old) { calls.push_back({last, old}); });
   return calls;
 }
 
-json saved(harness::Harness& h, const std::string& name) {
+json saved(const std::string& name) {
   return tiltmoss::mod_utils::read_file_jsnobj(name, engine::Folder::Documents);
 }
 
@@ -72,7 +72,7 @@ TEST(Startup, FirstRunOnAnEmptyDocumentsFolder) {
   EXPECT_TRUE(engine::Files::exists(marker));
   EXPECT_EQ(h.rt().files().backup(marker), std::optional<bool>(false));
 
-  json sys = saved(h, "sys.jsn");
+  json sys = saved("sys.jsn");
   EXPECT_EQ(sys["open_times"], 1);
   EXPECT_EQ(sys["last_open_date"], "20261226");
   EXPECT_EQ(sys["ver_cur"], 1);
@@ -80,7 +80,7 @@ TEST(Startup, FirstRunOnAnEmptyDocumentsFolder) {
   EXPECT_EQ(h.read_document("sys.jsn")->substr(0, 3), "zzz");
 
   h.system_event("applicationStart");
-  sys = saved(h, "sys.jsn");
+  sys = saved("sys.jsn");
   EXPECT_EQ(sys["open_times"], 2);
   EXPECT_EQ(sys["last_open_date"], "20261226");
   EXPECT_FALSE(sys["appstarttime"].is_null());
@@ -107,7 +107,7 @@ TEST(Startup, EveryAppAndStoreTargetShipsItsAppInfoAndParameters) {
       o.app = app;
       o.profile = profile;
       harness::Harness h(o);
-      start(h);
+      start();
       EXPECT_EQ(tiltmoss::mod_data::get("appcfg", "gametype"), app);
       EXPECT_EQ(tiltmoss::mod_data::get("appcfg", "game_path"), "game");
       EXPECT_TRUE(tiltmoss::mod_data::get("appcfg", "ver").is_number());
@@ -137,7 +137,7 @@ TEST_P(VersionCheck, HandsTheRightStateToTheCallbackAndRecordsTheVersion) {
   if (c.sys) h.write_document("sys.jsn", c.sys);
   if (c.settings) h.write_document("settings.jsn", c.settings);
   if (c.app) h.write_document("app.jsn", c.app);
-  auto calls = start(h);
+  auto calls = start();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].last_version, c.want_last);
   EXPECT_EQ(calls[0].old_settings, c.want_old);
@@ -178,7 +178,7 @@ TEST(VersionHistory, AnUpdateIsSeenOnceAndAFailingCallbackStillRecordsTheVersion
   harness::Options o;
   o.reuse_data_dir = dir;
   harness::Harness second(o);
-  auto calls = start(second);
+  auto calls = start();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].last_version.is_null());
   EXPECT_TRUE(calls[0].old_settings.is_null());
@@ -195,7 +195,7 @@ TEST(TransferFile, MovesOldFilesIntoTheDocumentsFolderOnce) {
   write_file(tmp + "/gta_params.jsn", R"({"max_level": 3})");
   write_file(caches + "/appcfg_google.jsn", R"({"ver": 9})");
   write_file(docs + "/appcfg_google.jsn", R"({"ver": 1})");
-  start(h);
+  start();
 
   for (std::string name : {"sys.jsn", "appparams_google.jsn", "gta_params.jsn"}) {
     SCOPED_TRACE(name);
@@ -216,7 +216,7 @@ TEST(TransferFile, AFailedCopyLeavesNothingThatCountsAsPresent) {
   harness::Harness h;
   // A folder where the old file should be cannot be read as a file: the copy fails.
   fs::create_directories(h.caches() + "/sys.jsn");
-  start(h);
+  start();
   EXPECT_TRUE(fs::is_directory(h.caches() + "/sys.jsn"));
   EXPECT_TRUE(engine::Files::exists(h.documents() + "/files_transfered"));
   for (const auto& entry : fs::directory_iterator(h.documents()))
@@ -229,7 +229,7 @@ TEST(TransferFile, DoesNothingOnceTheMarkerExists) {
   harness::Harness h;
   h.write_document("files_transfered", "");
   write_file(h.caches() + "/sys.jsn", R"({"open_times": 7})");
-  start(h);
+  start();
   EXPECT_TRUE(engine::Files::exists(h.caches() + "/sys.jsn"));
   EXPECT_EQ(tiltmoss::mod_data::get("sys", "open_times"), 1);
 }
@@ -253,8 +253,8 @@ TEST(Root, KeepsManagersTheHostMadeAndInitLeavesTheMarkedOnesAlone) {
 
 TEST(Root, ASecondInitIsRefused) {
   harness::Harness h;
-  start(h);
-  auto calls = start(h);
+  start();
+  auto calls = start();
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(tiltmoss::mod_data::get("sys", "open_times"), 1);
 }
