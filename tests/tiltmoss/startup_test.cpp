@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "tiltmoss/log.h"
 #include "tiltmoss/mgr_level.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/mod_utils.h"
@@ -129,6 +130,8 @@ struct VersionCase {
   bool want_old_transfered;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 class VersionCheck : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionCheck, HandsTheRightStateToTheCallbackAndRecordsTheVersion) {
@@ -169,7 +172,7 @@ TEST(VersionHistory, AnUpdateIsSeenOnceAndAFailingCallbackStillRecordsTheVersion
   first.write_document("app.jsn", R"({"a": 1})");
   tiltmoss::load_root().init([](const json&, const json&) { throw std::runtime_error("migration failed"); });
   EXPECT_EQ(tiltmoss::mod_data::get("sys", "ver_cur"), 1);
-  auto error_log = first.read_document("error.log");
+  auto error_log = engine::Files::read(tiltmoss::log::_getErrorLogFile());
   ASSERT_TRUE(error_log.has_value());
   EXPECT_NE(error_log->find("migration failed"), std::string::npos);
   std::string dir = first.data_dir();
