@@ -11,9 +11,17 @@
 #include <unordered_map>
 #include <vector>
 
+namespace engine::render {
+extern const bool kCaptureInstalled;
+}
+
 namespace engine::image {
 
 namespace {
+
+// Every program that shows images draws captures too: this reference links the renderer in,
+// whose start-up installs the capture hook.
+[[maybe_unused]] const bool* const kKeepRenderer = &render::kCaptureInstalled;
 
 std::unordered_map<std::string, Size>& size_cache() {
   static std::unordered_map<std::string, Size> cache;

@@ -1,20 +1,305 @@
+#include "engine/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
 #include "engine/alert.h"
+#include "engine/display_group.h"
+#include "engine/display_image.h"
+#include "engine/display_shapes.h"
+#include "engine/display_snapshot.h"
+#include "engine/display_text.h"
 #include "engine/runtime.h"
 #include "engine/sdl/alert_view.h"
 #include "engine/sdl/frame.h"
+#include "engine/sdl/painter.h"
+#include "engine/stage.h"
 
-namespace engine::sdl {
+namespace engine {
+
+namespace sdl {
 
 namespace {
+
 // Background wash of the art direction, top colour: what shows where the stage draws nothing.
 constexpr Rgba kClear{0xF6 / 255.0f, 0xEF / 255.0f, 0xE3 / 255.0f, 1};
+// Snapshots are drawn at the density they show at, up to this many pixels a side.
+constexpr double kMaxSnapshotSide = 4096;
+
+Affine affine(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+
+Rgba rgba(const Color& c, double alpha) {
+  return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
+          static_cast<float>(c.a * alpha)};
+}
+
+Blend blend(BlendMode m) {
+  switch (m) {
+    case BlendMode::Add: return Blend::Add;
+    case BlendMode::Multiply: return Blend::Multiply;
+    case BlendMode::Screen: return Blend::Screen;
+    case BlendMode::Normal: break;
+  }
+  return Blend::Normal;
+}
+
+// Off-screen pixels of snapshots, kept while the snapshot lives and its drawing is current.
+struct SnapshotPixels {
+  std::weak_ptr<const DisplayObject> owner;
+  uint64_t version = 0;
+  int w = 0, h = 0;
+  std::shared_ptr<const image::Bitmap> bitmap;
+};
+
+class TreePainter {
+ public:
+  explicit TreePainter(Painter& p) : p_(p) {}
+
+  void draw(const DisplayObject& o, const Affine& parent, double parent_alpha) {
+    if (!o.isVisible() || o.removed()) return;
+    double alpha = parent_alpha * o.alpha();
+    if (alpha <= 0) return;
+    paint(o, parent * affine(o.localTransform()), alpha);
+  }
+
+  void paint(const DisplayObject& o, const Affine& m, double alpha) {
+    switch (o.kind()) {
+      case DisplayObject::Kind::Group:
+        children(static_cast<const Group&>(o), m, alpha);
+        break;
+      case DisplayObject::Kind::Container: {
+        const auto& c = static_cast<const Container&>(o);
+        Bounds b = c.clipBox();
+        p_.push_clip(m, b.xMin, b.yMin, b.width(), b.height());
+        children(c, m, alpha);
+        p_.pop_clip();
+        break;
+      }
+      case DisplayObject::Kind::Rect: {
+        const auto& r = static_cast<const Rect&>(o);
+        auto path = rounded_rect_path(-r.width() / 2, -r.height() / 2, r.width(), r.height(), r.cornerRadius());
+        shape(r, m, path, alpha);
+        break;
+      }
+      case DisplayObject::Kind::Circle: {
+        const auto& c = static_cast<const Circle&>(o);
+        shape(c, m, circle_path(0, 0, c.radius()), alpha);
+        break;
+      }
+      case DisplayObject::Kind::Line: {
+        const auto& l = static_cast<const Line&>(o);
+        std::vector<Point> pts;
+        for (const auto& q : l.points()) pts.push_back({q.x, q.y});
+        double w = l.strokeWidth() > 0 ? l.strokeWidth() : 1;
+        p_.stroke_polyline(m, pts, w, rgba(l.strokeColor(), alpha), blend(l.blendMode()));
+        break;
+      }
+      case DisplayObject::Kind::Image:
+      case DisplayObject::Kind::Sprite:
+        picture(static_cast<const Image&>(o), m, alpha);
+        break;
+      case DisplayObject::Kind::Text:
+        text(static_cast<const Text&>(o), m, alpha);
+        break;
+      case DisplayObject::Kind::Snapshot:
+        snapshot(static_cast<const Snapshot&>(o), m, alpha);
+        break;
+    }
+  }
+
+  // Forgets the pixels of snapshots that are gone.
+  static void sweep(std::unordered_map<const DisplayObject*, SnapshotPixels>& cache) {
+    for (auto it = cache.begin(); it != cache.end();)
+      it = it->second.owner.expired() ? cache.erase(it) : std::next(it);
+  }
+
+  std::unordered_map<const DisplayObject*, SnapshotPixels>* snapshots = nullptr;
+
+ private:
+  void children(const Group& g, const Affine& m, double alpha) {
+    for (const auto& c : g.children()) draw(*c, m, alpha);
+  }
+
+  void shape(const Shape& s, const Affine& m, const std::vector<Point>& path, double alpha) {
+    Blend b = blend(s.blendMode());
+    p_.fill_convex(m, path, rgba(s.fillColor(), alpha), b);
+    if (s.strokeWidth() > 0) p_.stroke_closed(m, path, s.strokeWidth(), rgba(s.strokeColor(), alpha), b);
+  }
+
+  void picture(const Image& img, const Affine& m, double alpha) {
+    if (!img.loaded()) return;
+    double w = img.width(), h = img.height();
+    Rgba tint = rgba(img.fillColor(), alpha);
+    Blend b = blend(img.blendMode());
+    if (const auto& sheet = img.sheet()) {
+      const SheetFrame* f = sheet->frame(img.sheetFrame());
+      auto bitmap = image::load(sheet->image_path());
+      if (!f || !bitmap || f->sourceWidth <= 0 || f->sourceHeight <= 0) return;
+      // Frames are in the sheet's content units; the image file may be denser.
+      double px = bitmap->width / sheet->content_width(), py = bitmap->height / sheet->content_height();
+      SDL_FRect src{static_cast<float>(f->x * px), static_cast<float>(f->y * py), static_cast<float>(f->width * px),
+                    static_cast<float>(f->height * py)};
+      double kx = w / f->sourceWidth, ky = h / f->sourceHeight;
+      SDL_FRect dst{static_cast<float>(-w / 2 + f->sourceX * kx), static_cast<float>(-h / 2 + f->sourceY * ky),
+                    static_cast<float>(f->width * kx), static_cast<float>(f->height * ky)};
+      p_.draw_bitmap(m, bitmap, src, dst, tint, b);
+      return;
+    }
+    std::shared_ptr<const image::Bitmap> bitmap = img.bitmap();
+    if (!bitmap && !img.path().empty()) bitmap = image::load(img.path());
+    if (!bitmap) return;
+    SDL_FRect src{0, 0, static_cast<float>(bitmap->width), static_cast<float>(bitmap->height)};
+    SDL_FRect dst{static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w),
+                  static_cast<float>(h)};
+    p_.draw_bitmap(m, bitmap, src, dst, tint, b);
+  }
+
+  void text(const Text& t, const Affine& m, double alpha) {
+    const font::TextLayout& l = t.layout();
+    Bounds box = t.localBounds();
+    std::string face = font::face_path(t.font());
+    Blend b = blend(t.blendMode());
+    auto lines = [&](double dx, double dy, const Color& c) {
+      for (size_t i = 0; i < l.lines.size(); ++i) {
+        double lw = l.line_widths[i];
+        double x = box.xMin;
+        if (t.align() == font::Align::Center) x += (box.width() - lw) / 2;
+        if (t.align() == font::Align::Right) x = box.xMax - lw;
+        double y = box.yMin + l.line_height * static_cast<double>(i);
+        p_.draw_text_line(m, face, t.size(), l.lines[i], x + dx, y + dy, rgba(c, alpha), b);
+      }
+    };
+    if (t.embossed()) {
+      lines(1, 1, t.embossColor().highlight);
+      lines(-1, -1, t.embossColor().shadow);
+    }
+    lines(0, 0, t.fillColor());
+  }
+
+  void snapshot(const Snapshot& s, const Affine& m, double alpha) {
+    double w = s.width(), h = s.height();
+    if (w <= 0 || h <= 0) return;
+    double density = std::max(m.pixel_scale(), 1e-3);
+    int tw = static_cast<int>(std::ceil(std::min(w * density, kMaxSnapshotSide)));
+    int th = static_cast<int>(std::ceil(std::min(h * density, kMaxSnapshotSide)));
+    SnapshotPixels* cached = nullptr;
+    if (snapshots) {
+      auto it = snapshots->find(&s);
+      if (it != snapshots->end() && !it->second.owner.expired() && it->second.version == s.version() &&
+          it->second.w == tw && it->second.h == th)
+        cached = &it->second;
+    }
+    std::shared_ptr<const image::Bitmap> bitmap;
+    if (cached) {
+      bitmap = cached->bitmap;
+    } else {
+      if (!p_.begin_target(tw, th)) return;
+      Affine base = Affine::scale(tw / w, th / h) * Affine::translate(w / 2, h / 2);
+      draw(*s.group(), base, 1);
+      bitmap = p_.end_target();
+      if (snapshots && bitmap) (*snapshots)[&s] = {s.weak_from_this(), s.version(), tw, th, bitmap};
+    }
+    if (!bitmap) return;
+    SDL_FRect src{0, 0, static_cast<float>(bitmap->width), static_cast<float>(bitmap->height)};
+    SDL_FRect dst{static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w),
+                  static_cast<float>(h)};
+    p_.draw_bitmap(m, bitmap, src, dst, {1, 1, 1, static_cast<float>(alpha)}, blend(s.blendMode()));
+  }
+
+  Painter& p_;
+};
+
+// Snapshot pixels per painter: a texture cache is per renderer, and so is this.
+std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, SnapshotPixels>>& snapshot_caches() {
+  static std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, SnapshotPixels>> caches;
+  return caches;
+}
+
 }  // namespace
 
 void paint_frame(Painter& p, Runtime& rt) {
   p.begin_frame();
   p.clear(kClear);
   int w = p.output_width(), h = p.output_height();
+  if (auto* stage = rt.find_service<Stage>(); stage && stage->contentWidth() > 0 && stage->contentHeight() > 0) {
+    TreePainter tp(p);
+    auto& cache = snapshot_caches()[&p];
+    TreePainter::sweep(cache);
+    tp.snapshots = &cache;
+    tp.draw(*stage->root(), Affine::scale(w / stage->contentWidth(), h / stage->contentHeight()), 1);
+  }
   if (auto* alerts = rt.find_service<Alerts>(); alerts && alerts->top()) draw_alert(p, *alerts->top(), w, h);
 }
 
-}  // namespace engine::sdl
+void forget_painter(const Painter& p) { snapshot_caches().erase(&p); }
+
+}  // namespace sdl
+
+namespace render {
+
+struct Offscreen::Impl {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<sdl::Painter> painter;
+};
+
+Offscreen::Offscreen(int width, int height) : impl_(std::make_unique<Impl>()) {
+  if (width <= 0 || height <= 0) return;
+  impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!impl_->surface) return;
+  impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
+  if (impl_->renderer) impl_->painter = std::make_unique<sdl::Painter>(impl_->renderer);
+}
+
+Offscreen::~Offscreen() {
+  if (impl_->painter) sdl::forget_painter(*impl_->painter);
+  impl_->painter.reset();
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->surface) SDL_FreeSurface(impl_->surface);
+}
+
+bool Offscreen::ok() const { return impl_->painter != nullptr; }
+
+void Offscreen::draw(Runtime& rt) {
+  if (impl_->painter) sdl::paint_frame(*impl_->painter, rt);
+}
+
+std::shared_ptr<image::Bitmap> Offscreen::pixels() const {
+  return impl_->painter ? impl_->painter->read_pixels() : nullptr;
+}
+
+std::shared_ptr<image::Bitmap> capture(const DisplayObject& obj, const Bounds& box, double scale) {
+  int w = static_cast<int>(std::ceil(box.width() * scale - 1e-9));
+  int h = static_cast<int>(std::ceil(box.height() * scale - 1e-9));
+  if (w <= 0 || h <= 0 || !obj.isVisible()) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  std::shared_ptr<image::Bitmap> out;
+  if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface)) {
+    {
+      sdl::Painter p(r);
+      p.clear({0, 0, 0, 0});
+      sdl::TreePainter tp(p);
+      sdl::Affine base = sdl::Affine::scale(scale, scale) * sdl::Affine::translate(-box.xMin, -box.yMin);
+      tp.paint(obj, base * sdl::affine(obj.contentTransform()), obj.contentAlpha());
+      out = p.read_pixels();
+    }
+    SDL_DestroyRenderer(r);
+  }
+  SDL_FreeSurface(surface);
+  return out;
+}
+
+// Captures need a renderer in every run, headless ones included: the software renderer
+// serves them, installed when the engine library is loaded (image.cpp keeps this file linked).
+extern const bool kCaptureInstalled;
+const bool kCaptureInstalled = [] {
+  display::set_capture_hook([](const DisplayObject& obj, const Bounds& box, double scale) {
+    return capture(obj, box, scale);
+  });
+  return true;
+}();
+
+}  // namespace render
+}  // namespace engine

@@ -3,6 +3,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "engine/display.h"
 #include "engine/runtime.h"
 #include "tiltmoss/mgr_res_support.h"
 #include "tiltmoss/run.h"
@@ -119,6 +120,87 @@ mod_imagesheet::Sheet newImagesheet(const std::string& descriptor, std::optional
 
 bool sheet_cached(const std::string& descriptor, std::optional<engine::Folder> folder) {
   return st().sheets.count(sheet_key(descriptor, folder)) != 0;
+}
+
+namespace {
+
+std::string resource_path(const std::string& fn) {
+  auto p = engine::Runtime::current().files().path_for(fn, engine::Folder::Resource);
+  return p ? *p : fn;
+}
+
+engine::ImagePtr image_file(const std::string& name, const engine::GroupPtr& parent) {
+  std::string path = resource_path(getFileName(name));
+  if (!engine::image::read_size(path)) res_support::log_error("newImage: cannot load image " + path);
+  return engine::display::newImage(parent, path);
+}
+
+// An image that shows nothing: what a missing sheet or frame leaves.
+engine::ImagePtr empty_image(const engine::GroupPtr& parent) { return engine::display::newImage(parent, ""); }
+
+}  // namespace
+
+engine::ImagePtr newImage(const engine::json& ref, const engine::GroupPtr& parent) {
+  if (ref.is_string()) return image_file(ref.get<std::string>(), parent);
+  if (ref.is_array() && ref.size() >= 2) {
+    const engine::json& desc = ref[0];
+    const engine::json& frame = ref[1];
+    if (!desc.is_string() || desc.get<std::string>().empty())
+      return frame.is_string() ? image_file(frame.get<std::string>(), parent) : empty_image(parent);
+    auto sheet = newImagesheet(desc.get<std::string>());
+    const engine::json& number = frame.is_string() ? engine::field(sheet.names, frame.get<std::string>())
+                                                   : engine::json();
+    if (!sheet.sheet || !number.is_number()) {
+      res_support::log_error("newImage: no frame " + frame.dump() + " in image sheet " + desc.get<std::string>());
+      return empty_image(parent);
+    }
+    return engine::display::newImage(parent, sheet.sheet, number.get<int>());
+  }
+  res_support::log_error("newImage: not an image reference " + ref.dump());
+  return empty_image(parent);
+}
+
+engine::SpritePtr newSprite(const engine::json& pair, const engine::json& options, const engine::GroupPtr& parent) {
+  std::string desc = pair.is_array() && !pair.empty() && pair[0].is_string() ? pair[0].get<std::string>() : "";
+  auto sheet = newImagesheet(desc);
+  if (!sheet.sheet) return nullptr;
+  auto number = [&](const char* key) -> double {
+    auto n = engine::to_number(engine::field(options, key));
+    return n ? *n : 0;
+  };
+  auto text = [&](const char* key) -> std::string {
+    const engine::json& v = engine::field(options, key);
+    return v.is_string() ? v.get<std::string>() : "";
+  };
+  engine::SpriteSequence seq;
+  seq.name = text("name").empty() ? "default" : text("name");
+  seq.start = number("start") == 0 ? 1 : static_cast<int>(number("start"));
+  seq.count = number("count") == 0 ? static_cast<int>(sheet.names.size()) : static_cast<int>(number("count"));
+  seq.time = number("time") == 0 ? 100.0 * seq.count : number("time");
+  seq.loopCount = static_cast<int>(number("loopCount"));
+  seq.loopDirection = text("loopDirection").empty() ? "forward" : text("loopDirection");
+  auto sprite = engine::display::newSprite(parent, sheet.sheet, {seq});
+  sprite->fields["_framenames"] = sheet.names;
+  sprite->fields["_sequence_start"] = seq.start;
+  std::string name = pair.is_array() && pair.size() >= 2 && pair[1].is_string() ? pair[1].get<std::string>() : "";
+  const engine::json& first = engine::field(sheet.names, name);
+  if (first.is_number()) sprite->fields["defaultFrameIndex"] = first;
+  setFramebyName(sprite, name);
+  return sprite;
+}
+
+void setFramebyName(const engine::SpritePtr& sprite, const std::string& name) {
+  if (!sprite) return;
+  res_support::protected_call("setFramebyName", [&] {
+    const engine::json& n = engine::field(engine::field(sprite->fields, "_framenames"), name);
+    auto start = engine::to_number(engine::field(sprite->fields, "_sequence_start"));
+    int index = n.is_number() ? n.get<int>() - static_cast<int>(start.value_or(1)) + 1 : 0;
+    if (index < 1 || index > sprite->numFrames()) {
+      res_support::log_error("setFramebyName: no frame named " + name);
+      return;
+    }
+    sprite->setFrame(index);
+  });
 }
 
 std::optional<std::string> getResString(const std::string& name, std::optional<engine::Folder>) {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "engine/display_group.h"
+#include "engine/display_image.h"
 #include "engine/files.h"
 #include "engine/image_sheet.h"
 #include "engine/json.h"
@@ -33,6 +35,21 @@ ResPath getFileNameArray(const std::string& name, std::optional<engine::Folder> 
 // The sheet of a descriptor and its frame-name map, built once per descriptor and folder.
 // A missing descriptor or sheet image gives an entry without a sheet (logged).
 mod_imagesheet::Sheet newImagesheet(const std::string& descriptor, std::optional<engine::Folder> folder = {});
+
+// An image reference: a file name (resolved by getFileName), or a pair [descriptor, frame name]
+// (a frame of the cached sheet; an empty or absent descriptor makes the second item a file
+// name). In parent, or the stage when parent is null. A missing file, sheet or frame gives an
+// empty image (no size, draws nothing) and an error line.
+engine::ImagePtr newImage(const engine::json& ref, const engine::GroupPtr& parent = nullptr);
+
+// Sprite options: name, start, count, time, loopCount, loopDirection (copied, defaults filled).
+// The sprite runs one sequence over the sheet of pair[0] and starts on the frame named pair[1];
+// its fields hold "_framenames" (the frame-name map) and "defaultFrameIndex". Null only when
+// the sheet cannot be made (logged).
+engine::SpritePtr newSprite(const engine::json& pair, const engine::json& options = engine::json::object(),
+                            const engine::GroupPtr& parent = nullptr);
+// Shows the frame a name stands for; an unknown name is logged and the frame stays.
+void setFramebyName(const engine::SpritePtr& sprite, const std::string& name);
 
 // Whole file text from the resource folder, absent when missing.
 std::optional<std::string> getResString(const std::string& name, std::optional<engine::Folder> folder = {});

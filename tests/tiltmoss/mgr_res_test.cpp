@@ -158,3 +158,61 @@ TEST_F(ResFixture, PreloadPacesSheetsOfOneTypeAndUnloadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResFixture, ImagesFromNamesPairsAndSheetFrames) {
+  mgr_res::set_priority_path("game");
+  auto plain = mgr_res::newImage("images/bg.png");
+  ASSERT_TRUE(plain && plain->loaded());
+  EXPECT_EQ(plain->width(), 16);  // the game folder's copy, at its real size
+  auto paired = mgr_res::newImage(engine::json::array({"", "images/bg.png"}));
+  ASSERT_TRUE(paired && paired->loaded());
+  EXPECT_EQ(paired->path(), plain->path());
+  EXPECT_EQ(paired->width(), plain->width());
+
+  auto frame = mgr_res::newImage(engine::json::array({"dat/blocks.jsn", "blue"}));
+  ASSERT_TRUE(frame && frame->loaded());
+  EXPECT_EQ(frame->sheetFrame(), 2);
+  EXPECT_EQ(frame->width(), 20);
+
+  // Whatever is missing leaves an empty image, never a crash.
+  for (const engine::json& ref : {engine::json("images/missing.png"), engine::json::array({"dat/blocks.jsn", "green"}),
+                                  engine::json::array({"dat/missing.jsn", "red"}),
+                                  engine::json::array({"dat/noimage.jsn", "red"}), engine::json(42)}) {
+    auto img = mgr_res::newImage(ref);
+    ASSERT_TRUE(img) << ref.dump();
+    EXPECT_FALSE(img->loaded()) << ref.dump();
+    EXPECT_EQ(img->width(), 0) << ref.dump();
+  }
+}
+
+TEST_F(ResFixture, SpritesRunAllNamedFramesAndSwitchByName) {
+  engine::json options = {{"time", 0}};
+  auto sprite = mgr_res::newSprite(engine::json::array({"dat/blocks.jsn", "blue"}), options);
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(options, (engine::json{{"time", 0}}));  // the caller's options are not changed
+  EXPECT_EQ(sprite->numFrames(), 2);
+  EXPECT_EQ(sprite->sheetFrame(), 2);
+  EXPECT_EQ(sprite->fields["defaultFrameIndex"], 2);
+  EXPECT_EQ(sprite->fields["_framenames"]["red"], 1);
+
+  mgr_res::setFramebyName(sprite, "red");
+  EXPECT_EQ(sprite->sheetFrame(), 1);
+  mgr_res::setFramebyName(sprite, "green");  // unknown: logged, frame kept
+  EXPECT_EQ(sprite->sheetFrame(), 1);
+
+  // Played without options: frames 1 .. n, 100 ms each, for ever.
+  sprite->play();
+  int seen2 = 0, seen1 = 0;
+  for (int i = 0; i < 30; ++i) {
+    h_->frames(1);
+    (sprite->sheetFrame() == 2 ? seen2 : seen1)++;
+  }
+  EXPECT_GT(seen1, 5);
+  EXPECT_GT(seen2, 5);
+
+  EXPECT_FALSE(mgr_res::newSprite(engine::json::array({"dat/missing.jsn", "red"})));
+}
+
+}  // namespace

@@ -11,5 +11,7 @@ class Runtime;
 namespace engine::sdl {
 
 void paint_frame(Painter& p, Runtime& rt);
+// Drops what paint_frame kept for a painter that is going away.
+void forget_painter(const Painter& p);
 
 }  // namespace engine::sdl

@@ -287,32 +287,44 @@ void Painter::stroke_polyline(const Affine& m, const std::vector<Point>& points,
   geometry(nullptr, v, blend);
 }
 
-SDL_Texture* Painter::texture_for(const std::shared_ptr<const image::Bitmap>& bitmap) {
+Painter::CachedTexture* Painter::texture_for(const std::shared_ptr<const image::Bitmap>& bitmap) {
   auto it = textures_.find(bitmap->serial);
-  if (it != textures_.end()) return it->second.texture;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bitmap->rgba.data()), bitmap->width,
-                                                      bitmap->height, 32, bitmap->width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-  SDL_FreeSurface(s);
+  if (it != textures_.end()) return &it->second;
+  // ARGB8888 on both sides is the format SDL's software blitters have fast paths for.
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, bitmap->width,
+                                     bitmap->height);
   if (!t) return nullptr;
-  textures_[bitmap->serial] = {bitmap, t};
-  return t;
+  std::vector<uint8_t> argb(bitmap->rgba.size());
+  if (SDL_ConvertPixels(bitmap->width, bitmap->height, SDL_PIXELFORMAT_RGBA32, bitmap->rgba.data(), bitmap->width * 4,
+                        SDL_PIXELFORMAT_ARGB8888, argb.data(), bitmap->width * 4) != 0 ||
+      SDL_UpdateTexture(t, nullptr, argb.data(), bitmap->width * 4) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  bool opaque = true;
+  for (size_t i = 3; i < bitmap->rgba.size() && opaque; i += 4) opaque = bitmap->rgba[i] == 255;
+  return &(textures_[bitmap->serial] = {bitmap, t, opaque});
 }
 
 void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap, const SDL_FRect& src,
                           const SDL_FRect& dst, Rgba tint, Blend blend) {
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || tint.a <= 0) return;
-  SDL_Texture* t = texture_for(bitmap);
-  if (!t) return;
+  CachedTexture* ct = texture_for(bitmap);
+  if (!ct) return;
+  SDL_Texture* t = ct->texture;
   SDL_Color c = to_color(tint);
+  // Opaque pixels at full opacity blend to themselves: a plain copy is the same and much faster.
+  bool plain_copy = ct->opaque && blend == Blend::Normal && c.a == 255;
   if (m.axis_aligned() && m.a > 0 && m.d > 0 && blend != Blend::Erase) {
     // Unrotated: the renderer's scaled copy, much faster in software than triangles.
     SDL_FPoint p = m.apply(dst.x, dst.y);
     SDL_FRect d{p.x, p.y, static_cast<float>(dst.w * m.a), static_cast<float>(dst.h * m.d)};
     SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
                static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
-    set_blend(t, blend);
+    if (plain_copy)
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    else
+      set_blend(t, blend);
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
     SDL_RenderCopyF(renderer_, t, &s, &d);
@@ -320,6 +332,7 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
     SDL_SetTextureAlphaMod(t, 255);
     return;
   }
+  if (copy_rotated(t, m, src, dst, c, blend)) return;
   float u0 = src.x / bitmap->width, v0 = src.y / bitmap->height;
   float u1 = (src.x + src.w) / bitmap->width, v1 = (src.y + src.h) / bitmap->height;
   SDL_Vertex q[4] = {{m.apply(dst.x, dst.y), c, {u0, v0}},
@@ -328,6 +341,30 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
                      {m.apply(dst.x, dst.y + dst.h), c, {u0, v1}}};
   std::vector<SDL_Vertex> v = {q[0], q[1], q[2], q[0], q[2], q[3]};
   geometry(t, v, blend);
+}
+
+bool Painter::copy_rotated(SDL_Texture* t, const Affine& m, const SDL_FRect& src, const SDL_FRect& dst, SDL_Color c,
+                           Blend blend) {
+  // A rotation of a scaled (or mirrored) quad: the renderer's rotated copy is exact for it
+  // and, in software, far faster than triangles. Sheared quads take the triangles.
+  double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+  if (blend == Blend::Erase || sx < 1e-9 || sy < 1e-9) return false;
+  if (std::abs(m.a * m.c + m.b * m.d) > 1e-6 * sx * sy) return false;
+  bool mirrored = m.a * m.d - m.b * m.c < 0;
+  double angle = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+  // The quad's centre goes where the transform puts it; the copy turns about its own centre.
+  SDL_FPoint centre = m.apply(dst.x + dst.w / 2, dst.y + dst.h / 2);
+  float w = static_cast<float>(dst.w * sx), h = static_cast<float>(dst.h * sy);
+  SDL_FRect d{centre.x - w / 2, centre.y - h / 2, w, h};
+  SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+             static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
+  set_blend(t, blend);
+  SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(t, c.a);
+  int rc = SDL_RenderCopyExF(renderer_, t, &s, &d, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  return rc == 0;
 }
 
 void Painter::draw_text_line(const Affine& m, const std::string& face, double size, const std::string& text,

@@ -89,6 +89,7 @@ class Painter {
   struct CachedTexture {
     std::weak_ptr<const image::Bitmap> owner;
     SDL_Texture* texture = nullptr;
+    bool opaque = false;  // every pixel at full alpha
   };
   struct TextTexture {
     SDL_Texture* texture = nullptr;
@@ -101,7 +102,9 @@ class Painter {
     std::vector<SDL_Rect> clips;
   };
 
-  SDL_Texture* texture_for(const std::shared_ptr<const image::Bitmap>& bitmap);
+  bool copy_rotated(SDL_Texture* t, const Affine& m, const SDL_FRect& src, const SDL_FRect& dst, SDL_Color c,
+                    Blend blend);
+  CachedTexture* texture_for(const std::shared_ptr<const image::Bitmap>& bitmap);
   void set_blend(SDL_Texture* t, Blend blend);
   void set_draw_blend(Blend blend);
   void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, Blend blend);

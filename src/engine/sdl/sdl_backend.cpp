@@ -1,14 +1,18 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <string_view>
 
 #include "engine/alert.h"
 #include "engine/backend.h"
 #include "engine/image.h"
+#include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/sdl/alert_view.h"
 #include "engine/sdl/frame.h"
 #include "engine/sdl/painter.h"
+#include "engine/stage.h"
+#include "engine/touch.h"
 
 namespace engine {
 
@@ -18,6 +22,7 @@ class SdlBackend final : public Backend {
  public:
   SdlBackend(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r), painter_(std::make_unique<sdl::Painter>(r)) {}
   ~SdlBackend() override {
+    sdl::forget_painter(*painter_);
     painter_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -30,8 +35,12 @@ class SdlBackend final : public Backend {
       if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0)
           rt.dispatch_key_event({"back", e.type == SDL_KEYDOWN ? "down" : "up"});
+      } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        mouse(rt, "began", e.button.x, e.button.y);
+      } else if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
+        mouse(rt, "moved", e.motion.x, e.motion.y);
       } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-        mouse_up(rt, e.button.x, e.button.y);
+        mouse(rt, "ended", e.button.x, e.button.y);
       }
     }
     return !rt.quit_requested();
@@ -51,19 +60,33 @@ class SdlBackend final : public Backend {
     ox = wx * static_cast<double>(ow) / std::max(1, ww);
     oy = wy * static_cast<double>(oh) / std::max(1, wh);
   }
-  void mouse_up(Runtime& rt, int wx, int wy) {
-    auto& alerts = rt.service<Alerts>();
-    const OpenAlert* top = alerts.top();
-    if (!top) return;
+  // The mouse is touch number 1. While a native alert is open it takes the clicks, as the
+  // platform's alert does, and a touch in progress is cancelled.
+  void mouse(Runtime& rt, const char* phase, int wx, int wy) {
     double x, y;
     to_output(wx, wy, x, y);
-    int n = sdl::alert_button_at(*top, painter_->output_width(), painter_->output_height(), x, y);
-    if (n > 0) alerts.press(n, top->id);
+    int ow = painter_->output_width(), oh = painter_->output_height();
+    auto& alerts = rt.service<Alerts>();
+    if (const OpenAlert* top = alerts.top()) {
+      auto& touch = rt.service<Touch>();
+      if (touch.is_active(1)) touch.inject("cancelled", last_x_, last_y_, 1);
+      if (std::string_view(phase) == "ended") {
+        int n = sdl::alert_button_at(*top, ow, oh, x, y);
+        if (n > 0) alerts.press(n, top->id);
+      }
+      return;
+    }
+    auto& stage = rt.service<Stage>();
+    Point c = stage.output_to_content(x, y, ow, oh);
+    last_x_ = c.x;
+    last_y_ = c.y;
+    rt.service<Touch>().inject(phase, c.x, c.y, 1);
   }
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   std::unique_ptr<sdl::Painter> painter_;
+  double last_x_ = 0, last_y_ = 0;
 };
 
 }  // namespace
@@ -88,21 +111,10 @@ std::unique_ptr<Backend> make_sdl_backend(const WindowOptions& options) {
 
 bool save_screenshot(Runtime& rt, const std::string& png_path) {
   const auto& p = rt.profile();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, p.pixel_width, p.pixel_height, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return false;
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  if (!r) {
-    SDL_FreeSurface(surface);
-    return false;
-  }
-  std::shared_ptr<image::Bitmap> pixels;
-  {
-    sdl::Painter painter(r);
-    sdl::paint_frame(painter, rt);
-    pixels = painter.read_pixels();
-  }
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(surface);
+  render::Offscreen out(p.pixel_width, p.pixel_height);
+  if (!out.ok()) return false;
+  out.draw(rt);
+  auto pixels = out.pixels();
   return pixels && image::save_png(*pixels, png_path);
 }
 

@@ -1,0 +1,40 @@
+// Drawing the display tree. The window, screenshots, snapshots, captures and the benchmark
+// all draw through one renderer code path (SDL's renderer; its software form needs no display).
+#pragma once
+
+#include <memory>
+
+#include "engine/display_object.h"
+#include "engine/image.h"
+
+namespace engine {
+
+class Runtime;
+
+namespace render {
+
+// A software renderer drawing whole frames into pixels, with no display. It keeps its
+// textures from frame to frame, as the window does.
+class Offscreen {
+ public:
+  Offscreen(int width, int height);
+  ~Offscreen();
+  Offscreen(const Offscreen&) = delete;
+  Offscreen& operator=(const Offscreen&) = delete;
+
+  bool ok() const;
+  // One frame as the window shows it: the stage stretched to fill, the open alert above.
+  void draw(Runtime& rt);
+  std::shared_ptr<image::Bitmap> pixels() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// obj as it stands on screen (its ancestors' transforms and opacity applied) drawn into
+// pixels over box (content coordinates), scale pixels per content unit. Null for an empty box.
+std::shared_ptr<image::Bitmap> capture(const DisplayObject& obj, const Bounds& box, double scale);
+
+}  // namespace render
+}  // namespace engine

@@ -1,0 +1,197 @@
+// The display tree drawn through the software renderer with no display: a scene of groups,
+// transformed images, a sheet sprite, text, a clipped container and a snapshot, checked where
+// it can be checked robustly and kept as a picture under the build folder.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <set>
+
+#include "engine/backend.h"
+#include "engine/display.h"
+#include "engine/files.h"
+#include "engine/image.h"
+#include "engine/png_fixture.h"
+#include "engine/render.h"
+#include "engine/stage.h"
+#include "support/harness.h"
+
+namespace {
+
+using engine::Files;
+namespace display = engine::display;
+
+using Rgb = std::array<int, 3>;
+
+class RenderScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h_ = std::make_unique<harness::Harness>();
+    stage().set_content_size(640, 1136);
+    red_png_ = dir_.path() + "/red.png";
+    sheet_png_ = dir_.path() + "/sheet.png";
+    ASSERT_TRUE(Files::write_atomic(red_png_, fixture::solid_png(100, 60, 0xEF476FFF)));
+    // Two 20 x 20 frames: yellow, then teal.
+    ASSERT_TRUE(Files::write_atomic(sheet_png_, fixture::make_png(40, 20, [](int x, int) {
+      return x < 20 ? 0xFFD166FFu : 0x06D6A0FFu;
+    })));
+  }
+
+  engine::Stage& stage() { return h_->rt().service<engine::Stage>(); }
+
+  std::shared_ptr<engine::image::Bitmap> shoot(const std::string& name) {
+    std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/artefacts";
+    Files::make_dirs(dir);
+    std::string out = dir + "/" + name;
+    EXPECT_TRUE(engine::save_screenshot(h_->rt(), out));
+    std::cout << "screenshot: " << out << "\n";
+    engine::image::forget(out);
+    auto bmp = engine::image::load(out);
+    EXPECT_TRUE(bmp);
+    return std::const_pointer_cast<engine::image::Bitmap>(bmp);
+  }
+
+  // The colour a content point shows in a bitmap of the whole output.
+  Rgb at(const engine::image::Bitmap& b, double cx, double cy) {
+    engine::Point p = stage().content_to_output(cx, cy, b.width, b.height);
+    int x = std::clamp(static_cast<int>(p.x), 0, b.width - 1), y = std::clamp(static_cast<int>(p.y), 0, b.height - 1);
+    const uint8_t* px = &b.rgba[(static_cast<size_t>(y) * b.width + x) * 4];
+    return {px[0], px[1], px[2]};
+  }
+
+  static bool near(Rgb a, uint32_t rgb, int tol = 8) {
+    return std::abs(a[0] - int(rgb >> 16)) <= tol && std::abs(a[1] - int((rgb >> 8) & 0xFF)) <= tol &&
+           std::abs(a[2] - int(rgb & 0xFF)) <= tol;
+  }
+
+  harness::TempDir dir_;
+  std::unique_ptr<harness::Harness> h_;
+  std::string red_png_, sheet_png_;
+};
+
+TEST_F(RenderScene, DrawsTheWholeTreeWhereItStands) {
+  auto scene = display::newGroup();
+  scene->set_x(20);  // a moved group moves all it holds
+
+  auto blue = display::newRect(scene, 100, 100, 120, 80);
+  blue->setFillColor(0x11 / 255.0, 0x8A / 255.0, 0xB2 / 255.0);
+
+  auto rounded = display::newRoundedRect(scene, 400, 100, 160, 100, 24);
+  rounded->setFillColor(1, 1, 1);
+  rounded->setStrokeColor(0x07 / 255.0, 0x3B / 255.0, 0x4C / 255.0);
+  rounded->set_strokeWidth(6);
+
+  auto rotated = display::newImage(scene, red_png_, 200, 400);
+  rotated->set_rotation(30);
+  rotated->set_xScale(1.5);
+  rotated->set_yScale(1.5);
+
+  auto sheet = engine::ImageSheet::create(
+      sheet_png_, {{"frames", {{{"x", 0}, {"y", 0}, {"width", 20}, {"height", 20}},
+                               {{"x", 20}, {"y", 0}, {"width", 20}, {"height", 20}}}},
+                   {"sheetContentWidth", 40},
+                   {"sheetContentHeight", 20}});
+  ASSERT_TRUE(sheet);
+  engine::SpriteSequence seq;
+  seq.count = 2;
+  auto sprite = display::newSprite(scene, sheet, {seq});
+  sprite->setFrame(2);
+  sprite->set_x(450);
+  sprite->set_y(400);
+  sprite->set_xScale(4);
+  sprite->set_yScale(4);
+
+  engine::TextOptions to;
+  to.text = "Word Blocks";
+  to.font = engine::font::kSystemFontBold;
+  to.fontSize = 48;
+  auto title = display::newText(scene, to, 300, 600);
+  title->setFillColor(0x3D / 255.0, 0x2C / 255.0, 0x1E / 255.0);
+
+  // A container of 200 x 100 at (300, 800) holding a green square far larger than its box.
+  auto clip = display::newContainer(scene, 200, 100);
+  clip->set_x(300);
+  clip->set_y(800);
+  auto green = display::newRect(clip, 0, 0, 400, 400);
+  green->setFillColor(0x2A / 255.0, 0x9D / 255.0, 0x8F / 255.0);
+
+  auto faded = display::newRect(scene, 100, 1000, 100, 100);
+  faded->setFillColor(0, 0, 0);
+  faded->set_alpha(0);  // drawn as nothing
+  auto hidden = display::newRect(scene, 500, 1000, 100, 100);
+  hidden->setFillColor(0, 0, 0);
+  hidden->set_isVisible(false);
+
+  auto bmp = shoot("render_scene.png");
+  ASSERT_TRUE(bmp);
+  const auto& b = *bmp;
+
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < b.rgba.size(); i += 4 * 97)
+    colours.insert(uint32_t(b.rgba[i]) << 16 | uint32_t(b.rgba[i + 1]) << 8 | b.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 6u) << "blank screen";
+
+  EXPECT_TRUE(near(at(b, 120, 100), 0x118AB2));   // the blue rectangle, moved with its group
+  EXPECT_FALSE(near(at(b, 100 - 65, 100), 0x118AB2));
+  EXPECT_TRUE(near(at(b, 420, 100), 0xFFFFFF));   // rounded face
+  EXPECT_TRUE(near(at(b, 420, 100 - 49), 0x073B4C, 40));  // its stroke
+  EXPECT_TRUE(near(at(b, 220, 400), 0xEF476F));   // the rotated image's centre
+  // A point inside the unrotated box but outside the rotated, scaled one, and the reverse.
+  EXPECT_FALSE(near(at(b, 220 + 74, 400 - 44), 0xEF476F));
+  EXPECT_TRUE(near(at(b, 220 + 60, 400 + 30), 0xEF476F));
+  EXPECT_TRUE(near(at(b, 470, 400), 0x06D6A0));   // the sprite shows its second frame
+  EXPECT_TRUE(near(at(b, 320, 800), 0x2A9D8F));   // inside the clip box
+  EXPECT_TRUE(near(at(b, 320 + 95, 800 + 45), 0x2A9D8F));
+  EXPECT_FALSE(near(at(b, 320, 800 + 60), 0x2A9D8F));  // the square goes on beyond it: clipped
+  EXPECT_FALSE(near(at(b, 320 + 110, 800), 0x2A9D8F));
+  Rgb bg = at(b, 5, 5);
+  EXPECT_EQ(at(b, 120, 1000), bg);
+  EXPECT_EQ(at(b, 520, 1000), bg);
+
+  // Dark text pixels lie within the text's measured box, none right of it.
+  int dark_in = 0, dark_out = 0;
+  double tw = title->width(), th = title->height();
+  for (double y = 600 - th / 2; y < 600 + th / 2; y += 1)
+    for (double x = 320 - tw / 2 - 40; x < 320 + tw / 2 + 40; x += 1) {
+      bool dark = near(at(b, x, y), 0x3D2C1E, 30);
+      (std::abs(x - 320) <= tw / 2 + 1 ? dark_in : dark_out) += dark;
+    }
+  EXPECT_GT(dark_in, 100);
+  EXPECT_EQ(dark_out, 0);
+}
+
+TEST_F(RenderScene, SnapshotsAndCapturesHoldThePixels) {
+  auto snap = display::newSnapshot(nullptr, 200, 200);
+  snap->set_x(320);
+  snap->set_y(300);
+  auto inner = display::newRect(snap->group(), 0, 0, 100, 100);
+  inner->setFillColor(0xEF / 255.0, 0x47 / 255.0, 0x6F / 255.0);
+  snap->invalidate();
+
+  auto bmp = shoot("render_snapshot.png");
+  ASSERT_TRUE(bmp);
+  EXPECT_TRUE(near(at(*bmp, 320, 300), 0xEF476F));
+  EXPECT_FALSE(near(at(*bmp, 320 + 70, 300), 0xEF476F));
+
+  auto card = display::newRect(nullptr, 100, 800, 80, 40);
+  card->setFillColor(0x11 / 255.0, 0x8A / 255.0, 0xB2 / 255.0);
+  auto shot = display::capture(card);
+  ASSERT_TRUE(shot);
+  EXPECT_NEAR(shot->width(), 80, 1e-9);
+  EXPECT_NEAR(shot->x(), 100, 1e-9);
+  ASSERT_TRUE(shot->bitmap());
+  const auto& pix = *shot->bitmap();
+  ASSERT_GT(pix.width, 0);
+  const uint8_t* mid = &pix.rgba[(static_cast<size_t>(pix.height / 2) * pix.width + pix.width / 2) * 4];
+  EXPECT_TRUE(near({mid[0], mid[1], mid[2]}, 0x118AB2));
+  EXPECT_EQ(mid[3], 255);
+
+  ASSERT_TRUE(display::save(card, "card.png", engine::Folder::Temporary));
+  auto size = engine::image::read_size(h_->temporary() + "/card.png");
+  ASSERT_TRUE(size);
+  EXPECT_GT(size->width, 0);
+  EXPECT_FALSE(display::save(card, "../card.png", engine::Folder::Temporary));
+}
+
+}  // namespace
