@@ -6,24 +6,22 @@ namespace engine {
 
 namespace {
 
-// The extension's own scrambling: each byte moves by the next value of a fixed generator.
+// The extension's own scrambling: each byte moves by the next byte of a fixed generator.
 // It is reversible and needs no key; it is not the framework's scrambler.
-struct Stream {
-  uint32_t x = 0x6d2b79f5u;
-  unsigned char next() {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return static_cast<unsigned char>(x >> 24);
-  }
-};
-
 std::string shift(const std::string& text, bool reverse) {
-  Stream s;
   std::string out(text.size(), '\0');
+  uint64_t x = 0x6d2b79f5a3c1e9b7ull;
+  uint64_t bits = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (i % 8 == 0) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      bits = x;
+    }
+    unsigned char k = static_cast<unsigned char>(bits);
+    bits >>= 8;
     unsigned char b = static_cast<unsigned char>(text[i]);
-    unsigned char k = s.next();
     out[i] = static_cast<char>(reverse ? static_cast<unsigned char>(b - k) : static_cast<unsigned char>(b + k));
   }
   return out;
