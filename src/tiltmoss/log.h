@@ -28,13 +28,13 @@ inline engine::json to_arg(std::nullptr_t) { return nullptr; }
 inline engine::json to_arg(std::nullopt_t) { return nullptr; }
 inline engine::json to_arg(const char* s) { return s ? engine::json(s) : engine::json(); }
 template <class T>
-engine::json to_arg(const std::optional<T>& v) {
-  return v ? to_arg(*v) : engine::json();
-}
-template <class T>
 engine::json to_arg(const T& v) {
   static_assert(std::is_constructible_v<engine::json, const T&>, "log: unsupported argument type");
   return engine::json(v);
+}
+template <class T>
+engine::json to_arg(const std::optional<T>& v) {
+  return v ? to_arg(*v) : engine::json();
 }
 
 // The first argument of a logging call. Converting to it records the caller's place (default
