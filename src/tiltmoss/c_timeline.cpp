@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "engine/easing.h"
 #include "tiltmoss/log.h"
@@ -16,8 +17,13 @@ namespace {
 
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.c_timeline";
+  ~State() override {
+    if (tick != 0)
+      if (auto* rt = engine::Runtime::current_or_null()) rt->remove_frame_listener(tick);
+  }
   std::vector<c_timeline_ptr> playing;  // in the order play was called
   std::function<void(const c_timeline::Target&)> remover;
+  engine::ListenerId tick = 0;  // one per-frame tick steps every playing timeline in that order
 };
 State& st() { return tk_require<State>(); }
 
@@ -34,18 +40,60 @@ double now_ms() { return engine::Runtime::current().now_ms(); }
 
 // ---- values on targets ----
 
-engine::json read_field(const c_timeline::Target& t, const std::string& name) {
-  if (name == "isVisible") return t->isVisible();
+// Properties every display object has are reached directly; any other name goes through the
+// object's named properties, then its attached fields.
+enum Field { kOther = -1, kX, kY, kXScale, kYScale, kRotation, kAlpha, kVisible };
+
+int resolve(const std::string& name) {
+  static const char* const kNames[] = {"x", "y", "xScale", "yScale", "rotation", "alpha", "isVisible"};
+  for (int i = 0; i < 7; ++i)
+    if (name == kNames[i]) return i;
+  return kOther;
+}
+
+std::optional<double> get_direct(const engine::DisplayObject& t, int f) {
+  switch (f) {
+    case kX: return t.x();
+    case kY: return t.y();
+    case kXScale: return t.xScale();
+    case kYScale: return t.yScale();
+    case kRotation: return t.rotation();
+    case kAlpha: return t.alpha();
+    default: return std::nullopt;
+  }
+}
+
+// Written only when the value differs.
+void set_direct(engine::DisplayObject& t, int f, double d) {
+  if (*get_direct(t, f) == d) return;
+  switch (f) {
+    case kX: t.set_x(d); break;
+    case kY: t.set_y(d); break;
+    case kXScale: t.set_xScale(d); break;
+    case kYScale: t.set_yScale(d); break;
+    case kRotation: t.set_rotation(d); break;
+    case kAlpha: t.set_alpha(d); break;
+  }
+}
+
+engine::json read_field(const c_timeline::Target& t, const std::string& name, int f) {
+  if (f == kVisible) return t->isVisible();
+  if (auto v = get_direct(*t, f)) return *v;
   if (auto v = t->get_property(name)) return *v;
   return engine::field(t->fields, name);
 }
 
-void write_field(const c_timeline::Target& t, const std::string& name, const engine::json& v) {
-  if (read_field(t, name) == v) return;
-  if (name == "isVisible") {
-    t->set_isVisible(engine::truthy(v));
+void write_field(const c_timeline::Target& t, const std::string& name, int f, const engine::json& v) {
+  if (f == kVisible) {
+    bool on = engine::truthy(v);
+    if (t->isVisible() != on) t->set_isVisible(on);
     return;
   }
+  if (f != kOther && v.is_number()) {
+    set_direct(*t, f, v.get<double>());
+    return;
+  }
+  if (read_field(t, name, f) == v) return;
   if (v.is_number() && t->set_property(name, v.get<double>())) return;
   t->fields[name] = v;
 }
@@ -92,10 +140,7 @@ c_timeline_ptr c_timeline::create() {
   return t;
 }
 
-c_timeline::~c_timeline() {
-  if (frame_listener_ != 0)
-    if (auto* rt = engine::Runtime::current_or_null()) rt->remove_frame_listener(frame_listener_);
-}
+c_timeline::~c_timeline() = default;
 
 void c_timeline::reset() {
   if (playing_) stop();
@@ -112,7 +157,14 @@ void c_timeline::add_entry(Entry entry, std::vector<Track> tracks) {
   for (auto& tr : tracks) {
     std::stable_sort(tr.keyframes.begin(), tr.keyframes.end(),
                      [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-    entry.tracks.push_back({std::move(tr), false, false});
+    TrackState ts{std::move(tr), false, false, {}, {}};
+    if (!ts.track.properties.empty())
+      for (const auto& n : ts.track.properties) ts.fields.push_back(resolve(n));
+    else
+      ts.fields.push_back(resolve(ts.track.property));
+    for (const auto& k : ts.track.keyframes)
+      ts.curves.push_back(k.easing.empty() ? nullptr : engine::easing::find(k.easing));
+    entry.tracks.push_back(std::move(ts));
   }
   entries_.push_back(std::move(entry));
 }
@@ -180,10 +232,15 @@ bool c_timeline::play(int loops, Callback callback) {
   current_loop_ = 0;
   start_ms_ = now_ms();
   paused_total_ms_ = 0;
-  std::weak_ptr<c_timeline> weak = shared_from_this();
-  frame_listener_ = engine::Runtime::current().add_frame_listener([weak](const engine::FrameEvent&) {
-    if (auto self = weak.lock()) self->on_frame();
-  });
+  State& s = st();
+  if (s.tick == 0) {
+    s.tick = engine::Runtime::current().add_frame_listener([](const engine::FrameEvent&) {
+      // A copy: timelines stop, start and cancel each other from their callbacks.
+      auto playing = st().playing;
+      for (auto& tl : playing)
+        if (tl->playing_) tl->on_frame();
+    });
+  }
   return true;
 }
 
@@ -195,10 +252,6 @@ double c_timeline::time_ms() const {
 
 void c_timeline::stop() {
   playing_ = paused_ = false;
-  if (frame_listener_ != 0) {
-    engine::Runtime::current().remove_frame_listener(frame_listener_);
-    frame_listener_ = 0;
-  }
   auto& list = st().playing;
   auto it = std::find_if(list.begin(), list.end(), [this](const c_timeline_ptr& p) { return p.get() == this; });
   if (it != list.end()) list.erase(it);
@@ -288,6 +341,8 @@ void c_timeline::render_ani(double t) {
   }
   for (auto& e : entries_) {
     if (e.forgotten) continue;
+    Target target;
+    bool looked = false;
     for (auto& ts : e.tracks) {
       auto& kfs = ts.track.keyframes;
       if (kfs.empty()) continue;
@@ -303,66 +358,85 @@ void c_timeline::render_ani(double t) {
       size_t prev = past ? kfs.size() - 1 : next - 1;
       if (past) next = prev;
 
-      if (!e.target_fn_called) {
-        e.target_fn_called = true;
-        if (e.target_fn) e.target = e.target_fn();
+      if (!looked) {
+        looked = true;
+        if (!e.target_fn_called) {
+          e.target_fn_called = true;
+          if (e.target_fn) e.target = e.target_fn();
+        }
+        target = e.target.lock();
       }
-      Target target = e.target.lock();
       if (!target || target->removed()) break;
+      render_track(e, ts, target, t, prev, next, past);
+      if (e.forgotten) break;
+    }
+  }
+}
 
-      if (ts.track.kfcall) {
-        if (!ts.kf_called) {
-          ts.kf_called = true;
-          auto fn = ts.track.kfcall;
-          scall([&] { fn(target); });
+void c_timeline::render_track(Entry& e, TrackState& ts, const Target& target, double t, size_t prev,
+                              size_t next, bool past) {
+  auto& kfs = ts.track.keyframes;
+  if (ts.track.kfcall) {
+    if (!ts.kf_called) {
+      ts.kf_called = true;
+      auto fn = ts.track.kfcall;
+      scall([&] { fn(target); });
+    }
+    return;
+  }
+  const Track& tr = ts.track;
+  engine::json value;
+  if (past) {
+    value = kfs[prev].value;
+  } else {
+    Keyframe& pk = kfs[prev];
+    if (!tr.property_fn) {
+      if (!tr.properties.empty()) {
+        if (!pk.value.is_array()) pk.value = engine::json::array();
+        for (size_t i = 0; i < tr.properties.size(); ++i) {
+          if (i >= pk.value.size()) pk.value.push_back(nullptr);
+          if (engine::is_absent(pk.value[i])) pk.value[i] = read_field(target, tr.properties[i], ts.fields[i]);
         }
-        continue;
-      }
-
-      const Track& tr = ts.track;
-      engine::json value;
-      if (past) {
-        value = kfs[prev].value;
-      } else {
-        Keyframe& pk = kfs[prev];
-        if (!tr.property_fn) {
-          if (!tr.properties.empty()) {
-            if (!pk.value.is_array()) pk.value = engine::json::array();
-            for (size_t i = 0; i < tr.properties.size(); ++i) {
-              if (i >= pk.value.size()) pk.value.push_back(nullptr);
-              if (engine::is_absent(pk.value[i])) pk.value[i] = read_field(target, tr.properties[i]);
-            }
-          } else if (engine::is_absent(pk.value)) {
-            pk.value = read_field(target, tr.property);
-          }
-        }
-        const Keyframe& nk = kfs[next];
-        engine::easing::Fn fn = nk.easing.empty() ? nullptr : engine::easing::find(nk.easing);
-        if (!fn) value = pk.value;
-        else value = ease_value(pk.value, nk.value, fn, t - pk.time, nk.time - pk.time);
-      }
-      if (engine::is_absent(value)) continue;
-
-      if (tr.property == "_remove") {
-        if (value.is_number() && value.get<double>() == 1) {
-          auto remover = st().remover;
-          if (remover) scall([&] { remover(target); });
-          if (!target->removed()) target->removeSelf();
-          e.forgotten = true;
-          e.target.reset();
-          break;
-        }
-      } else if (tr.property_fn) {
-        auto fn = tr.property_fn;
-        scall([&] { fn(target, value); });
-      } else if (!tr.properties.empty()) {
-        if (!value.is_array()) continue;
-        for (size_t i = 0; i < tr.properties.size() && i < value.size(); ++i)
-          if (!engine::is_absent(value[i])) write_field(target, tr.properties[i], value[i]);
-      } else {
-        write_field(target, tr.property, value);
+      } else if (engine::is_absent(pk.value)) {
+        pk.value = read_field(target, tr.property, ts.fields[0]);
       }
     }
+    const Keyframe& nk = kfs[next];
+    engine::easing::Fn fn = ts.curves[next];
+    if (!fn) {
+      value = pk.value;
+    } else if (pk.value.is_number() && nk.value.is_number()) {
+      double a = pk.value.get<double>(), b = nk.value.get<double>();
+      double span = nk.time - pk.time;
+      double d = a + (b - a) * fn(span > 0 ? (t - pk.time) / span : 1.0);
+      if (tr.properties.empty() && !tr.property_fn && ts.fields[0] != kOther && ts.fields[0] != kVisible) {
+        set_direct(*target, ts.fields[0], d);  // the common case, without a json value
+        return;
+      }
+      value = d;
+    } else {
+      value = ease_value(pk.value, nk.value, fn, t - pk.time, nk.time - pk.time);
+    }
+  }
+  if (engine::is_absent(value)) return;
+
+  if (tr.property == "_remove") {
+    if (value.is_number() && value.get<double>() == 1) {
+      auto remover = st().remover;
+      if (remover) scall([&] { remover(target); });
+      if (!target->removed()) target->removeSelf();
+      e.forgotten = true;
+      e.target.reset();
+    }
+  } else if (tr.property_fn) {
+    auto fn = tr.property_fn;
+    scall([&] { fn(target, value); });
+  } else if (!tr.properties.empty()) {
+    if (!value.is_array()) return;
+    for (size_t i = 0; i < tr.properties.size() && i < value.size(); ++i)
+      if (!engine::is_absent(value[i])) write_field(target, tr.properties[i], ts.fields[i], value[i]);
+  } else {
+    write_field(target, tr.property, ts.fields[0], value);
   }
 }
 

@@ -80,6 +80,8 @@ class c_timeline : public std::enable_shared_from_this<c_timeline> {
     Track track;
     bool last_applied = false;
     bool kf_called = false;
+    std::vector<int> fields;  // resolved property names (see c_timeline.cpp)
+    std::vector<double (*)(double)> curves;  // per keyframe, its easing curve or null
   };
   struct Entry {
     std::weak_ptr<engine::DisplayObject> target;
@@ -92,6 +94,8 @@ class c_timeline : public std::enable_shared_from_this<c_timeline> {
   void add_entry(Entry entry, std::vector<Track> tracks);
   void on_frame();
   void stop();
+  void render_track(Entry& e, TrackState& ts, const Target& target, double t, size_t prev, size_t next,
+                    bool past);
   void clear_flags();
   void finish(const char* type);
 
@@ -101,7 +105,7 @@ class c_timeline : public std::enable_shared_from_this<c_timeline> {
   int loops_ = 0, current_loop_ = 0;
   double speed_ = 1, start_ms_ = 0, pause_start_ms_ = 0, paused_total_ms_ = 0;
   Callback callback_;
-  engine::ListenerId frame_listener_ = 0;
+  friend struct TimelineTicker;
 };
 
 using c_timeline_ptr = std::shared_ptr<c_timeline>;

@@ -102,14 +102,23 @@ std::string value_text(const engine::json& v) {
   return as_text(v);
 }
 
+std::string placeholder(const std::string& name) {
+  std::string p;
+  p.reserve(name.size() + 2);
+  p += '{';
+  p += name;
+  p += '}';
+  return p;
+}
+
 std::string fill(std::string text, const engine::json& values) {
   if (values.is_object()) {
     for (auto it = values.begin(); it != values.end(); ++it)
-      replace_all(text, "{" + it.key() + "}", as_text(it.value()));
+      replace_all(text, placeholder(it.key()), as_text(it.value()));
   } else if (values.is_array()) {
     for (size_t i = 0; i < values.size() && i < 6; ++i) {
       if (engine::is_absent(values[i])) continue;
-      replace_all(text, "{" + std::to_string(i + 1) + "}", as_text(values[i]));
+      replace_all(text, placeholder(std::to_string(i + 1)), as_text(values[i]));
     }
   }
   return text;
