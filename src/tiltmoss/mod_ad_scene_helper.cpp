@@ -1,5 +1,6 @@
 #include "tiltmoss/mod_ad_scene_helper.h"
 
+#include "engine/scene.h"
 #include "tiltmoss/log.h"
 #include "tiltmoss/run.h"
 
@@ -10,6 +11,14 @@ namespace {
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_ad_scene_helper";
   bool installed = false;
+  engine::SceneManager::ChangeFn wrapped;  // the scene change the hook calls
+
+  ~State() override {
+    // The hook belongs to this run; the scene manager may outlive it.
+    auto* rt = engine::Runtime::current_or_null();
+    if (!installed || !rt) return;
+    if (auto* scenes = rt->find_service<engine::SceneManager>()) scenes->gotoScene = wrapped;
+  }
 };
 
 State& st() { return tk_require<State>(); }
@@ -19,12 +28,15 @@ State& st() { return tk_require<State>(); }
 void init() {
   State& s = st();
   if (s.installed) {
-    log::error("mod_ad_scene_helper: init called twice");
+    log::error("mod_ad_scene_helper: init called twice; the hooks are installed already");
     return;
   }
   s.installed = true;
+  auto& scenes = engine::Runtime::current().service<engine::SceneManager>();
+  s.wrapped = scenes.gotoScene;
+  scenes.gotoScene = [previous = s.wrapped](const std::string& name, const engine::json& options) {
+    previous(name, options);
+  };
 }
-
-bool installed() { return st().installed; }
 
 }  // namespace tiltmoss::mod_ad_scene_helper

@@ -1,13 +1,13 @@
-// The advert scene hooks: scene changes and popup shows pass through them, so that each scene
-// shows and hides the promotions it declared.
+// The advert scene hooks: every scene change passes through them, so that each scene can show
+// and hide the promotions it declared as it enters and exits.
 //
-// The scene manager and the popup manager are not there yet; init only installs the mark.
+// The promotion forms come with the advertising layer; until then the hook passes every change
+// on unchanged. Popup shows join the hooks when the popup manager comes.
 #pragma once
 
 namespace tiltmoss::mod_ad_scene_helper {
 
-// Installs the hooks once; a second call only writes an error line.
+// Wraps the scene manager's scene change once; a second call only writes an error line.
 void init();
-bool installed();
 
 }  // namespace tiltmoss::mod_ad_scene_helper

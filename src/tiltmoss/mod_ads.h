@@ -2,42 +2,75 @@
 //
 // Every user has the whole game: no banner ever shows and the full-screen slot shows only the
 // makers' own promotions. The promotion forms come with the advertising layer; until then the
-// operations below keep the data and the flags and show nothing.
+// operations below keep the data, the flags and the scenes' declarations, and show nothing.
+// Declarations are written into the scene's fields: "tk_banner", "tk_banner_ad_tag",
+// "tk_banner_params", and the same for "tk_morecorner" and "tk_xbar".
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/json.h"
+#include "engine/scene.h"
 
 namespace tiltmoss::mod_ads {
 
+using Callback = std::function<void()>;
+
 // Starts the native extension's advertising with the networks' ids from the app parameters.
 void init();
+// The advert configuration handed to the native extension at init.
+engine::json ad_config();
 // Orders each advert list by "priority", highest first, and replaces section "ads" by record.
 void set_ads_data(const engine::json& record);
+
+// ---- what start-up, resume and the back key ask ----
 // Whether the task wall reports a rewarded video playing: nothing reports one, so absent.
 engine::json is_playing_video();
-// True while the task wall's list is open.
 bool is_task_list_showed();
 // True while the makers' own full-screen promotion is on screen; screen_sas_hide closes it.
 bool is_sas_show();
 void screen_sas_hide();
+
+// ---- scene declarations (scene may be null: nothing happens) ----
+void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+// Banners never show: nothing changes on screen.
+void ad_update_banner(const engine::ScenePtr& scene, bool visible);
+void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag,
+                       const engine::json& params = nullptr);
+void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+// The popup manager's calls around popups that suppress adverts.
+void ad_banner_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr);
+void ad_banner_hide();
+
+// ---- the promotion chain ----
 // The rating prompt when due, else a message promotion, else the full-screen slot; nothing
 // while promotions are suspended.
-void show_rate_mssage_screen_ad(const std::string& position, const engine::json& params = nullptr);
+void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
+                                const engine::json& params = nullptr);
+// The rating prompt after a used tool; call_back_func runs when no prompt opens.
+void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
+                         Callback call_back_func);
+void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
+                            Callback call_back_func);
+// show_rate_levelend_use, then the chain at "levelend".
+void show_levelend_ad(const engine::ScenePtr& scene);
 // While flag is true the promotion chain does nothing.
 void set_reject_ad(bool flag);
 bool is_reject_ad();
+void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr,
+                    const engine::json& ad_method = nullptr);
+void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
+void screen_timer_pause();
+void screen_timer_resume();
+
+// ---- queries ----
 bool is_embed_show(const std::string& tag);
 bool is_complete_show(const std::string& tag);
 bool ad_is_moreapps_show();
 bool is_show_free_button(const std::string& key);
 bool is_show_video_button(const std::string& key);
-void screen_timer_pause();
-void screen_timer_resume();
 // The first record of the stored rating list, or absent.
 engine::json get_rate_data();
-// The advert configuration handed to the native extension at init.
-engine::json ad_config();
 
 }  // namespace tiltmoss::mod_ads

@@ -1,5 +1,7 @@
 #include "tiltmoss/mod_log_event.h"
 
+#include <cmath>
+
 #include "engine/files.h"
 #include "tiltmoss/run.h"
 #include "tiltmoss/syscfg.h"
@@ -15,7 +17,15 @@ struct State : ModuleState {
 
 State& st() { return tk_require<State>(); }
 
-std::string value_text(const engine::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+// Whole numbers are written without a fraction, however they were computed.
+std::string value_text(const engine::json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return std::to_string(static_cast<int64_t>(d));
+  }
+  return v.dump();
+}
 
 }  // namespace
 

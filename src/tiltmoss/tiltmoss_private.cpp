@@ -5,6 +5,7 @@
 
 #include "engine/files.h"
 #include "engine/random.h"
+#include "engine/scene.h"
 #include "tiltmoss/fix_alert.h"
 #include "tiltmoss/mgr_audio.h"
 #include "tiltmoss/mgr_lang.h"
@@ -54,6 +55,11 @@ State& st() { return tk_require<State>(); }
 
 engine::Runtime& rt() { return engine::Runtime::current(); }
 int64_t now_seconds() { return rt().clock().epoch_seconds(); }
+
+engine::ScenePtr current_scene() {
+  auto* scenes = rt().find_service<engine::SceneManager>();
+  return scenes ? scenes->currentScene() : nullptr;
+}
 
 std::string utc_date_text(int64_t epoch_seconds) {
   engine::Date d = engine::utc_date(epoch_seconds);
@@ -264,7 +270,7 @@ void onSystemCall(const engine::SystemEvent& event) {
     if (!engine::truthy(mod_ads::is_playing_video())) mod_action::delay_run_next_action();
     auto resume_interval = engine::to_number(mod_appinfo::get_appparams("resume_interval"));
     if (away && resume_interval && !mod_ads::is_task_list_showed() && static_cast<double>(*away) > *resume_interval)
-      mod_ads::show_rate_mssage_screen_ad("appresume");
+      mod_ads::show_rate_mssage_screen_ad(current_scene(), "appresume");
   } else if (event.type == "applicationSuspend") {
     int64_t now = now_seconds();
     s.time_suspend = now;

@@ -44,12 +44,38 @@ bool is_show_free_button(const std::string& key) { return mod_ads::is_show_free_
 bool is_show_video_button(const std::string& key) { return mod_ads::is_show_video_button(key); }
 void ad_screen_timer_pause() { mod_ads::screen_timer_pause(); }
 void ad_screen_timer_resume() { mod_ads::screen_timer_resume(); }
-void show_rate_message_screen_ad(const std::string& position, const engine::json& params) {
-  mod_ads::show_rate_mssage_screen_ad(position, params);
+void show_rate_message_screen_ad(const engine::ScenePtr& scene, const std::string& position,
+                                 const engine::json& params) {
+  mod_ads::show_rate_mssage_screen_ad(scene, position, params);
 }
-void show_rate_mssage_screen_ad(const std::string& position, const engine::json& params) {
-  show_rate_message_screen_ad(position, params);
+void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
+                                const engine::json& params) {
+  show_rate_message_screen_ad(scene, position, params);
 }
+void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+  mod_ads::ad_set_banner(scene, flag, tag, params);
+}
+void ad_update_banner(const engine::ScenePtr& scene, bool visible) { mod_ads::ad_update_banner(scene, visible); }
+void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+  mod_ads::ad_set_morecorner(scene, flag, tag, params);
+}
+void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+  mod_ads::ad_set_xbar(scene, flag, tag, params);
+}
+void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params,
+                    const engine::json& ad_method) {
+  mod_ads::ad_screen_show(scene, tag, params, ad_method);
+}
+void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag) { mod_ads::ad_screen_hide(scene, tag); }
+void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
+                            mod_ads::Callback call_back_func) {
+  mod_ads::show_rate_levelend_use(scene, position, params, std::move(call_back_func));
+}
+void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
+                         mod_ads::Callback call_back_func) {
+  mod_ads::show_rate_after_use(scene, position, params, std::move(call_back_func));
+}
+void show_levelend_ad(const engine::ScenePtr& scene) { mod_ads::show_levelend_ad(scene); }
 engine::json get_rate_data() { return mod_ads::get_rate_data(); }
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method) {
   return mod_ads_utils::get_nofilter_data(kind, ad_method);

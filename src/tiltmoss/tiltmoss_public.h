@@ -1,13 +1,16 @@
 // The facade: the one door through which the game, and several framework modules, use the
 // framework. It holds no state; almost every operation forwards one call to a module.
 //
-// Operations whose arguments are scenes, buttons or labels join as the display layer lands.
+// Operations whose arguments are buttons, labels or layout groups join with the promotion
+// forms that fill them.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "engine/json.h"
+#include "engine/scene.h"
+#include "tiltmoss/mod_ads.h"
 #include "tiltmoss/tiltmoss_private.h"
 
 namespace tiltmoss {
@@ -37,6 +40,19 @@ void _log_use_tools(const engine::json& item);
 bool is_task_fb_connected();
 
 // Advertising and promotion.
+void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+void ad_update_banner(const engine::ScenePtr& scene, bool visible);
+void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag,
+                       const engine::json& params = nullptr);
+void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr,
+                    const engine::json& ad_method = nullptr);
+void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
+void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
+                            mod_ads::Callback call_back_func);
+void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
+                         mod_ads::Callback call_back_func);
+void show_levelend_ad(const engine::ScenePtr& scene);
 bool is_show_embed(const std::string& tag);
 bool is_show_complete(const std::string& tag);
 bool ad_is_moreapps_showout();
@@ -44,8 +60,10 @@ bool is_show_free_button(const std::string& key);
 bool is_show_video_button(const std::string& key);
 void ad_screen_timer_pause();
 void ad_screen_timer_resume();
-void show_rate_message_screen_ad(const std::string& position, const engine::json& params = nullptr);
-void show_rate_mssage_screen_ad(const std::string& position, const engine::json& params = nullptr);
+void show_rate_message_screen_ad(const engine::ScenePtr& scene, const std::string& position,
+                                 const engine::json& params = nullptr);
+void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
+                                const engine::json& params = nullptr);
 engine::json get_rate_data();
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method);
 void set_reject_ad(bool flag);
