@@ -84,6 +84,11 @@ void Runtime::remove_frame_phase(ListenerId id) {
   if (dispatch_depth_ == 0) compact(phases_);
 }
 
+void Runtime::report(const std::string& what) {
+  if (report_error) report_error(what);
+  else std::fprintf(stderr, "engine: callback failed: %s\n", what.c_str());
+}
+
 // ---- timers ----
 
 TimerId Runtime::perform_with_delay(double delay_ms, std::function<void(const TimerEvent&)> fn, int iterations) {
@@ -157,7 +162,7 @@ void Runtime::run_timers(const FrameEvent& fe) {
     }
     TimerEvent ev{t.id, t.count, fe.time_ms};
     auto fn = t.fn;  // the vector may grow while fn runs
-    fn(ev);
+    guarded([&] { fn(ev); });
   }
   compact(timers_);
 }
@@ -180,7 +185,7 @@ void Runtime::run_frame_listeners(const FrameEvent& fe) {
   for (size_t i = 0; i < n; ++i) {
     if (frame_listeners_[i].removed) continue;
     auto fn = frame_listeners_[i].fn;
-    fn(fe);
+    guarded([&] { fn(fe); });
   }
   compact(frame_listeners_);
 }
@@ -203,7 +208,7 @@ void Runtime::dispatch_system_event(const SystemEvent& e) {
   for (size_t i = 0; i < n; ++i) {
     if (system_listeners_[i].removed) continue;
     auto fn = system_listeners_[i].fn;
-    fn(e);
+    guarded([&] { fn(e); });
   }
   compact(system_listeners_);
   if (e.type == "applicationExit") request_quit();
@@ -235,7 +240,9 @@ bool Runtime::dispatch_key_event(const KeyEvent& e) {
                            [id](const auto& s) { return s.id == id && !s.removed; });
     if (it == key_listeners_.end()) continue;
     auto fn = it->fn;
-    if (fn(e)) {
+    bool took = false;
+    guarded([&] { took = fn(e); });
+    if (took) {
       claimed = true;
       break;
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -139,6 +140,21 @@ class Runtime {
     auto it = services_.find(std::type_index(typeid(T)));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
+
+  // A callback that throws is stopped at the runtime's edge: the error goes to report_error
+  // (the framework installs its error log; stderr until then) and delivery goes on.
+  std::function<void(const std::string& what)> report_error;
+  template <class F>
+  void guarded(F&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      report(e.what());
+    } catch (...) {
+      report("unknown error");
+    }
+  }
+  void report(const std::string& what);
 
   // Set by the program when it should stop (window closed, "applicationExit" asked for).
   void request_quit() { quit_requested_ = true; }

@@ -15,7 +15,8 @@ void Scene::deliver(const std::string& event, json record) {
   if (it == handlers.end() || !it->second) return;
   Handler h = it->second;  // the handler may replace itself
   record["name"] = event;
-  h(record);
+  if (auto* rt = Runtime::current_or_null()) rt->guarded([&] { h(record); });
+  else h(record);
 }
 
 namespace {

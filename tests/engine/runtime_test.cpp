@@ -108,3 +108,17 @@ TEST(RuntimeEvents, KeyListenerRemovedDuringDispatchIsSkipped) {
   EXPECT_EQ(older_calls, 0);
 }
 }  // namespace
+
+namespace {
+TEST(RuntimeErrors, AThrowingCallbackIsReportedAndDeliveryGoesOn) {
+  harness::Harness h;
+  std::vector<std::string> reported;
+  h.rt().report_error = [&](const std::string& w) { reported.push_back(w); };
+  bool second = false;
+  h.rt().perform_with_delay(0, [](const engine::TimerEvent&) { throw std::runtime_error("boom"); });
+  h.rt().perform_with_delay(0, [&](const engine::TimerEvent&) { second = true; });
+  h.frames(1);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(reported, std::vector<std::string>{"boom"});
+}
+}  // namespace
