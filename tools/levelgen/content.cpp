@@ -81,6 +81,9 @@ std::vector<std::string> usable_words(const std::vector<std::string>& list, cons
     if (w.size() < 3 || w.size() > 7) continue;
     if (!std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
     if (block.count(w)) continue;
+    // A word that reads the same backwards can be traced from either end, which the solver
+    // always takes for two ways to go on.
+    if (w == reversed(w)) continue;
     // A word that holds a blocked word would show it on the board.
     bool holds = false;
     for (const auto& b : block)
