@@ -5,7 +5,8 @@
 
 #include "engine/display.h"
 #include "engine/runtime.h"
-#include "tiltmoss/mgr_res_support.h"
+#include "tiltmoss/log.h"
+#include "tiltmoss/mod_utils.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mgr_res {
@@ -80,7 +81,7 @@ void preload_step(const std::string& preload, std::optional<std::string> type, s
     schedule_step(preload, type, callback, list);
     return;
   }
-  if (callback) res_support::protected_call("load_imagelist", callback);
+  if (callback) mod_utils::scall(callback);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ std::string getFileName(const std::string& name, std::optional<engine::Folder> f
   const auto& pp = st().priority_path;
   if (pp) {
     std::string game_copy = *pp + "/" + candidate;
-    if (res_support::file_exists(game_copy, folder.value_or(engine::Folder::Resource))) return game_copy;
+    if (mod_utils::file_exists(game_copy, folder.value_or(engine::Folder::Resource))) return game_copy;
   }
   return candidate;
 }
@@ -111,7 +112,7 @@ mod_imagesheet::Sheet newImagesheet(const std::string& descriptor, std::optional
   auto made = mod_imagesheet::new_imagesheet(rec.fn, rec.dir);
   if (!made || !made->sheet) {
     // Callers take the sheet as given; an empty one keeps them drawing nothing.
-    res_support::log_error("newImagesheet: cannot load image sheet " + rec.fn);
+    log::error("newImagesheet: cannot load image sheet", rec.fn);
     return made ? *made : mod_imagesheet::Sheet{};
   }
   sheets[key] = *made;
@@ -131,7 +132,7 @@ std::string resource_path(const std::string& fn) {
 
 engine::ImagePtr image_file(const std::string& name, const engine::GroupPtr& parent) {
   std::string path = resource_path(getFileName(name));
-  if (!engine::image::read_size(path)) res_support::log_error("newImage: cannot load image " + path);
+  if (!engine::image::read_size(path)) log::error("newImage: cannot load image", path);
   return engine::display::newImage(parent, path);
 }
 
@@ -151,12 +152,12 @@ engine::ImagePtr newImage(const engine::json& ref, const engine::GroupPtr& paren
     const engine::json& number = frame.is_string() ? engine::field(sheet.names, frame.get<std::string>())
                                                    : engine::json();
     if (!sheet.sheet || !number.is_number()) {
-      res_support::log_error("newImage: no frame " + frame.dump() + " in image sheet " + desc.get<std::string>());
+      log::error("newImage: no frame", frame, "in image sheet", desc);
       return empty_image(parent);
     }
     return engine::display::newImage(parent, sheet.sheet, number.get<int>());
   }
-  res_support::log_error("newImage: not an image reference " + ref.dump());
+  log::error("newImage: not an image reference", ref);
   return empty_image(parent);
 }
 
@@ -191,12 +192,12 @@ engine::SpritePtr newSprite(const engine::json& pair, const engine::json& option
 
 void setFramebyName(const engine::SpritePtr& sprite, const std::string& name) {
   if (!sprite) return;
-  res_support::protected_call("setFramebyName", [&] {
+  mod_utils::scall([&] {
     const engine::json& n = engine::field(engine::field(sprite->fields, "_framenames"), name);
     auto start = engine::to_number(engine::field(sprite->fields, "_sequence_start"));
     int index = n.is_number() ? n.get<int>() - static_cast<int>(start.value_or(1)) + 1 : 0;
     if (index < 1 || index > sprite->numFrames()) {
-      res_support::log_error("setFramebyName: no frame named " + name);
+      log::error("setFramebyName: no frame named", name);
       return;
     }
     sprite->setFrame(index);
@@ -217,9 +218,9 @@ std::shared_ptr<engine::json> readObjfromFile(const std::string& path, std::opti
     if (auto it = decoded.find(key); it != decoded.end()) return it->second;
   auto text = getResString(path, folder);
   if (!text) return nullptr;
-  auto value = res_support::jsn_zzz_decode(*text);
-  if (!value) return nullptr;
-  auto table = std::make_shared<engine::json>(std::move(*value));
+  engine::json value = mod_utils::jsn_zzz_decode(*text);
+  if (engine::is_absent(value)) return nullptr;
+  auto table = std::make_shared<engine::json>(std::move(value));
   if (cache) decoded[key] = table;
   return table;
 }
@@ -227,9 +228,9 @@ std::shared_ptr<engine::json> readObjfromFile(const std::string& path, std::opti
 std::optional<std::string> get_audio_path(const std::string& name) {
   for (const char* dir : {"res/", "tiltmoss_app/", "tiltmoss/"}) {
     std::string p = std::string(dir) + name;
-    if (res_support::file_exists(p, engine::Folder::Resource)) return p;
+    if (mod_utils::file_exists(p, engine::Folder::Resource)) return p;
   }
-  res_support::log_error("get audio path error not found " + name);
+  log::error("get audio path error not found", name);
   return std::nullopt;
 }
 

@@ -1,17 +1,12 @@
 #include "tiltmoss/mod_imagesheet.h"
 
 #include "engine/runtime.h"
-#include "tiltmoss/mgr_res_support.h"
+#include "tiltmoss/mod_utils.h"
 
 namespace tiltmoss::mod_imagesheet {
 
 engine::json load_options_from_file(const std::string& path, std::optional<engine::Folder> folder) {
-  auto full = engine::Runtime::current().files().path_for(path, folder.value_or(engine::Folder::Resource));
-  if (!full) return nullptr;
-  auto text = engine::Files::read(*full);
-  if (!text) return nullptr;
-  auto v = res_support::jsn_zzz_decode(*text);
-  return v ? *v : engine::json();
+  return mod_utils::read_file_jsnobj(path, folder);
 }
 
 std::string sheet_image_name(const std::string& descriptor_path) {
@@ -28,8 +23,7 @@ std::optional<Sheet> new_imagesheet(const std::string& path, std::optional<engin
   Sheet out;
   const engine::json& names = engine::field(descriptor, "names");
   if (names.is_object()) out.names = names;
-  auto image = engine::Runtime::current().files().path_for(sheet_image_name(path),
-                                                            folder.value_or(engine::Folder::Resource));
+  auto image = mod_utils::path_for_file_safe(sheet_image_name(path), folder.value_or(engine::Folder::Resource));
   if (image) out.sheet = engine::ImageSheet::create(*image, engine::field(descriptor, "options"));
   return out;
 }

@@ -5,6 +5,7 @@
 #include "engine/files.h"
 #include "engine/png_fixture.h"
 #include "support/harness.h"
+#include "tiltmoss/log.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ class ResFixture : public ::testing::Test {
                                       {"x": 20, "y": 0, "width": 20, "height": 20}],
                            "sheetContentWidth": 40, "sheetContentHeight": 20},
                "names": {"red": 1, "blue": 2}})";
+  }
+
+  static std::string error_log() {
+    return Files::read(tiltmoss::log::_getErrorLogFile()).value_or("");
   }
 
   harness::TempDir res_;
@@ -103,6 +108,7 @@ TEST_F(ResFixture, AudioComesFromTheSharedFoldersInOrder) {
   EXPECT_EQ(mgr_res::get_audio_path("audio/s_click.mp3"), "res/audio/s_click.mp3");
   EXPECT_EQ(mgr_res::get_audio_path("audio/s_tick.mp3"), "tiltmoss/audio/s_tick.mp3");  // never the game copy
   EXPECT_FALSE(mgr_res::get_audio_path("audio/s_none.mp3"));
+  EXPECT_NE(error_log().find("get audio path error not found\taudio/s_none.mp3"), std::string::npos) << error_log();
   EXPECT_FALSE(mgr_res::loadSound("audio/s_none.mp3"));
   EXPECT_FALSE(mgr_res::loadStream("audio/s_none.mp3"));
 }
@@ -185,6 +191,8 @@ TEST_F(ResFixture, ImagesFromNamesPairsAndSheetFrames) {
     EXPECT_FALSE(img->loaded()) << ref.dump();
     EXPECT_EQ(img->width(), 0) << ref.dump();
   }
+  EXPECT_NE(error_log().find("cannot load image sheet\tres/dat/missing.jsn"), std::string::npos) << error_log();
+  EXPECT_NE(error_log().find("no frame"), std::string::npos);
 }
 
 TEST_F(ResFixture, SpritesRunAllNamedFramesAndSwitchByName) {
@@ -201,6 +209,7 @@ TEST_F(ResFixture, SpritesRunAllNamedFramesAndSwitchByName) {
   EXPECT_EQ(sprite->sheetFrame(), 1);
   mgr_res::setFramebyName(sprite, "green");  // unknown: logged, frame kept
   EXPECT_EQ(sprite->sheetFrame(), 1);
+  EXPECT_NE(error_log().find("no frame named\tgreen"), std::string::npos) << error_log();
 
   // Played without options: frames 1 .. n, 100 ms each, for ever.
   sprite->play();
