@@ -7,6 +7,7 @@
 
 #include "engine/clock.h"
 #include "engine/native_ext.h"
+#include "engine/stage.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/mod_tkext.h"
 #include "tiltmoss/run.h"
@@ -261,8 +262,8 @@ std::string get_device() {
 int get_device_type() { return get_device() == "tablet" ? 2 : 1; }
 
 int get_orientation_type() {
-  const auto& p = rt().profile();
-  return p.pixel_width < p.pixel_height ? 1 : 2;
+  const auto& stage = rt().service<engine::Stage>();
+  return stage.contentWidth() < stage.contentHeight() ? 1 : 2;
 }
 
 bool is_graphic2() { return syscfg::is_graphic2(); }
@@ -302,7 +303,6 @@ std::string get_device_id(bool want_uuid) {
 double get_smartbanner_height() {
   auto stored = engine::to_number(mod_data::get("sys", "banner_height"));
   if (stored && *stored > 0) return *stored;
-  const auto& p = rt().profile();
   std::string key = get_target() + "_" + (get_device() == "tablet" ? "t" : "m") + "_" +
                     (get_orientation_type() == 1 ? "p" : "l");
   static const std::pair<const char*, double> kHeights[] = {
@@ -313,10 +313,9 @@ double get_smartbanner_height() {
   double h = 100;
   for (const auto& [k, v] : kHeights)
     if (key == k) h = v;
-  // Until a content area is configured, content units are device pixels.
-  double pixel_height = p.pixel_width < p.pixel_height ? p.pixel_height : p.pixel_width;
-  double content_height = pixel_height;
-  return pixel_height > 0 ? h * (content_height / pixel_height) : h;
+  const auto& stage = rt().service<engine::Stage>();
+  double pixel_height = stage.pixelHeight();
+  return pixel_height > 0 ? h * (stage.contentHeight() / pixel_height) : h;
 }
 
 // ---------------------------------------------------------------- texts
