@@ -9,7 +9,8 @@ std::shared_ptr<Group> Group::create() { return std::shared_ptr<Group>(new Group
 void Group::insert(const DisplayObjectPtr& child) { insert(numChildren(), child); }
 
 void Group::insert(int index, const DisplayObjectPtr& child) {
-  if (!child || child.get() == this) return;
+  // An ended object stays ended: it is not brought back into a tree.
+  if (!child || child.get() == this || child->removed()) return;
   // A group cannot become its own descendant.
   for (const DisplayObject* p = this; p; p = p->parent_)
     if (p == child.get()) return;

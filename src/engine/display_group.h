@@ -19,6 +19,7 @@ class Group : public DisplayObject {
 
   // Children are indexed from 0, the bottom of the drawing order. Inserting an object takes
   // it out of its previous parent first. insert(index, ...) clamps index to 0 .. numChildren.
+  // A removed object, and the group itself or one of its ancestors, are not inserted.
   void insert(const DisplayObjectPtr& child);
   void insert(int index, const DisplayObjectPtr& child);
   // Takes the child out without ending it (it can be inserted elsewhere). False when the

@@ -44,7 +44,9 @@ struct Matrix {
   Matrix inverse() const;                   // identity for a singular transform
 };
 
-enum class BlendMode { Normal, Add, Multiply, Screen };
+// Erase clears what lies beneath where the object draws (source factor zero, destination
+// factor one minus source alpha): holes cut into a snapshot.
+enum class BlendMode { Normal, Add, Multiply, Screen, Erase };
 
 // "began", "moved", "ended", "cancelled"; coordinates in content units.
 struct TouchEvent {
