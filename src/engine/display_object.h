@@ -44,9 +44,7 @@ struct Matrix {
   Matrix inverse() const;                   // identity for a singular transform
 };
 
-// Erase clears what lies beneath where the object draws (source factor zero, destination
-// factor one minus source alpha): holes cut into a snapshot.
-enum class BlendMode { Normal, Add, Multiply, Screen, Erase };
+enum class BlendMode { Normal, Add, Multiply, Screen };
 
 // "began", "moved", "ended", "cancelled"; coordinates in content units.
 struct TouchEvent {
