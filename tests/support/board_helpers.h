@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "engine/touch.h"
+#include "engine/transition.h"
+#include "game/gameengine.h"
+#include "game/info_game.h"
+#include "support/harness.h"
 
 namespace harness::board {
 
@@ -36,6 +41,43 @@ inline engine::json node(const std::string& dat) { return {{"dat", dat}}; }
 // ... or with its child list.
 inline engine::json node(const std::string& dat, std::vector<engine::json> children) {
   return {{"dat", dat}, {"ans", tree(std::move(children))}};
+}
+
+// ---- on a board in a running harness ----
+
+// The content point of a cell of the board, as a finger would touch it.
+inline engine::Point cell_point(const game::gameengine& board, game::Cell c) {
+  return board.screenPosition(c.x, c.y);
+}
+
+inline bool touch_at(const char* phase, engine::Point p, uint64_t id = 1) {
+  return engine::touch::inject(phase, p.x, p.y, id);
+}
+
+// One gesture through the engine's touch input: down on the first cell, moved over the
+// others, released over the last (or left held when release is false).
+inline void trace(const game::gameengine& board, const std::vector<game::Cell>& path, bool release = true,
+                  uint64_t id = 1) {
+  if (path.empty()) return;
+  touch_at("began", cell_point(board, path.front()), id);
+  for (size_t i = 1; i < path.size(); ++i) touch_at("moved", cell_point(board, path[i]), id);
+  if (release) touch_at("ended", cell_point(board, path.back()), id);
+}
+
+// Frames until the board is READY, every tween has ended (drop-ins, fades) and no block moved in
+// the last frame; false when that takes longer than max_frames. Not for boards with a hint
+// wobble, which never ends.
+inline bool settle(Harness& h, const game::gameengine& board, int max_frames = 300) {
+  auto& tweens = h.rt().service<engine::Transitions>();
+  for (int i = 0; i < max_frames; ++i) {
+    h.frames(1);
+    if (board.gamestate == game::info_game::GAMESTATE_READY && tweens.count() == 0 && !board.isBlocksMoving) {
+      // One more frame shows whether the last rebuild set blocks moving again.
+      h.frames(1);
+      if (!board.isBlocksMoving) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace harness::board
