@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/transition.h"
 #include "tiltmoss/log.h"
+#include "tiltmoss/mod_ads.h"
 #include "tiltmoss/mod_utils.h"
 #include "tiltmoss/popup_effects.h"
 #include "tiltmoss/run.h"
@@ -81,6 +82,15 @@ engine::ScenePtr scene_underneath() {
   if (!rt) return nullptr;
   auto* sm = rt->find_service<engine::SceneManager>();
   return sm ? sm->currentScene() : nullptr;
+}
+
+// The backdrop group fades between 0.01 and its own opacity with the content's effect.
+engine::TweenParams bg_fade(double time, const std::string& curve) {
+  engine::TweenParams fade;
+  fade.time = time;
+  fade.transition = curve;
+  fade.set("alpha", 0.01);
+  return fade;
 }
 
 void make_backdrop(const DlgScenePtr& scene, double alpha) {
@@ -175,15 +185,16 @@ void show_popup(const std::string& name, const json& options) {
     p.transition = curve;
     p.onComplete = [enter](const engine::DisplayObjectPtr&) { enter(); };
     engine::transition::to(scene->view, p);
-    engine::TweenParams fade;
-    fade.time = time;
-    fade.transition = curve;
-    fade.set("alpha", 0.01);
-    engine::transition::from(scene->bg, fade);
+    engine::transition::from(scene->bg, bg_fade(time, curve));
   } else {
     engine::timer::performWithDelay(50, [enter](const engine::TimerEvent&) { enter(); });
   }
-  // Promotions held back while this popup is open come with the advertising layer.
+  // A popup that suppresses adverts holds the timed full-screen promotion and the banner.
+  auto mark = s.noads.find(name);
+  if (mark != s.noads.end() && mark->second == 1) {
+    mod_ads::screen_timer_pause();
+    mod_ads::ad_banner_hide();
+  }
 }
 
 void hide(const std::string& name, const json& options) {
@@ -224,17 +235,22 @@ void hide(const DlgScenePtr& popup, const json& options) {
     engine::TweenParams p = tween_to(fx->hide_to, time, curve);
     p.onComplete = [exited](const engine::DisplayObjectPtr&) { exited(); };
     engine::transition::to(popup->view, p);
-    engine::TweenParams fade;
-    fade.time = time;
-    fade.transition = curve;
-    fade.set("alpha", 0.01);
-    engine::transition::to(popup->bg, fade);
+    engine::transition::to(popup->bg, bg_fade(time, curve));
   } else {
     engine::timer::performWithDelay(50, [exited](const engine::TimerEvent&) { exited(); });
   }
+  // Right away, not after the exit: what the popup held back comes back, the scene's banner
+  // included when the scene declares one. A mark other than 1 stays for the next show.
   State& s = st();
   auto mark = s.noads.find(name);
-  if (mark != s.noads.end() && mark->second == 1) s.noads.erase(mark);
+  if (mark != s.noads.end() && mark->second == 1) {
+    mod_ads::screen_timer_resume();
+    if (auto under = scene_underneath()) {
+      const engine::json& tag = engine::field(under->fields, "tk_banner_ad_tag");
+      if (tag.is_string()) mod_ads::ad_banner_show(under, tag.get<std::string>(), engine::field(under->fields, "tk_banner_params"));
+    }
+    s.noads.erase(mark);
+  }
 }
 
 void hideTop(const json& options) {

@@ -221,3 +221,19 @@ TEST_F(PopupFixture, ShowCanBeWrapped) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(PopupFixture, ANoAdsMarkIsClearedOnlyWhenItIsOne) {
+  mgr_popup::show("pop_a", json{{"is_noads", 1}});
+  mgr_popup::hide("pop_a");
+  h.advance_ms(100);
+  mgr_popup::show("pop_a");  // the mark of 1 went with the last hide
+  mgr_popup::hide("pop_a");
+  h.advance_ms(100);
+  mgr_popup::show("pop_b", json{{"is_noads", 2}});
+  mgr_popup::hide("pop_b");
+  h.advance_ms(100);
+  mgr_popup::show("pop_b");  // a mark other than 1 stays, and suppresses nothing
+  EXPECT_EQ(mgr_popup::popupCount(), 1);
+}
+}  // namespace
