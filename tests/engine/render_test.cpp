@@ -8,6 +8,7 @@
 #include <iostream>
 #include <set>
 
+#include "engine/alert.h"
 #include "engine/backend.h"
 #include "engine/display.h"
 #include "engine/files.h"
@@ -192,6 +193,82 @@ TEST_F(RenderScene, SnapshotsAndCapturesHoldThePixels) {
   ASSERT_TRUE(size);
   EXPECT_GT(size->width, 0);
   EXPECT_FALSE(display::save(card, "../card.png", engine::Folder::Temporary));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderScene, DenseAndTrimmedSheetFramesLandInTheirBoxes) {
+  // A sheet drawn at twice its content size: frame 2 (teal) is the right half of the pixels.
+  std::string dense = dir_.path() + "/dense.png";
+  ASSERT_TRUE(Files::write_atomic(dense, fixture::make_png(80, 40, [](int x, int) {
+    return x < 40 ? 0xFFD166FFu : 0x06D6A0FFu;
+  })));
+  auto sheet = engine::ImageSheet::create(
+      dense, {{"frames", {{{"x", 0}, {"y", 0}, {"width", 20}, {"height", 20}},
+                          {{"x", 20}, {"y", 0}, {"width", 20}, {"height", 20}},
+                          // Trimmed: the yellow 10 x 10 stands at (10, 10) of a 20 x 20 box.
+                          {{"x", 5}, {"y", 5}, {"width", 10}, {"height", 10}, {"sourceX", 10}, {"sourceY", 10},
+                           {"sourceWidth", 20}, {"sourceHeight", 20}}}},
+              {"sheetContentWidth", 40},
+              {"sheetContentHeight", 20}});
+  ASSERT_TRUE(sheet);
+  auto teal = display::newImage(nullptr, sheet, 2, 100, 100);
+  teal->scale(5, 5);  // 100 x 100 around (100, 100)
+  auto trimmed = display::newImage(nullptr, sheet, 3, 400, 100);
+  trimmed->scale(5, 5);  // box 100 x 100 around (400, 100); pixels in its lower right quarter
+  EXPECT_EQ(trimmed->width(), 20);
+
+  auto bmp = shoot("render_sheets.png");
+  ASSERT_TRUE(bmp);
+  EXPECT_TRUE(near(at(*bmp, 100, 100), 0x06D6A0));
+  EXPECT_TRUE(near(at(*bmp, 140, 140), 0x06D6A0));
+  EXPECT_TRUE(near(at(*bmp, 425, 125), 0xFFD166));
+  Rgb bg = at(*bmp, 5, 5);
+  EXPECT_EQ(at(*bmp, 375, 75), bg);  // the trimmed-away part of the box
+}
+
+TEST_F(RenderScene, SnapshotsRedrawOnlyWhenInvalidated) {
+  auto snap = display::newSnapshot(nullptr, 100, 100);
+  snap->set_x(200);
+  snap->set_y(200);
+  auto inner = display::newRect(snap->group(), 0, 0, 100, 100);
+  inner->setFillColor(0xEF / 255.0, 0x47 / 255.0, 0x6F / 255.0);
+  engine::render::Offscreen out(640, 1136);
+  ASSERT_TRUE(out.ok());
+  auto frame = [&] {
+    out.draw(h_->rt());
+    auto b = out.pixels();
+    return b ? at(*b, 200, 200) : Rgb{};
+  };
+  EXPECT_TRUE(near(frame(), 0xEF476F));
+  inner->setFillColor(0x11 / 255.0, 0x8A / 255.0, 0xB2 / 255.0);
+  EXPECT_TRUE(near(frame(), 0xEF476F));  // the snapshot keeps what it drew
+  snap->invalidate();
+  EXPECT_TRUE(near(frame(), 0x118AB2));
+  snap->set_alpha(0);
+  Rgb bg = frame();
+  EXPECT_FALSE(near(bg, 0x118AB2));
+}
+
+}  // namespace
+
+namespace {
+
+// The window draws through the same painter: under SDL's dummy video driver it opens, shows
+// a frame with a scene and an alert, and takes no input.
+TEST_F(RenderScene, TheWindowShowsFramesUnderTheDummyDriver) {
+  auto backend = engine::make_sdl_backend({});
+  if (!backend) GTEST_SKIP() << "no video driver";
+  display::newRect(nullptr, 320, 568, 200, 200)->setFillColor(0.2, 0.6, 0.5);
+  engine::native::showAlert("Title", "Message", {"OK"});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(backend->pump(h_->rt()));
+    h_->frames(1);
+    backend->present(h_->rt());
+  }
+  EXPECT_TRUE(backend->real_time());
 }
 
 }  // namespace
