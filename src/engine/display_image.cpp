@@ -110,38 +110,56 @@ int Sprite::numFrames() const {
 }
 
 // The run of a sequence is a list of steps: forward 0 .. n-1; bounce 0 .. n-1 .. 1.
+// The run of a sequence is a list of steps: forward 0 .. n-1; bounce 0 .. n-1 .. 1.
+long Sprite::step_at(double now_ms) const {
+  long step = start_index_;
+  if (!playing_) return step;
+  const auto& q = sequences_[current_];
+  double per_frame = q.time / numFrames();
+  step += static_cast<long>(std::floor((now_ms - play_start_ms_) / per_frame + 1e-9));
+  if (q.loopCount > 0) step = std::min(step, last_step());
+  return step;
+}
+
+// Where a sequence with a loop count ends: forward runs on the last frame, a bounce back on
+// the first.
+long Sprite::last_step() const {
+  const auto& q = sequences_[current_];
+  int n = numFrames();
+  bool bounce = q.loopDirection == "bounce" && n > 1;
+  int steps_per_loop = bounce ? 2 * n - 2 : n;
+  return static_cast<long>(steps_per_loop) * std::max(1, q.loopCount) - (bounce ? 0 : 1);
+}
+
 int Sprite::frame_at(double now_ms) const {
   const auto& q = sequences_[current_];
   int n = numFrames();
   bool bounce = q.loopDirection == "bounce" && n > 1;
   int steps_per_loop = bounce ? 2 * n - 2 : n;
-  long step = start_index_;
-  if (playing_) {
-    double per_frame = q.time / n;
-    step += static_cast<long>(std::floor((now_ms - play_start_ms_) / per_frame + 1e-9));
-    if (q.loopCount > 0) {
-      // Forward runs stop on the last frame; a bounce comes back to the first.
-      long last = static_cast<long>(steps_per_loop) * q.loopCount - (bounce ? 0 : 1);
-      step = std::min(step, last);
-    }
-  }
-  int s = static_cast<int>(step % steps_per_loop);
+  int s = static_cast<int>(step_at(now_ms) % steps_per_loop);
   int idx = s < n ? s : steps_per_loop - s;
   return idx + 1;
 }
 
 int Sprite::frame() const { return frame_at(now()); }
 
+bool Sprite::isPlaying() const {
+  if (!playing_) return false;
+  return sequences_[current_].loopCount <= 0 || step_at(now()) < last_step();
+}
+
 void Sprite::play() {
-  if (playing_) return;
-  start_index_ = frame() - 1;
+  if (isPlaying()) return;
+  // A sequence that has run its loops starts again from its first frame.
+  bool ended = playing_ || (sequences_[current_].loopCount > 0 && start_index_ >= last_step());
+  if (ended) start_index_ = 0;
   play_start_ms_ = now();
   playing_ = true;
 }
 
 void Sprite::pause() {
   if (!playing_) return;
-  start_index_ = frame() - 1;
+  start_index_ = step_at(now());
   playing_ = false;
 }
 

@@ -89,7 +89,8 @@ class Sprite : public Image {
   const std::string& sequence() const;
   void play();
   void pause();
-  bool isPlaying() const { return playing_; }
+  // False once a sequence with a loop count has run its loops; play then starts it again.
+  bool isPlaying() const;
   // Frame within the sequence, from 1; setFrame stops on it.
   int frame() const;
   void setFrame(int index);
@@ -100,6 +101,8 @@ class Sprite : public Image {
   Sprite() : Image(Kind::Sprite) {}
 
  private:
+  long step_at(double now_ms) const;
+  long last_step() const;
   int frame_at(double now_ms) const;
   double now() const;
 
@@ -108,7 +111,7 @@ class Sprite : public Image {
   const Clock* clock_ = nullptr;
   bool playing_ = false;
   double play_start_ms_ = 0;
-  int start_index_ = 0;  // 0-based step in the sequence's run where play began
+  long start_index_ = 0;  // step of the sequence's run where play began (from 0)
 };
 
 using ImagePtr = std::shared_ptr<Image>;

@@ -261,6 +261,11 @@ TEST(DisplaySprites, SequencesPlayOnTheClock) {
   h.advance_ms(1000);  // one pass, then it stays on its last frame
   EXPECT_EQ(s->frame(), 3);
   EXPECT_EQ(s->sheetFrame(), 4);
+  EXPECT_FALSE(s->isPlaying());
+  s->play();  // runs its pass again from the start
+  EXPECT_EQ(s->frame(), 1);
+  h.advance_ms(100);
+  EXPECT_EQ(s->frame(), 2);
 
   s->setSequence("pick");
   s->setFrame(2);
@@ -276,6 +281,15 @@ TEST(DisplaySprites, SequencesPlayOnTheClock) {
     h.advance_ms(100);
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 2, 1, 1}));
+  s->setSequence("bounce");
+  s->play();
+  h.advance_ms(300);  // on the way back
+  s->pause();
+  h.advance_ms(1000);
+  s->play();
+  EXPECT_EQ(s->frame(), 2);
+  h.advance_ms(100);
+  EXPECT_EQ(s->frame(), 1);  // still going back after the pause
 
   s->setSequence("no such");  // keeps the current one
   EXPECT_EQ(s->sequence(), "bounce");
