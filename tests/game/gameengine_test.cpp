@@ -3,10 +3,14 @@
 // letter blocks' looks and steps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/files.h"
+#include "engine/png_fixture.h"
 #include "engine/random.h"
 #include "engine/stage.h"
 #include "game/gameengine.h"
@@ -391,6 +395,18 @@ TEST_F(BoardTest, ClearsInTheCallbackOrderAndCompletesOnTheLastWord) {
   EXPECT_TRUE(board->chkClear());
 }
 
+TEST_F(BoardTest, ACallbackThatFailsDoesNotStopTheRelease) {
+  ASSERT_TRUE(load(hb::record({"A"}, "A")));
+  ASSERT_TRUE(hb::settle(h, *board));
+  board->onClear = [](gameengine&) { throw std::runtime_error("scene failed"); };
+  hb::trace(*board, {{1, 1}});
+  EXPECT_EQ(events.back(), "complete");
+  EXPECT_FALSE(board->headBlock);
+  auto log = engine::Files::read(tiltmoss::log::_getErrorLogFile());
+  ASSERT_TRUE(log);
+  EXPECT_NE(log->find("scene failed"), std::string::npos);
+}
+
 TEST_F(BoardTest, AWrongRunGoesBackToNormal) {
   ASSERT_TRUE(load(hb::record({"AB", "C"}, "AC,B")));
   ASSERT_TRUE(hb::settle(h, *board));
@@ -539,6 +555,41 @@ TEST_F(BoardTest, ASelectedHintLosesItsWobble) {
   double r = a->rotation();
   h.advance_ms(200);
   EXPECT_EQ(a->rotation(), r);
+}
+
+}  // namespace
+
+namespace {
+
+// With the key sheet present the keys are sprites of its frames: letter frame, 30, 29.
+TEST(KeySheet, BlocksShowTheSheetFramesOfTheirStates) {
+  harness::TempDir res;
+  std::filesystem::create_directories(res.path() + "/res/images");
+  std::filesystem::create_directories(res.path() + "/apps/stonebloom/tiltmoss_app/dat");
+  engine::Files::write_atomic(res.path() + "/res/images/keys.png",
+                              fixture::make_png(680, 204, [](int, int) { return 0xFFFFFFFFu; }));
+  engine::Files::write_atomic(res.path() + "/apps/stonebloom/tiltmoss_app/dat/appcfg_google.jsn",
+                              R"({"gametype": "stonebloom"})");
+  harness::Options o;
+  o.resource_dir = res.path();
+  harness::Harness h(o);
+  h.rt().service<engine::Stage>().set_content_size(640, 960);
+  auto board = gameengine::create(hb::record({"TA"}, "TA"));
+  ASSERT_TRUE(board);
+  ASSERT_TRUE(board->keySheet);
+  EXPECT_EQ(board->keySheet->frame_count(), 30);
+  board->init(264, 860);
+  BlockPtr t = board->getBlock(1, 1), a = board->getBlock(1, 2);
+  ASSERT_TRUE(t->sp()->sprite());
+  EXPECT_EQ(t->sp()->sprite()->sheetFrame(), 1);
+  EXPECT_EQ(a->sp()->sprite()->sheetFrame(), 10);
+  a->setState(ig::KEY_STATE_SELECTED);
+  EXPECT_EQ(a->sp()->sprite()->sheetFrame(), 30);
+  a->setState(ig::KEY_STATE_HINT);
+  EXPECT_EQ(a->sp()->sprite()->sheetFrame(), 29);
+  a->setState(ig::KEY_STATE_NORMAL);
+  EXPECT_EQ(a->sp()->sprite()->sheetFrame(), 10);
+  board->uninit();
 }
 
 }  // namespace
