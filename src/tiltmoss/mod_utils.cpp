@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/image_sheet.h"
 #include "engine/native_ext.h"
 #include "engine/stage.h"
 #include "tiltmoss/mod_data.h"
@@ -540,6 +542,45 @@ std::string get_tiltmoss_tui_path(const std::string& file) {
     }
   log::debug("tui path", chosen);
   return chosen;
+}
+
+// ---------------------------------------------------------------- nine-slice box
+
+engine::GroupPtr create_9sprite(const engine::GroupPtr& parent, const ImageRef& image, double width, double height,
+                                double top, double right, double bottom, double left, const engine::json& options) {
+  double W = engine::to_number(engine::field(options, "imageWidth")).value_or(300);
+  double H = engine::to_number(engine::field(options, "imageHeight")).value_or(300);
+  double t = top, r = right, b = bottom, l = left;
+  engine::json frames = engine::json::array();
+  const double xs[] = {0, l, W - r}, ws[] = {l, W - l - r, r};
+  const double ys[] = {0, t, H - b}, hs[] = {t, H - t - b, b};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      frames.push_back({{"x", xs[col]}, {"y", ys[row]}, {"width", ws[col]}, {"height", hs[row]}});
+  auto path = path_for_file_safe(image.fn, image.dir);
+  auto sheet = path ? engine::ImageSheet::create(
+                          *path, {{"frames", frames}, {"sheetContentWidth", W}, {"sheetContentHeight", H}})
+                    : nullptr;
+  if (!sheet) {
+    log::error("create_9sprite: cannot cut", image.fn);
+    return nullptr;
+  }
+  engine::GroupPtr box = engine::display::newGroup(parent);
+  box->set_x(engine::display::contentCenterX());
+  box->set_y(engine::display::contentCenterY());
+  // Cells of the box, from its top-left corner: corners keep their size, the rest stretches.
+  const double cx[] = {0, l, width - r}, cw[] = {l, width - l - r, r};
+  const double cy[] = {0, t, height - b}, ch[] = {t, height - t - b, b};
+  int frame = 1;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col, ++frame) {
+      if (cw[col] <= 0 || ch[row] <= 0) continue;
+      auto piece = engine::display::newImageRect(box, sheet, frame, cw[col], ch[row]);
+      if (!piece) continue;
+      piece->set_x(-width / 2 + cx[col] + cw[col] / 2);
+      piece->set_y(-height / 2 + cy[row] + ch[row] / 2);
+    }
+  return engine::truthy(engine::field(options, "return_obj")) ? box : nullptr;
 }
 
 }  // namespace tiltmoss::mod_utils

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/display_group.h"
 #include "engine/files.h"
 #include "engine/json.h"
 #include "engine/runtime.h"
@@ -203,5 +204,23 @@ std::pair<std::string, int> parse_php_date(const std::string& text);
 
 std::string get_tiltmoss_image_path(const std::string& file, const std::string& style = "");
 std::string get_tiltmoss_tui_path(const std::string& file);
+
+// ---------------------------------------------------------------- nine-slice box
+
+// An image file in a folder (a resource file name by default).
+struct ImageRef {
+  ImageRef(const char* name) : fn(name) {}  // NOLINT: implicit, as a bare name is the usual form
+  ImageRef(std::string name, engine::Folder folder = engine::Folder::Resource) : fn(std::move(name)), dir(folder) {}
+  std::string fn;
+  engine::Folder dir = engine::Folder::Resource;
+};
+
+// A width x height box centred in the content area, cut from an image of options.imageWidth x
+// options.imageHeight (300 x 300 by default) with the edge insets given; corners keep their
+// size, edges and centre stretch. Put into parent (the stage when null); returned only when
+// options.return_obj is true.
+engine::GroupPtr create_9sprite(const engine::GroupPtr& parent, const ImageRef& image, double width, double height,
+                                double top, double right, double bottom, double left,
+                                const engine::json& options = nullptr);
 
 }  // namespace tiltmoss::mod_utils

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "engine/display.h"
 #include "engine/native_ext.h"
+#include "engine/png_fixture.h"
 #include "engine/stage.h"
 #include "fw_data_support.h"
 
@@ -432,3 +434,41 @@ TEST(Time, PlaySecondsMaxLevelAndDates) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- nine-slice box
+
+namespace nine {
+
+TEST(NineSlice, CornersKeepTheirSizeAndTheRestStretches) {
+  Resources res;
+  res.write("res/frame.png", fixture::solid_png(300, 300, 0xff0000ff));
+  harness::Harness h(options("ios", res.path()));
+  auto& stage = h.rt().service<engine::Stage>();
+  auto parent = engine::display::newGroup(stage.root());
+  EXPECT_EQ(mod_utils::create_9sprite(parent, "res/frame.png", 200, 100, 10, 20, 30, 40), nullptr);
+  ASSERT_EQ(parent->numChildren(), 1);
+  auto box = mod_utils::create_9sprite(parent, "res/frame.png", 200, 100, 10, 20, 30, 40, {{"return_obj", true}});
+  ASSERT_TRUE(box);
+  ASSERT_EQ(box->numChildren(), 9);
+  double left = stage.contentCenterX() - 100, top = stage.contentCenterY() - 50;
+  struct Cell {
+    double x, y, w, h;
+  } cells[] = {
+      {0, 0, 40, 10},    {40, 0, 140, 10},    {180, 0, 20, 10},
+      {0, 10, 40, 60},   {40, 10, 140, 60},   {180, 10, 20, 60},
+      {0, 70, 40, 30},   {40, 70, 140, 30},   {180, 70, 20, 30},
+  };
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    auto b = box->child(i)->contentBounds();
+    EXPECT_NEAR(b.xMin, left + cells[i].x, 1e-9);
+    EXPECT_NEAR(b.yMin, top + cells[i].y, 1e-9);
+    EXPECT_NEAR(b.width(), cells[i].w, 1e-9);
+    EXPECT_NEAR(b.height(), cells[i].h, 1e-9);
+  }
+  // A missing image builds nothing.
+  EXPECT_EQ(mod_utils::create_9sprite(parent, "res/none.png", 10, 10, 1, 1, 1, 1, {{"return_obj", true}}), nullptr);
+  EXPECT_EQ(parent->numChildren(), 2);
+}
+
+}  // namespace nine
