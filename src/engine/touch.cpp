@@ -33,6 +33,8 @@ bool collect(const DisplayObjectPtr& obj, const Matrix& parent_to_content, Point
     bool any = false;
     // The children list may change while listeners run later; the hit list holds its own refs.
     for (size_t i = kids.size(); i-- > 0;) any = collect(kids[i], m, p, out) || any;
+    // A group is hit through its children, or on its own where it says so (a button's box).
+    if (!any) any = obj->hitsLocal(local);
     if (any) out.push_back(obj);
     return any;
   }
