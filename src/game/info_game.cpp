@@ -7,11 +7,15 @@
 #include <memory>
 
 #include "engine/digest.h"
-#include "engine/files.h"
 #include "engine/runtime.h"
 #include "engine/sqlite.h"
 #include "engine/stage.h"
+#include "tiltmoss/log.h"
 #include "tiltmoss/mgr_res.h"
+#include "tiltmoss/mod_appinfo.h"
+#include "tiltmoss/mod_bag.h"
+#include "tiltmoss/mod_data.h"
+#include "tiltmoss/mod_utils.h"
 #include "tiltmoss/run.h"
 
 namespace game::info_game {
@@ -20,24 +24,10 @@ namespace {
 using engine::json;
 
 // ---- the edges to app info, settings, resources and the device id ----
-json read_json_file(const std::optional<std::string>& path) {
-  if (!path) return nullptr;
-  auto text = engine::Files::read(*path);
-  if (!text) return nullptr;
-  std::string_view body = *text;
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-  auto parsed = engine::parse_json(body);
-  return parsed ? *parsed : json();
-}
-
-json edge_app_info(const std::string& key) {
-  auto& rt = engine::Runtime::current();
-  std::string name = "tiltmoss_app/dat/appcfg_" + rt.profile().store_target + ".jsn";
-  return engine::field(read_json_file(rt.files().path_for(name, engine::Folder::Resource)), key);
-}
-json edge_app_params(const std::string&) { return nullptr; }
-json edge_app_value(const std::string&) { return nullptr; }
-json edge_sys_value(const std::string&) { return nullptr; }
+json edge_app_info(const std::string& key) { return tiltmoss::mod_appinfo::get_appinfo(key); }
+json edge_app_params(const std::string& key) { return tiltmoss::mod_appinfo::get_appparams(key); }
+json edge_app_value(const std::string& key) { return tiltmoss::mod_data::get("app", key); }
+json edge_sys_value(const std::string& key) { return tiltmoss::mod_data::get("sys", key); }
 // Level files and the dictionary are game resources: the game folder's copies win.
 std::optional<std::string> edge_resource_path(const std::string& name) {
   return engine::Runtime::current().files().path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource);
@@ -46,9 +36,9 @@ json edge_read_resource(const std::string& name) {
   auto table = tiltmoss::mgr_res::readObjfromFile(tiltmoss::mgr_res::getFileName(name));
   return table ? *table : json();
 }
-std::string edge_device_id() { return engine::Runtime::current().profile().device_id; }
-double edge_hint_count() { return 0; }
-double edge_framework_banner_height() { return 0; }
+std::string edge_device_id() { return tiltmoss::mod_utils::get_device_id(); }
+double edge_hint_count() { return tiltmoss::mod_bag::bag_get_var("hint").value_or(0); }
+double edge_framework_banner_height() { return tiltmoss::mod_utils::get_smartbanner_height(); }
 
 // ---- per-type configuration and option sets ----
 json make_config(const std::string& type) {
@@ -197,8 +187,11 @@ std::pair<engine::json, int> get_level_data(int level_id) {
   }
 
   auto it = s.level_jsn_cache.find(n);
-  if (it == s.level_jsn_cache.end())
-    it = s.level_jsn_cache.emplace(n, edge_read_resource("level/levels-" + std::to_string(n) + ".jsn")).first;
+  if (it == s.level_jsn_cache.end()) {
+    std::string name = "level/levels-" + std::to_string(n) + ".jsn";
+    it = s.level_jsn_cache.emplace(n, edge_read_resource(name)).first;
+    if (engine::is_absent(it->second)) tiltmoss::log::error("info_game: cannot read the level file", name);
+  }
   json record = engine::field(it->second, std::to_string(level_id) + "-" + std::to_string(v));
   return {record, v};
 }
@@ -209,7 +202,10 @@ bool find_word(const std::string& text) {
     s.word_db_tried = true;
     auto path = edge_resource_path("dat/dict.sqlite");
     auto db = std::make_unique<engine::SqliteReader>();
-    if (path && db->open(*path)) s.word_db = std::move(db);
+    if (path && db->open(*path))
+      s.word_db = std::move(db);
+    else
+      tiltmoss::log::error("info_game: cannot open the word database", path, db->last_error());
   }
   if (!s.word_db) return false;
   const char* ws = " \t\n\v\f\r";

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/files.h"
-#include "engine/runtime.h"
 #include "tiltmoss/mgr_levelhelper.h"
+#include "tiltmoss/log.h"
 #include "tiltmoss/mgr_res.h"
+#include "tiltmoss/mod_data.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mgr_level {
@@ -34,34 +34,17 @@ struct State : ModuleState {
 State& st() { return tk_require<State>(); }
 
 // ---- the edges to the settings store, the resources and the level counters ----
-engine::json read_json_file(const std::optional<std::string>& path) {
-  if (!path) return nullptr;
-  auto text = engine::Files::read(*path);
-  if (!text) return nullptr;
-  std::string_view body = *text;
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-  auto parsed = engine::parse_json(body);
-  return parsed ? *parsed : engine::json();
-}
-
 engine::json edge_read_catalogue(const std::string& name) {
   auto table = mgr_res::readObjfromFile(mgr_res::getFileName("tiltmoss_app/level/" + name));
   return table ? *table : engine::json();
 }
 
-engine::json edge_load_progress() {
-  auto& files = engine::Runtime::current().files();
-  return engine::field(read_json_file(files.path_for("levels.jsn", engine::Folder::Documents)), "level_config");
-}
+engine::json edge_load_progress() { return mod_data::get("levels", "level_config"); }
 
-void edge_save_progress(const engine::json& record) {
-  auto& files = engine::Runtime::current().files();
-  if (auto path = files.path_for("levels.jsn", engine::Folder::Documents))
-    engine::Files::write_atomic(*path, engine::json{{"level_config", record}}.dump());
-}
+void edge_save_progress(const engine::json& record) { mod_data::set("levels", "level_config", record); }
 
 void edge_report_level_reached(int) {}
-bool edge_backdoor_clear() { return false; }
+bool edge_backdoor_clear() { return engine::truthy(mod_data::get("app", "backdoorclear")); }
 void edge_report_level_complete(int, int) {}
 void edge_show_level_end_ad() {}
 
@@ -183,7 +166,10 @@ void init() {
   engine::json stages = edge_read_catalogue("stages.jsn");
   engine::json levels = edge_read_catalogue("levels.jsn");
   engine::json params = edge_read_catalogue("params.jsn");
-  if (engine::is_absent(stages) || engine::is_absent(levels) || engine::is_absent(params)) return;
+  if (engine::is_absent(stages) || engine::is_absent(levels) || engine::is_absent(params)) {
+    log::error("mgr_level: the level catalogue cannot be read; no stages or levels");
+    return;
+  }
 
   size_t n = stages.is_object() ? stages.size() : 0;
   std::optional<int> prev_stage;

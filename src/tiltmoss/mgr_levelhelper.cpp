@@ -1,15 +1,17 @@
 #include "tiltmoss/mgr_levelhelper.h"
 
 #include "tiltmoss/mgr_level.h"
+#include "tiltmoss/mod_data.h"
+#include "tiltmoss/mod_utils.h"
 
 namespace tiltmoss::mgr_levelhelper {
 namespace {
 
 // ---- the edges to the settings store and the event log ----
-engine::json edge_sys_get(const std::string&) { return nullptr; }
-void edge_sys_set(const std::string&, const engine::json&) {}
-double edge_sys_inc(const std::string&) { return 0; }
-double edge_max_level() { return 0; }
+engine::json edge_sys_get(const std::string& key) { return mod_data::get("sys", key); }
+void edge_sys_set(const std::string& key, const engine::json& value) { mod_data::set("sys", key, value); }
+double edge_sys_inc(const std::string& key) { return mod_data::inc("sys", key); }
+double edge_max_level() { return mod_utils::get_max_level(); }
 void edge_log_event(const std::string&, const engine::json&) {}
 void edge_log_use_tools(const std::string&) {}
 void edge_rate_after_use(const std::string&, const engine::json&) {}

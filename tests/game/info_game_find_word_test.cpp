@@ -5,6 +5,7 @@
 #include "engine/files.h"
 #include "game/info_game.h"
 #include "support/harness.h"
+#include "tiltmoss/progress_sections.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ harness::Options words_options() {
 
 TEST(InfoGameFindWord, TrimsLowerCasesAndBindsTheWord) {
   harness::Harness h(words_options());
+  progress_test::add_sections();
   struct Row {
     const char* text;
     bool found;
@@ -40,6 +42,7 @@ TEST(InfoGameFindWord, TrimsLowerCasesAndBindsTheWord) {
 
 TEST(InfoGameFindWord, ShippedDictionaryKnowsRealWords) {
   harness::Harness h;
+  progress_test::add_sections();
   for (const char* word : {"apple", " Garden ", "stone", "river"}) EXPECT_TRUE(ig::find_word(word)) << word;
   for (const char* text : {"qzxvk", "tsone", "apple'", "apples are"}) EXPECT_FALSE(ig::find_word(text)) << text;
 }
@@ -50,6 +53,7 @@ TEST(InfoGameFindWord, MissingOrDamagedDictionaryFindsNothing) {
     harness::Options o;
     o.resource_dir = empty.path();
     harness::Harness h(o);
+    progress_test::add_sections();
     EXPECT_FALSE(ig::find_word("apple"));
     EXPECT_FALSE(std::filesystem::exists(empty.path() + "/res/dat/dict.sqlite"));  // never created
   }
@@ -60,6 +64,7 @@ TEST(InfoGameFindWord, MissingOrDamagedDictionaryFindsNothing) {
     harness::Options o;
     o.resource_dir = damaged.path();
     harness::Harness h(o);
+    progress_test::add_sections();
     EXPECT_FALSE(ig::find_word("apple"));
     EXPECT_FALSE(ig::find_word("apple"));
   }

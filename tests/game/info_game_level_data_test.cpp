@@ -5,6 +5,9 @@
 #include "engine/digest.h"
 #include "game/info_game.h"
 #include "support/harness.h"
+#include "tiltmoss/mod_data.h"
+#include "tiltmoss/mod_utils.h"
+#include "tiltmoss/progress_sections.h"
 
 namespace {
 
@@ -46,7 +49,8 @@ TEST(InfoGameLevelData, FileKeyAndVariantPerGameTypeAndDevice) {
       harness::Options o = level_options(r.type);
       o.profile = profile;
       harness::Harness h(o);
-      std::string md5 = engine::digest::md5_hex(h.rt().profile().device_id);
+      progress_test::add_sections();
+      std::string md5 = engine::digest::md5_hex(tiltmoss::mod_utils::get_device_id());
       int variant = hex_value(md5[r.digit_position - 1]) % r.tail + 1;
       auto [record, v] = ig::get_level_data(r.level);
       EXPECT_EQ(v, variant);
@@ -61,6 +65,7 @@ TEST(InfoGameLevelData, DigitTwelveGivesVariantThreeOrOne) {
   for (auto [type, expected] : std::vector<std::pair<const char*, int>>{{"stonebloom", 3}, {"rainglass", 1}}) {
     SCOPED_TRACE(type);
     harness::Harness h(level_options(type));
+    progress_test::add_sections();
     h.rt().mutable_profile().device_id = "tester-1";  // digest cdf0d3fa...: "c" comes first
     auto [record, v] = ig::get_level_data(31);
     EXPECT_EQ(v, expected);
@@ -68,10 +73,45 @@ TEST(InfoGameLevelData, DigitTwelveGivesVariantThreeOrOne) {
   }
 }
 
+TEST(InfoGameLevelData, FirstRunLevelUntilTheTourIsFinished) {
+  {
+    harness::Harness h(level_options("stonebloom"));
+    progress_test::add_sections();
+    EXPECT_EQ(ig::get_level_data(1), (std::pair<engine::json, int>{{{"words", "tour"}, {"map", ""}, {"ans", engine::json::array()}}, 0}));
+    EXPECT_NE(key_of(ig::get_level_data(10).first), "tour");
+    tiltmoss::mod_data::set("app", "_tour_finish", 1);
+    auto [record, v] = ig::get_level_data(1);
+    EXPECT_EQ(key_of(record), "1-" + std::to_string(v));
+    EXPECT_GE(v, 1);
+  }
+  {
+    // No first-run file: level 1 comes from the ordinary file from the start.
+    harness::Harness h(level_options("rainglass"));
+    progress_test::add_sections();
+    auto [record, v] = ig::get_level_data(1);
+    EXPECT_EQ(key_of(record), "1-" + std::to_string(v));
+  }
+}
+
+TEST(InfoGameLevelData, LevelSwitchPicksTheVariant) {
+  harness::Harness h(level_options("stonebloom"));
+  progress_test::add_sections();
+  int own = ig::get_level_data(31).second;
+  tiltmoss::mod_data::set("sys", "levelswitch", "3");
+  for (int level : {10, 31, 40}) {
+    auto [record, v] = ig::get_level_data(level);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(key_of(record), std::to_string(level) + "-3");
+  }
+  tiltmoss::mod_data::set("sys", "levelswitch", nullptr);
+  EXPECT_EQ(ig::get_level_data(31).second, own);
+}
+
 TEST(InfoGameLevelData, LevelFilesAreParsedOnce) {
   harness::TempDir copy;
   fs::copy(fixture(), copy.path(), fs::copy_options::recursive);
   harness::Harness h(level_options("stonebloom", copy.path()));
+  progress_test::add_sections();
   auto first = ig::get_level_data(11);
   ASSERT_TRUE(first.first.is_object());
   fs::remove(copy.path() + "/apps/stonebloom/res/level/levels-2.jsn");
@@ -86,6 +126,7 @@ TEST(InfoGameLevelData, LevelFilesAreParsedOnce) {
 TEST(InfoGameLevelData, MissingFilesKeysAndTypesGiveNoRecord) {
   {
     harness::Harness h(level_options("stonebloom"));
+    progress_test::add_sections();
     EXPECT_TRUE(ig::get_level_data(55).first.is_null());  // no such file
     EXPECT_TRUE(ig::get_level_data(12).first.is_null());  // the file lacks the key
     EXPECT_TRUE(ig::get_level_data(0).first.is_null());
@@ -93,6 +134,7 @@ TEST(InfoGameLevelData, MissingFilesKeysAndTypesGiveNoRecord) {
   }
   {
     harness::Harness h(level_options("sagelight"));
+    progress_test::add_sections();
     EXPECT_EQ(ig::get_level_data(10), (std::pair<engine::json, int>{nullptr, 0}));
   }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/stage.h"
 #include "support/harness.h"
+#include "tiltmoss/progress_sections.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ TEST(InfoGameOptions, NamedSetsPerGameType) {
        }) {
     SCOPED_TRACE(std::string(r.type) + " " + r.name);
     harness::Harness h(type_options(r.type));
+    progress_test::add_sections();
     ig::init();
     EXPECT_EQ(ig::game_type(), r.type);
     EXPECT_EQ(ig::get_scene_change_options(r.name), r.expected);
@@ -50,6 +52,7 @@ TEST(InfoGameOptions, NamedSetsPerGameType) {
 
 TEST(InfoGameOptions, EveryCallGivesAFreshDeepCopy) {
   harness::Harness h(type_options("stonebloom"));
+  progress_test::add_sections();
   ig::init();
   engine::json params = {{"level", 3}, {"stage", {{"id", 1}}}};
   engine::json a = ig::get_scene_change_options("pop_game_level_clear", params);
@@ -69,6 +72,7 @@ TEST(InfoGameOptions, EveryCallGivesAFreshDeepCopy) {
 TEST(InfoGameConfig, PerTypeConfiguration) {
   {
     harness::Harness h(type_options("stonebloom"));
+    progress_test::add_sections();
     EXPECT_EQ(ig::config()["info__level_jsn"], (engine::json{{"tail", 10}, {"index", 10}}));
     EXPECT_EQ(ig::config()["map__stage_title__alpha"], 0.8);
     EXPECT_DOUBLE_EQ(ig::config()["map__stage_name_locked__color"][0].get<double>(), 136.0 / 255);
@@ -77,11 +81,13 @@ TEST(InfoGameConfig, PerTypeConfiguration) {
   }
   {
     harness::Harness h(type_options("rainglass"));
+    progress_test::add_sections();
     EXPECT_EQ(ig::config()["info__level_jsn"], (engine::json{{"tail", 2}, {"index", 50}}));
     EXPECT_FALSE(ig::config().contains("map__stage_title__alpha"));
   }
   {
     harness::Harness h(type_options("sagelight"));
+    progress_test::add_sections();
     EXPECT_TRUE(ig::config().empty());
     ig::init();
     EXPECT_TRUE(ig::scene_params().is_null());
@@ -96,6 +102,7 @@ TEST(InfoGameBanner, HeightFollowsTheContentRatio) {
                                        {640, 1400, 140}}) {
     SCOPED_TRACE(r.h);
     harness::Harness h(type_options("stonebloom"));
+    progress_test::add_sections();
     h.rt().service<engine::Stage>().set_content_size(r.w, r.h);
     EXPECT_EQ(ig::get_smartbanner_height(), r.expected);
   }

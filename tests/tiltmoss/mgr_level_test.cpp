@@ -3,29 +3,31 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "tiltmoss/mod_utils.h"
+#include "tiltmoss/progress_sections.h"
 
 namespace {
 
 using tiltmoss::mgr_level::Id;
 namespace ml = tiltmoss::mgr_level;
 
-std::string fixture(const std::string& name) {
-  return harness::source_dir() + "/tests/tiltmoss/fixtures/" + name;
-}
-
 harness::Options catalogue_options(const std::string& reuse = "") {
+  static const progress_test::FixtureResources catalogue("tiltmoss/fixtures/catalogue");
   harness::Options o;
-  o.resource_dir = fixture("catalogue");
+  o.resource_dir = catalogue.path();
   o.reuse_data_dir = reuse;
   return o;
 }
 
 // The saved progress record as it stands on disk.
-engine::json saved_record(const harness::Harness& h) {
-  auto text = h.read_document("levels.jsn");
-  if (!text) return nullptr;
-  auto j = engine::parse_json(*text);
-  return j ? engine::field(*j, "level_config") : engine::json();
+engine::json saved_record(const harness::Harness&) {
+  return engine::field(tiltmoss::mod_utils::read_file_jsnobj("levels.jsn", engine::Folder::Documents), "level_config");
+}
+
+// The start-up of the framework, as far as the catalogue needs it.
+void start() {
+  progress_test::add_sections();
+  ml::init();
 }
 
 void write_saved_record(const harness::Harness& h, const engine::json& record) {
@@ -34,7 +36,7 @@ void write_saved_record(const harness::Harness& h, const engine::json& record) {
 
 TEST(MgrLevelCatalogue, BuildsStageAndLevelRecords) {
   harness::Harness h(catalogue_options());
-  ml::init();
+  start();
   EXPECT_EQ(ml::get_total_stage_count(), 3);
   EXPECT_EQ(ml::get_total_level_count(), 8);
   EXPECT_EQ(ml::get_stage_ids(), (std::vector<int>{1, 2, 3}));
@@ -85,7 +87,7 @@ TEST(MgrLevelProgress, FirstRunEntriesCarryCatalogueLocksAndSurviveARestart) {
   harness::TempDir data;
   {
     harness::Harness h(catalogue_options(data.path()));
-    ml::init();
+    start();
     ml::set_current_levelid(2);
     engine::json rec = saved_record(h);
     ASSERT_TRUE(rec.is_object());
@@ -100,7 +102,7 @@ TEST(MgrLevelProgress, FirstRunEntriesCarryCatalogueLocksAndSurviveARestart) {
     EXPECT_EQ(rec["stages"][1]["unlocked"], 0);
   }
   harness::Harness h(catalogue_options(data.path()));
-  ml::init();
+  start();
   EXPECT_EQ(ml::get_current_levelid(), 2);
   EXPECT_EQ(ml::get_stage_current_levelid(1), 2);
   for (int id = 1; id <= 8; ++id) EXPECT_EQ(ml::get_level_locked(id), id > 2) << id;
@@ -122,7 +124,7 @@ TEST(MgrLevelProgress, SavedStateMergesOverAGrownCatalogue) {
                       {"stages", {{{"stageid", 1}, {"unlocked", 1}}, {{"stageid", 2}, {"unlocked", 1}, {"_levelid", 5}}}},
                       {"levels", levels}};
   write_saved_record(h, old);
-  ml::init();
+  start();
   EXPECT_EQ(ml::get_current_levelid(), 5);
   EXPECT_EQ(ml::get_current_stageid(), 2);
   EXPECT_EQ(ml::get_stage_current_levelid(2), 5);
@@ -148,7 +150,7 @@ TEST(MgrLevelProgress, ReadsCollectionsKeyedByText) {
   harness::Harness h(catalogue_options());
   write_saved_record(h, {{"stages", {{"2", {{"stageid", 2}, {"unlocked", 1}}}}},
                          {"levels", {{"4", {{"id", 4}, {"star", "2"}, {"clear", 1}, {"unlocked", 1}}}}}});
-  ml::init();
+  start();
   EXPECT_FALSE(ml::get_stage_locked(2));
   EXPECT_EQ(ml::get_level_star_count(4), 2);
   EXPECT_TRUE(ml::get_stage_locked(3));
@@ -158,7 +160,7 @@ TEST(MgrLevelProgress, ReadsCollectionsKeyedByText) {
 
 TEST(MgrLevelProgress, EveryChangeIsSavedAtOnce) {
   harness::Harness h(catalogue_options());
-  ml::init();
+  start();
   ml::set_level_unlock(3);
   EXPECT_EQ(saved_record(h)["levels"][2]["unlocked"], 1);
   ml::set_stage_unlock(3);
@@ -175,7 +177,7 @@ TEST(MgrLevelProgress, EveryChangeIsSavedAtOnce) {
 
 TEST(MgrLevelProgress, ChangesWithoutSaveWaitForSave) {
   harness::Harness h(catalogue_options());
-  ml::init();
+  start();
   ml::set_level_unlock(3, true);
   ml::set_stage_unlock(2, true, true);
   ml::set_level_clear(8, 1, true);  // the last level: no next level to unlock and write
@@ -190,7 +192,7 @@ TEST(MgrLevelProgress, ChangesWithoutSaveWaitForSave) {
 
 TEST(MgrLevelProgress, ClearKeepsBestStarsAndUnlocksByNumber) {
   harness::Harness h(catalogue_options());
-  ml::init();
+  start();
   EXPECT_FALSE(ml::set_level_clear(3, 3));
   EXPECT_FALSE(ml::set_level_clear(3, 1));
   EXPECT_EQ(ml::get_level_star_count(3), 3);
@@ -209,7 +211,7 @@ TEST(MgrLevelProgress, ClearKeepsBestStarsAndUnlocksByNumber) {
 
 TEST(MgrLevelProgress, MakingALevelOfALockedStageCurrentOpensTheStage) {
   harness::Harness h(catalogue_options());
-  ml::init();
+  start();
   EXPECT_EQ(ml::get_stage_current_levelid(3), 7);
   ml::set_current_levelid(7);
   EXPECT_FALSE(ml::get_level_locked(7));
@@ -231,7 +233,7 @@ TEST(MgrLevelProgress, MakingALevelOfALockedStageCurrentOpensTheStage) {
 
 TEST(MgrLevelQueries, AbsentIdsMeanTheCurrentLevelAndStage) {
   harness::Harness h(catalogue_options());
-  ml::init();
+  start();
   ml::set_current_levelid(5);
   ml::set_level_clear(std::nullopt, 2);
   EXPECT_TRUE(ml::get_level_clear(5));
@@ -258,7 +260,7 @@ TEST(MgrLevelQueries, AbsentIdsMeanTheCurrentLevelAndStage) {
 
 TEST(MgrLevelQueries, UnknownIdsGiveDefaultsAndWriteNothing) {
   harness::Harness h(catalogue_options());
-  ml::init();
+  start();
   for (int id : {0, 9, -3}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(ml::get_level_info(id), nullptr);
@@ -285,12 +287,12 @@ TEST(MgrLevelQueries, UnknownIdsGiveDefaultsAndWriteNothing) {
 }
 
 TEST(MgrLevelCatalogue, UnreadableCatalogueLeavesItEmpty) {
-  harness::TempDir empty;
+  progress_test::FixtureResources empty;
   harness::Options o;
   o.resource_dir = empty.path();
   harness::Harness h(o);
   write_saved_record(h, {{"_level", 4}});
-  ml::init();
+  start();
   EXPECT_EQ(ml::get_total_level_count(), 0);
   EXPECT_EQ(ml::get_total_stage_count(), 0);
   EXPECT_TRUE(ml::get_stage_ids().empty());
@@ -304,7 +306,7 @@ TEST(MgrLevelCatalogue, DamagedSavedRecordStartsFromTheCatalogue) {
     SCOPED_TRACE(text);
     harness::Harness h(catalogue_options());
     h.write_document("levels.jsn", text);
-    ml::init();
+    start();
     EXPECT_EQ(ml::get_total_level_count(), 8);
     EXPECT_FALSE(ml::get_level_locked(2));
     EXPECT_TRUE(ml::get_level_locked(3));
