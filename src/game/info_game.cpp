@@ -205,7 +205,7 @@ bool find_word(const std::string& text) {
     if (path && db->open(*path))
       s.word_db = std::move(db);
     else
-      tiltmoss::log::error("info_game: cannot open the word database", path, db->last_error());
+      tiltmoss::log::error("info_game: cannot open the word database", path.value_or("dat/dict.sqlite"), db->last_error());
   }
   if (!s.word_db) return false;
   const char* ws = " \t\n\v\f\r";
