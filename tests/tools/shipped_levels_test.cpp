@@ -13,6 +13,7 @@
 #include "game/info_game.h"
 #include "replay.h"
 #include "support/harness.h"
+#include "tiltmoss/progress_sections.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST(ShippedLevels, TheGameLoadsShippedRecords) {
     o.app = s.app;
     o.resource_dir = res.path();
     harness::Harness h(o);
+    progress_test::add_sections();  // app info names the game type through its section
     for (int level : {1, 2, 10, 11, 51, s.stages * 10}) {
       auto [record, variant] = ig::get_level_data(level);
       ASSERT_TRUE(record.is_object()) << level;
