@@ -18,6 +18,7 @@
 #include "game/obj_block.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
+#include "tiltmoss/progress_sections.h"
 #include "tiltmoss/log.h"
 
 namespace {
@@ -40,6 +41,7 @@ harness::Options board_options(const std::string& app = "stonebloom") {
 class BoardTest : public ::testing::Test {
  protected:
   explicit BoardTest(const std::string& app = "stonebloom") : h(board_options(app)) {
+    progress_test::add_sections();  // the game type comes from app info
     h.rt().service<engine::Stage>().set_content_size(640, 960);
     layer = engine::display::newGroup();
     layer->set_x(kLayerX);
