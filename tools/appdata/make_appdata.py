@@ -67,6 +67,11 @@ def app_params(app, target):
         "ax_interval": 60,
         "ae_interval": 60,
     }
+    # The first-run tour of rainglass leads through every word of level 1, which the level tool
+    # makes with exactly three words (tools/levelgen).
+    if app == "rainglass":
+        params["tourLevel"] = 1
+        params["tourStep"] = 3
     # Only the Apple store's game network is logged into.
     if target == "apple":
         params["gamecenter_leadboard_id"] = "com.tiltmoss.%s.levels" % app
