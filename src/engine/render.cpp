@@ -273,7 +273,7 @@ std::shared_ptr<image::Bitmap> capture(const DisplayObject& obj, const Bounds& b
   int w = static_cast<int>(std::ceil(box.width() * scale - 1e-9));
   int h = static_cast<int>(std::ceil(box.height() * scale - 1e-9));
   if (w <= 0 || h <= 0 || !obj.isVisible()) return nullptr;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return nullptr;
   std::shared_ptr<image::Bitmap> out;
   if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface)) {
