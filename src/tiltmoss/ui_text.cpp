@@ -6,7 +6,9 @@
 #include "engine/runtime.h"
 #include "engine/touch.h"
 #include "engine/utf8.h"
+#include "tiltmoss/mgr_audio.h"
 #include "tiltmoss/mgr_res.h"
+#include "tiltmoss/run.h"
 #include "tiltmoss/mod_utils.h"
 #include "tiltmoss/syscfg.h"
 
@@ -332,6 +334,149 @@ void Keyboard::on_removed() {
   catcher_.reset();
   engine::Group::on_removed();
 }
+
+// ---- image button ----
+
+namespace {
+struct ButtonState : ModuleState {
+  static constexpr const char* kName = "tiltmoss.ui_text";
+  std::weak_ptr<Button> focus;  // "__focus"
+};
+ButtonState& bst() { return tk_require<ButtonState>(); }
+
+engine::DisplayObjectPtr button_image(const std::string& path, const engine::DisplayObjectPtr& obj,
+                                      const std::optional<double>& w, const std::optional<double>& h) {
+  if (obj) return obj;
+  if (path.empty()) return nullptr;
+  auto full = engine::Runtime::current().files().path_for(mgr_res::getFileName(path), engine::Folder::Resource);
+  if (!full) return nullptr;
+  engine::ImagePtr img = w && h ? engine::Image::create(*full, *w, *h) : engine::Image::create(*full);
+  return img;
+}
+}  // namespace
+
+ButtonPtr pressed_button() { return bst().focus.lock(); }
+
+ButtonPtr Button::create(const Options& o) {
+  ButtonPtr b(new Button());
+  b->o_ = o;
+  b->default_ = button_image(o.default_path, o.default_obj, o.width, o.height);
+  b->over_ = button_image(o.over_path, o.over_obj, o.width, o.height);
+  b->disabled_ = button_image(o.disabled_path, o.disabled_obj, o.width, o.height);
+  for (auto* img : {&b->default_, &b->over_, &b->disabled_})
+    if (*img) b->insert(*img);
+  if (b->over_) b->over_->set_isVisible(false);
+  if (b->disabled_) b->disabled_->set_isVisible(false);
+  b->setText(o.text);
+  b->set_x(o.x);
+  b->set_y(o.y);
+  b->isActive = !o.enabled;  // so that setEnabled applies the look
+  b->setEnabled(o.enabled);
+  std::weak_ptr<Button> weak = b;
+  b->add_touch_listener([weak](const engine::TouchEvent& e) {
+    auto self = weak.lock();
+    if (!self) return false;
+    auto handled = mod_utils::safe_call("ui.newButtonHandler", nullptr,
+                                        [&] { return self->on_touch(e); });
+    return handled.value_or(false);
+  });
+  return b;
+}
+
+void Button::setText(const std::string& text) {
+  text_content_ = text;
+  if (text_) text_->removeSelf();
+  text_.reset();
+  engine::TextOptions t;
+  t.text = text;
+  t.font = o_.font;
+  t.fontSize = o_.size;
+  if (o_.textWidth && o_.textHeight) {
+    t.width = *o_.textWidth;
+    t.height = *o_.textHeight;
+    t.align = engine::font::Align::Center;
+  }
+  auto obj = engine::Text::create(t);
+  obj->setFillColor(colour_255(textColor ? *textColor : o_.textColor));
+  obj->set_y(o_.offset);
+  insert(obj);
+  text_ = obj;
+}
+
+void Button::restoreDefault() {
+  if (isActive) {
+    if (default_) default_->set_isVisible(true);
+    if (disabled_) disabled_->set_isVisible(false);
+    else set_alpha(1);
+  } else if (disabled_) {
+    disabled_->set_isVisible(true);
+    if (default_) default_->set_isVisible(false);
+  } else {
+    if (default_) default_->set_isVisible(true);
+    set_alpha(0.5);
+  }
+  set_xScale(1);
+  set_yScale(1);
+  if (over_) over_->set_isVisible(false);
+}
+
+void Button::setEnabled(bool flag) {
+  if (flag == isActive) return;
+  isActive = flag;
+  restoreDefault();
+}
+
+void Button::pressed_look(bool on) {
+  if (over_) {
+    over_->set_isVisible(on);
+    if (default_) default_->set_isVisible(!on);
+  } else {
+    set_xScale(on ? 1.1 : 1);
+    set_yScale(on ? 1.1 : 1);
+  }
+}
+
+bool Button::on_touch(const engine::TouchEvent& e) {
+  if (!isActive) return false;
+  auto self = std::static_pointer_cast<Button>(shared_from_this());
+  auto& stage = engine::display::getCurrentStage();
+  std::optional<bool> result;
+  if (e.phase == "began") {
+    pressed_look(true);
+    if (o_.onEvent) result = o_.onEvent({"press", o_.id, isActive, self});
+    else if (o_.onPress) result = o_.onPress(e);
+    if (!inDragParent) {
+      stage.setFocus(self, e.id);
+      isFocus = true;
+    }
+    bst().focus = self;
+  } else if (e.phase == "moved") {
+    if (isFocus || (inDragParent && pressed_button() == self)) {
+      auto b = contentBounds();
+      bool inside = e.x >= b.xMin && e.x <= b.xMax && e.y >= b.yMin && e.y <= b.yMax;
+      pressed_look(inside);
+    }
+  } else if (e.phase == "ended" || e.phase == "cancelled") {
+    pressed_look(false);
+    auto b = contentBounds();
+    bool inside = e.x >= b.xMin && e.x <= b.xMax && e.y >= b.yMin && e.y <= b.yMax;
+    if (e.phase == "ended" && inside) {
+      if (o_.onEvent) {
+        result = o_.onEvent({"release", o_.id, isActive, self});
+        mgr_audio::playSound("click");
+      } else if (o_.onRelease) {
+        result = o_.onRelease(e);
+      }
+    }
+    if (!inDragParent && isFocus) stage.setFocus(nullptr, e.id);
+    isFocus = false;
+    bst().focus.reset();
+  }
+  if (inDragParent) return false;
+  return result.value_or(true);
+}
+
+ButtonPtr newButton(const Button::Options& options) { return Button::create(options); }
 
 // ---- image holder ----
 

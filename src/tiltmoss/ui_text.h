@@ -126,6 +126,56 @@ class Keyboard : public engine::Group {
   engine::TextFieldPtr catcher_;  // hidden field that takes the computer's typing
 };
 
+// The image button: default, pressed and disabled images with a text layer. Nothing in the
+// system makes one; it completes the module.
+class Button : public engine::Group {
+ public:
+  struct Event {
+    std::string phase;  // "press" or "release"
+    std::string id;
+    bool isActive = true;
+    std::shared_ptr<Button> target;
+  };
+  struct Options {
+    // Images: a path (loaded at width x height when both are given) or a ready object.
+    std::string default_path, over_path, disabled_path;
+    engine::DisplayObjectPtr default_obj, over_obj, disabled_obj;
+    std::optional<double> width, height;
+    std::string text, font = "AmericanTypewriter-Bold", id;
+    double size = 20, offset = 0;
+    std::vector<double> textColor = {255, 255, 255, 255};
+    std::optional<double> textWidth, textHeight;
+    bool enabled = true;
+    double x = 0, y = 0;
+    std::function<bool(const engine::TouchEvent&)> onPress, onRelease;
+    std::function<bool(const Event&)> onEvent;
+  };
+  static std::shared_ptr<Button> create(const Options& options);
+
+  void setText(const std::string& text);
+  void setEnabled(bool flag);
+  void restoreDefault();
+
+  bool isActive = true;
+  bool isFocus = false;
+  bool inDragParent = false;  // set by a caller that puts the button in a scroll view
+  std::optional<std::vector<double>> textColor;  // overrides the option when set
+  const std::string& textContent() const { return text_content_; }
+  const engine::DisplayObjectPtr& text() const { return text_; }
+
+ private:
+  Button() = default;
+  bool on_touch(const engine::TouchEvent& e);
+  void pressed_look(bool on);
+  Options o_;
+  engine::DisplayObjectPtr default_, over_, disabled_, text_;
+  std::string text_content_;
+};
+using ButtonPtr = std::shared_ptr<Button>;
+ButtonPtr newButton(const Button::Options& options);
+// The button currently pressed (the program-wide "__focus"), null when none.
+ButtonPtr pressed_button();
+
 // A group holding the image filename (at width x height when both are given) at its origin.
 engine::GroupPtr newDisplayObject(const engine::json& options);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
 #include "engine/display.h"
 #include "engine/touch.h"
 #include "support/harness.h"
@@ -156,6 +157,67 @@ TEST(UiText, SimulatorFormEditsThroughTheOnScreenKeyboard) {
   EXPECT_FALSE(node->kb()->shown());
   h->frames(2);
   EXPECT_FALSE(called);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiButton, PressReleaseAndTheClickSound) {
+  auto h = start("android");
+  std::vector<std::string> events;
+  ui::Button::Options o;
+  o.default_obj = engine::Rect::create(100, 40);
+  o.over_obj = engine::Rect::create(100, 40);
+  o.text = "Go";
+  o.id = "btn_go";
+  o.x = 100;
+  o.y = 100;
+  o.onEvent = [&](const ui::Button::Event& e) {
+    events.push_back(e.phase + ":" + e.id);
+    return true;
+  };
+  auto b = ui::newButton(o);
+  engine::display::getCurrentStage().root()->insert(b);
+  auto& audio = h->rt().service<engine::Audio>();
+
+  // Released outside: no callback, no sound.
+  engine::touch::inject("began", 100, 100);
+  EXPECT_TRUE(o.over_obj->isVisible());
+  EXPECT_EQ(ui::pressed_button(), b);
+  engine::touch::inject("moved", 300, 300);
+  EXPECT_FALSE(o.over_obj->isVisible());
+  engine::touch::inject("ended", 300, 300);
+  EXPECT_EQ(events, std::vector<std::string>{"press:btn_go"});
+  EXPECT_TRUE(audio.plays().empty());
+  EXPECT_EQ(ui::pressed_button(), nullptr);
+
+  engine::touch::inject("began", 110, 105);
+  engine::touch::inject("ended", 110, 105);
+  EXPECT_EQ(events, (std::vector<std::string>{"press:btn_go", "press:btn_go", "release:btn_go"}));
+  ASSERT_EQ(audio.plays().size(), 1u);
+  EXPECT_NE(audio.plays()[0].path.find("s_click.mp3"), std::string::npos);
+
+  b->setEnabled(false);
+  EXPECT_EQ(b->alpha(), 0.5);  // no disabled image
+  engine::touch::inject("began", 110, 105);
+  engine::touch::inject("ended", 110, 105);
+  EXPECT_EQ(events.size(), 3u);
+  b->setText("Again");
+  EXPECT_EQ(b->textContent(), "Again");
+}
+
+TEST(UiButton, AThrowingHandlerIsContained) {
+  auto h = start("android");
+  ui::Button::Options o;
+  o.default_obj = engine::Rect::create(100, 40);
+  o.x = 100;
+  o.y = 100;
+  o.onEvent = [](const ui::Button::Event&) -> bool { throw std::runtime_error("boom"); };
+  auto b = ui::newButton(o);
+  engine::display::getCurrentStage().root()->insert(b);
+  EXPECT_NO_THROW(engine::touch::inject("began", 100, 100));
+  EXPECT_NO_THROW(engine::touch::inject("ended", 100, 100));
 }
 
 }  // namespace
