@@ -103,8 +103,10 @@ Result find(const engine::json& ans, const std::vector<std::string>& answerWords
   bool whole = n.ok;
   for (size_t i = 0; whole && i < n.word.size(); ++i) {
     auto c = board_rules::letter_cell(n.x, n.y, n.dir, static_cast<int>(i) + 1);
-    if (!c || !grid.occupied(c->x, c->y)) whole = false;
-    else cells.push_back(*c);
+    if (!c || !grid.occupied(c->x, c->y))
+      whole = false;
+    else
+      cells.push_back(*c);
   }
   if (!whole) {
     r.ret = ig::GAME_WORD_WRONG_CHOICE;

@@ -20,9 +20,9 @@ namespace game {
 class BoardModel {
  public:
   struct Trace {
-    std::string word;        // the run's text, head first
+    std::string word;         // the run's text, head first
     std::vector<Cell> cells;  // the run
-    bool cleared = false;    // the text was a level word and its blocks are gone
+    bool cleared = false;     // the text was a level word and its blocks are gone
   };
 
   // False, with the reason in *why, for a record the board cannot play (board_rules::parse_record).

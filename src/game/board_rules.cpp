@@ -67,20 +67,28 @@ void place_map(BoardGrid& grid, const std::string& map,
 
 std::optional<Cell> letter_cell(int x, int y, int dir, int i) {
   switch (dir) {
-    case ig::WORD_DIR_UP: return Cell{x, y + i - 1};
-    case ig::WORD_DIR_LEFT: return Cell{x - i + 1, y};
-    case ig::WORD_DIR_RIGHT: return Cell{x + i - 1, y};
-    case ig::WORD_DIR_DOWN: return Cell{x, y - i + 1};
-    default: return std::nullopt;
+    case ig::WORD_DIR_UP:
+      return Cell{x, y + i - 1};
+    case ig::WORD_DIR_LEFT:
+      return Cell{x - i + 1, y};
+    case ig::WORD_DIR_RIGHT:
+      return Cell{x + i - 1, y};
+    case ig::WORD_DIR_DOWN:
+      return Cell{x, y - i + 1};
+    default:
+      return std::nullopt;
   }
 }
 
 Run select_run(const BoardGrid& grid, Cell head, int x, int y) {
   Run run;
   int dx = x - head.x, dy = y - head.y;
-  if (dx == 0) run.horizontal = false;
-  else if (dy == 0) run.horizontal = true;
-  else run.horizontal = !(std::abs(dy) > std::abs(dx));
+  if (dx == 0)
+    run.horizontal = false;
+  else if (dy == 0)
+    run.horizontal = true;
+  else
+    run.horizontal = !(std::abs(dy) > std::abs(dx));
   run.cells.push_back(head);
   if (run.horizontal) {
     int dir = dx >= 0 ? 1 : -1;
@@ -176,7 +184,9 @@ void rebuild(BoardGrid& grid, const MoveFn& moved) {
   }
 }
 
-std::string invert_word(const std::string& text) { return std::string(text.rbegin(), text.rend()); }
+std::string invert_word(const std::string& text) {
+  return std::string(text.rbegin(), text.rend());
+}
 
 bool check_cell_via_word_dir(const BoardGrid& grid, int x, int y, const std::string& word, int dir) {
   // An empty word cannot be traced, so it never counts as readable.

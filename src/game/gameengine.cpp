@@ -22,13 +22,14 @@ using tiltmoss::mod_utils::scall;
 namespace {
 
 constexpr double kCell = ig::GAME_MAP_CELL_WIDTH;
-constexpr double kEdge = 10;         // a run ends when the finger comes this close to the screen's edge
-constexpr double kFocusInset = 5;    // focusRect is this much smaller on each side
+constexpr double kEdge = 10;       // a run ends when the finger comes this close to the screen's edge
+constexpr double kFocusInset = 5;  // focusRect is this much smaller on each side
 
 std::shared_ptr<engine::ImageSheet> load_key_sheet() {
   auto* rt = engine::Runtime::current_or_null();
   if (!rt) return nullptr;
-  auto path = rt->files().path_for(tiltmoss::mgr_res::getFileName("images/keys.png"), engine::Folder::Resource);
+  auto path =
+      rt->files().path_for(tiltmoss::mgr_res::getFileName("images/keys.png"), engine::Folder::Resource);
   if (!path || !engine::Files::exists(*path)) return nullptr;
   // 680 x 204: 10 columns by 3 rows of 68 x 68 frames, numbered row by row from the top left.
   return engine::ImageSheet::create(*path, {{"width", 68}, {"height", 68}, {"numFrames", 30}});
@@ -52,7 +53,9 @@ std::shared_ptr<gameengine> gameengine::create(const engine::json& record) {
   return b;
 }
 
-gameengine::~gameengine() { stop_handlers(); }
+gameengine::~gameengine() {
+  stop_handlers();
+}
 
 void gameengine::stop_handlers() {
   auto* rt = engine::Runtime::current_or_null();
@@ -167,7 +170,9 @@ void gameengine::setBlock(int x, int y, const BlockPtr& content) {
   grid_.set(x, y, {content->id(), content->letter()});
 }
 
-void gameengine::clearBlock(int x, int y) { grid_.clear(x, y); }
+void gameengine::clearBlock(int x, int y) {
+  grid_.clear(x, y);
+}
 
 bool gameengine::clearAll() {
   std::vector<BlockPtr> on_grid;
@@ -186,7 +191,9 @@ void gameengine::on_frame() {
       if (BlockPtr b = getBlock(x, y); b && b->on_frame()) isBlocksMoving = true;
 }
 
-std::shared_ptr<key_image> gameengine::newKeyImage(char letter) const { return key_image::create(keySheet, letter); }
+std::shared_ptr<key_image> gameengine::newKeyImage(char letter) const {
+  return key_image::create(keySheet, letter);
+}
 
 // ---------------------------------------------------------------- callbacks
 
@@ -303,11 +310,17 @@ std::string gameengine::getSelectedWord(const std::vector<BlockPtr>* blocks, std
   return out;
 }
 
-bool gameengine::checkAnswer(const std::string& text) const { return board_rules::check_answer(answerWords, text); }
+bool gameengine::checkAnswer(const std::string& text) const {
+  return board_rules::check_answer(answerWords, text);
+}
 
-bool gameengine::chkSelected() const { return checkAnswer(getSelectedWord(&selected)); }
+bool gameengine::chkSelected() const {
+  return checkAnswer(getSelectedWord(&selected));
+}
 
-bool gameengine::chkClear() const { return grid_.empty(); }
+bool gameengine::chkClear() const {
+  return grid_.empty();
+}
 
 void gameengine::endSelection() {
   if (!headBlock) return;
@@ -334,7 +347,8 @@ void gameengine::endSelection() {
 
 void gameengine::rebuildBlocks() {
   board_rules::rebuild(grid_, [this](int id, Cell, Cell to) {
-    if (id > 0 && id <= static_cast<int>(blocks_.size())) blocks_[static_cast<size_t>(id - 1)]->moved(to.x, to.y);
+    if (id > 0 && id <= static_cast<int>(blocks_.size()))
+      blocks_[static_cast<size_t>(id - 1)]->moved(to.x, to.y);
   });
 }
 
@@ -346,7 +360,9 @@ Cell gameengine::getBlockDown(const BlockPtr& block) const {
   return block ? board_rules::get_block_down(grid_, block->pos()) : Cell{};
 }
 
-bool gameengine::checkCol(int x) const { return board_rules::check_col(grid_, x); }
+bool gameengine::checkCol(int x) const {
+  return board_rules::check_col(grid_, x);
+}
 
 bool gameengine::checkBlockLeft(const BlockPtr& block) const {
   return block && board_rules::check_block_left(grid_, block->pos());
@@ -359,19 +375,26 @@ int gameengine::getBlockLeft(const BlockPtr& block) const {
 void gameengine::moveBlocksLeft(const BlockPtr& block, int n) {
   if (!block) return;
   board_rules::move_blocks_left(grid_, block->pos().x, n, [this](int id, Cell, Cell to) {
-    if (id > 0 && id <= static_cast<int>(blocks_.size())) blocks_[static_cast<size_t>(id - 1)]->moved(to.x, to.y);
+    if (id > 0 && id <= static_cast<int>(blocks_.size()))
+      blocks_[static_cast<size_t>(id - 1)]->moved(to.x, to.y);
   });
 }
 
-bool gameengine::chkNoMoreMove() const { return board_rules::chk_no_more_move(grid_, answerWords); }
-bool gameengine::checkCell(int x, int y) const { return board_rules::check_cell(grid_, x, y, answerWords); }
+bool gameengine::chkNoMoreMove() const {
+  return board_rules::chk_no_more_move(grid_, answerWords);
+}
+bool gameengine::checkCell(int x, int y) const {
+  return board_rules::check_cell(grid_, x, y, answerWords);
+}
 bool gameengine::checkCellViaWord(int x, int y, const std::string& word) const {
   return board_rules::check_cell_via_word(grid_, x, y, word);
 }
 bool gameengine::checkCellViaWordDir(int x, int y, const std::string& word, int dir) const {
   return board_rules::check_cell_via_word_dir(grid_, x, y, word, dir);
 }
-std::string gameengine::invertWord(const std::string& text) { return board_rules::invert_word(text); }
+std::string gameengine::invertWord(const std::string& text) {
+  return board_rules::invert_word(text);
+}
 
 // ---------------------------------------------------------------- tracing by cell
 

@@ -29,7 +29,8 @@ class gameengine : public engine::Group {
  public:
   // Called with the run and its step after each selection update and at a release; with
   // null blocks and no step at the end of every release.
-  using SelectedFn = std::function<void(gameengine&, const std::vector<BlockPtr>* blocks, std::optional<int> step)>;
+  using SelectedFn =
+      std::function<void(gameengine&, const std::vector<BlockPtr>* blocks, std::optional<int> step)>;
   using BoardFn = std::function<void(gameengine&)>;
 
   struct FocusRect {

@@ -1,10 +1,11 @@
 // The rules of play on the plain grid: runs, word check, gravity and closing, records, hints.
+#include "game/board_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "game/board_model.h"
-#include "game/board_rules.h"
 #include "game/info_game.h"
 #include "support/board_helpers.h"
 
@@ -48,10 +49,10 @@ TEST(BoardRules, SelectRunFollowsAxisAndStopsAtGaps) {
     bool horizontal;
     int step;
   } cases[] = {
-      {{5, 3}, {{3, 2}, {4, 2}, {5, 2}}, true, 1},  // |dy| 1 < |dx| 2
-      {{4, 3}, {{3, 2}, {4, 2}}, true, 1},          // a tie is horizontal
-      {{3, 6}, {{3, 2}, {3, 3}}, false, -1},        // (3, 4) is empty: no jump over the gap
-      {{3, 2}, {{3, 2}}, false, -1},                // back on the head
+      {{5, 3}, {{3, 2}, {4, 2}, {5, 2}}, true, 1},   // |dy| 1 < |dx| 2
+      {{4, 3}, {{3, 2}, {4, 2}}, true, 1},           // a tie is horizontal
+      {{3, 6}, {{3, 2}, {3, 3}}, false, -1},         // (3, 4) is empty: no jump over the gap
+      {{3, 2}, {{3, 2}}, false, -1},                 // back on the head
       {{1, 1}, {{3, 2}, {2, 2}, {1, 2}}, true, -1},  // the target's row plays no part
       {{3, 1}, {{3, 2}, {3, 1}}, false, 1},          // down the board is down the screen
       {{8, 2}, {{3, 2}, {4, 2}, {5, 2}}, true, 1},   // column 6 is empty: (7, 2) is never reached
@@ -212,7 +213,13 @@ TEST(BoardHint, WalksTheClearedWords) {
   } cases[] = {
       {"followed", {"CAT"}, dog_left, ig::GAME_WORD_ORDER_CORRECT, "DOG", std::nullopt, 3},
       {"reversed match is followed", {"TAC"}, dog_left, ig::GAME_WORD_ORDER_CORRECT, "DOG", std::nullopt, 3},
-      {"cleared twice leaves the tree", {"CAT", "CAT"}, dog_left, ig::GAME_WORD_ORDER_INCORRECT, "DOG", "CAT", 0},
+      {"cleared twice leaves the tree",
+       {"CAT", "CAT"},
+       dog_left,
+       ig::GAME_WORD_ORDER_INCORRECT,
+       "DOG",
+       "CAT",
+       0},
       {"not in the root list", {"COW"}, dog_left, ig::GAME_WORD_ORDER_INCORRECT, "", "COW", 0},
       {"a cell of the word is empty", {"CAT"}, grid_of({"DO"}), ig::GAME_WORD_WRONG_CHOICE, "CAT", "CAT", 0},
   };

@@ -111,9 +111,11 @@ TEST(BoardSoak, TenThousandRandomGesturesKeepTheGridConsistent) {
 
   auto random_point = [&]() -> engine::Point {
     switch (rnd.range(0, 9)) {
-      case 0: return {static_cast<double>(rnd.range(0, 640)), static_cast<double>(rnd.range(0, 960))};
-      case 1: return {static_cast<double>(rnd.range(0, 1) ? rnd.range(0, 9) : rnd.range(631, 640)),
-                      static_cast<double>(rnd.range(0, 960))};
+      case 0:
+        return {static_cast<double>(rnd.range(0, 640)), static_cast<double>(rnd.range(0, 960))};
+      case 1:
+        return {static_cast<double>(rnd.range(0, 1) ? rnd.range(0, 9) : rnd.range(631, 640)),
+                static_cast<double>(rnd.range(0, 960))};
       default: {
         Cell c{static_cast<int>(rnd.range(0, 9)), static_cast<int>(rnd.range(0, 12))};
         return hb::cell_point(*board, c);
@@ -129,10 +131,17 @@ TEST(BoardSoak, TenThousandRandomGesturesKeepTheGridConsistent) {
       if (rnd.range(0, 20) == 0) h.frames(1);
     }
     switch (rnd.range(0, 19)) {
-      case 0: hb::touch_at("cancelled", random_point()); break;
-      case 1: board->rmvFocus(); break;  // an advert takes the screen; the finger stays down
-      case 2: break;                     // the finger never lifts: the next began replaces it
-      default: hb::touch_at("ended", random_point()); break;
+      case 0:
+        hb::touch_at("cancelled", random_point());
+        break;
+      case 1:
+        board->rmvFocus();
+        break;  // an advert takes the screen; the finger stays down
+      case 2:
+        break;  // the finger never lifts: the next began replaces it
+      default:
+        hb::touch_at("ended", random_point());
+        break;
     }
     h.frames(static_cast<int>(rnd.range(0, 12)));
     ASSERT_NO_FATAL_FAILURE(expect_consistent(*board, total)) << "gesture " << g;

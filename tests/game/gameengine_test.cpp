@@ -1,6 +1,8 @@
 // The board on the headless harness: drop-in and centring, traces through injected touches,
 // clearing with its callbacks, gravity and closing over the frames, tries, hints, and the
 // letter blocks' looks and steps.
+#include "game/gameengine.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "engine/png_fixture.h"
 #include "engine/random.h"
 #include "engine/stage.h"
-#include "game/gameengine.h"
 #include "game/info_game.h"
 #include "game/obj_block.h"
 #include "support/board_helpers.h"
@@ -174,10 +175,8 @@ TEST_F(BoardTest, MapsPointsToCellsAndReadsOffTheGridAsEmpty) {
     Cell cell;
   } cases[] = {
       {99 + 33, -99, {5, 1}},  // the border between columns 4 and 5, and between rows 1 and 2
-      {99 + 32.9, -100, {4, 2}},
-      {99, -20, {4, 0}},  // row 0: off the grid
-      {99 - 198, -726, {1, 11}},
-      {99 + 264 + 34, -66, {9, 1}},
+      {99 + 32.9, -100, {4, 2}}, {99, -20, {4, 0}},  // row 0: off the grid
+      {99 - 198, -726, {1, 11}}, {99 + 264 + 34, -66, {9, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(board->getMappedPosition(c.px, c.py), c.cell) << c.px << "," << c.py;
   EXPECT_FALSE(board->getBlock(0, 5));
@@ -190,8 +189,9 @@ TEST_F(BoardTest, MapsPointsToCellsAndReadsOffTheGridAsEmpty) {
 
 TEST_F(BoardTest, RecordsTheBoardCannotPlayDoNotLoad) {
   std::string map = hb::map_from_columns({"CAT"});
-  for (const engine::json& rec : {engine::json(nullptr), engine::json{{"map", map.substr(3)}, {"words", "CAT"}},
-                                  engine::json{{"map", map}}, engine::json{{"map", map}, {"words", ""}}}) {
+  for (const engine::json& rec :
+       {engine::json(nullptr), engine::json{{"map", map.substr(3)}, {"words", "CAT"}},
+        engine::json{{"map", map}}, engine::json{{"map", map}, {"words", ""}}}) {
     EXPECT_FALSE(gameengine::create(rec)) << rec.dump();
   }
   auto log = engine::Files::read(tiltmoss::log::_getErrorLogFile());
@@ -224,7 +224,9 @@ TEST_F(BoardTest, ABoardLetGoBeforeItIsReadyIsNotTouched) {
 // ---------------------------------------------------------------- selection
 
 // Five full columns a-o: offsetX 99, cells (1..5, 1..3).
-engine::json letters_board(const std::string& words) { return hb::record({"abc", "def", "ghi", "jkl", "mno"}, words); }
+engine::json letters_board(const std::string& words) {
+  return hb::record({"abc", "def", "ghi", "jkl", "mno"}, words);
+}
 
 TEST_F(BoardTest, TraceSelectsAStraightRunFromTheHead) {
   ASSERT_TRUE(load(letters_board("zz")));
@@ -253,7 +255,7 @@ TEST_F(BoardTest, ARunOfTwoOrMoreHoldsWhileTheFingerCrossesEmptyCells) {
   size_t calls = events.size();
   hb::touch_at("moved", hb::cell_point(*board, {2, 5}));
   hb::touch_at("moved", hb::cell_point(*board, {6, 1}));
-  EXPECT_EQ(events.size(), calls);  // empty cells one after another: nothing recomputed
+  EXPECT_EQ(events.size(), calls);                        // empty cells one after another: nothing recomputed
   hb::touch_at("moved", hb::cell_point(*board, {4, 1}));  // a block again: horizontal from the head
   EXPECT_EQ(run_text(), "adgj");
   hb::touch_at("ended", hb::cell_point(*board, {4, 1}));
@@ -377,7 +379,7 @@ TEST_F(BoardTest, ClearsInTheCallbackOrderAndCompletesOnTheLastWord) {
   BlockPtr a = board->getBlock(1, 1), b = board->getBlock(1, 2);
   hb::trace(*board, {{1, 1}, {2, 1}});
   EXPECT_EQ(events, (std::vector<std::string>{"selected:1", "selected:2", "selected:2", "before", "clear",
-                                               "selected:end"}));
+                                              "selected:end"}));
   EXPECT_EQ(a->state(), ig::KEY_STATE_CLEAR);
   EXPECT_FALSE(board->getBlock(2, 1));  // emptied at once ...
   EXPECT_EQ(board->getBlock(1, 2), b);  // ... and nothing falls before the fade ends
@@ -391,7 +393,7 @@ TEST_F(BoardTest, ClearsInTheCallbackOrderAndCompletesOnTheLastWord) {
   events.clear();
   hb::trace(*board, {{1, 1}});
   EXPECT_EQ(events, (std::vector<std::string>{"selected:1", "selected:1", "selected:1", "before", "clear",
-                                               "selected:end", "complete"}));
+                                              "selected:end", "complete"}));
   EXPECT_EQ(board->clearedWords, (std::vector<std::string>{"AC", "B"}));
   EXPECT_EQ(board->get_level_try_num(), 2);
   EXPECT_TRUE(board->chkClear());
@@ -446,9 +448,9 @@ TEST_F(BoardTest, ThePlainTraceCallPlaysTheSameRules) {
 // ---------------------------------------------------------------- hints
 
 TEST_F(BoardTest, HintsNameTheBlocksOfTheNextWord) {
-  ASSERT_TRUE(load(hb::record({"CAT", "DOG"}, "CAT,DOG",
-                              {hb::node("1,1,1,1,2", {hb::node("2,1,1,1,1")}),
-                               hb::node("1,2,1,1,1", {hb::node("2,1,1,1,2")})})));
+  ASSERT_TRUE(load(hb::record(
+      {"CAT", "DOG"}, "CAT,DOG",
+      {hb::node("1,1,1,1,2", {hb::node("2,1,1,1,1")}), hb::node("1,2,1,1,1", {hb::node("2,1,1,1,2")})})));
   ASSERT_TRUE(hb::settle(h, *board));
   auto& rnd = h.rt().service<engine::Random>();
   rnd.set_seed(11);

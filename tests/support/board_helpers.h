@@ -37,7 +37,9 @@ inline engine::json record(const std::vector<std::string>& columns, const std::s
 }
 
 // An answer-tree node "depth,x,y,dir,index" of a last word (no child list) ...
-inline engine::json node(const std::string& dat) { return {{"dat", dat}}; }
+inline engine::json node(const std::string& dat) {
+  return {{"dat", dat}};
+}
 // ... or with its child list.
 inline engine::json node(const std::string& dat, std::vector<engine::json> children) {
   return {{"dat", dat}, {"ans", tree(std::move(children))}};
