@@ -13,7 +13,8 @@ void BM_FrameWith1000Transitions(benchmark::State& state) {
   harness::Harness h;
   auto group = engine::display::newGroup();
   std::vector<engine::RectPtr> rects;
-  for (int i = 0; i < 1000; ++i) rects.push_back(engine::display::newRect(group, i % 40 * 16, i / 40 * 16, 14, 14));
+  for (int i = 0; i < 1000; ++i)
+    rects.push_back(engine::display::newRect(group, i % 40 * 16, i / 40 * 16, 14, 14));
   auto start_all = [&] {
     for (auto& r : rects) {
       engine::transition::to(r, engine::TweenParams{.time = 1e9, .transition = "inOutQuad"}

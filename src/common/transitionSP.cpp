@@ -14,7 +14,8 @@ bool has_timed_step(const Steps& steps) {
 
 }  // namespace
 
-HandlePtr to(const engine::DisplayObjectPtr& target, Steps steps, std::function<void()> onComplete, bool loop) {
+HandlePtr to(const engine::DisplayObjectPtr& target, Steps steps, std::function<void()> onComplete,
+             bool loop) {
   auto handle = std::make_shared<Handle>();
   auto shared = std::make_shared<const Steps>(std::move(steps));
   // A loop without a timed step would never give control back: it runs its steps once.

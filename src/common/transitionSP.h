@@ -18,12 +18,12 @@
 namespace game::transitionSP {
 
 struct Step {
-  double time = 0;  // ms; 0 makes an instant step
-  std::string transition{};             // easing name; "" eases linearly
-  std::optional<double> delay{};        // passed to the platform transition as it is
+  double time = 0;                // ms; 0 makes an instant step
+  std::string transition{};       // easing name; "" eases linearly
+  std::optional<double> delay{};  // passed to the platform transition as it is
   std::optional<bool> delta{};
   std::function<void(const engine::DisplayObjectPtr&)> onStart{};
-  engine::DisplayObjectPtr target{};    // animated instead of the chain's target when set
+  engine::DisplayObjectPtr target{};                     // animated instead of the chain's target when set
   std::vector<std::pair<std::string, double>> values{};  // property -> value to reach
 
   Step& set(const std::string& name, double value) {

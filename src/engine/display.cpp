@@ -28,13 +28,25 @@ const Clock* clock_or_null() {
 }
 }  // namespace
 
-Stage& getCurrentStage() { return Runtime::current().service<Stage>(); }
-double contentWidth() { return getCurrentStage().contentWidth(); }
-double contentHeight() { return getCurrentStage().contentHeight(); }
-double contentCenterX() { return getCurrentStage().contentCenterX(); }
-double contentCenterY() { return getCurrentStage().contentCenterY(); }
+Stage& getCurrentStage() {
+  return Runtime::current().service<Stage>();
+}
+double contentWidth() {
+  return getCurrentStage().contentWidth();
+}
+double contentHeight() {
+  return getCurrentStage().contentHeight();
+}
+double contentCenterX() {
+  return getCurrentStage().contentCenterX();
+}
+double contentCenterY() {
+  return getCurrentStage().contentCenterY();
+}
 
-GroupPtr newGroup(const GroupPtr& parent) { return place(parent, Group::create()); }
+GroupPtr newGroup(const GroupPtr& parent) {
+  return place(parent, Group::create());
+}
 
 ContainerPtr newContainer(const GroupPtr& parent, double width, double height) {
   return place(parent, Container::create(width, height));
@@ -70,8 +82,8 @@ ImagePtr newImageRect(const GroupPtr& parent, const std::string& path, double wi
   return place(parent, Image::create(path, width, height));
 }
 
-ImagePtr newImageRect(const GroupPtr& parent, const std::shared_ptr<ImageSheet>& sheet, int frame, double width,
-                      double height) {
+ImagePtr newImageRect(const GroupPtr& parent, const std::shared_ptr<ImageSheet>& sheet, int frame,
+                      double width, double height) {
   return place(parent, Image::create(sheet, frame, width, height));
 }
 

@@ -39,8 +39,8 @@ ImagePtr newImage(const GroupPtr& parent, const std::string& path, double x = 0,
 ImagePtr newImage(const GroupPtr& parent, const std::shared_ptr<ImageSheet>& sheet, int frame, double x = 0,
                   double y = 0);
 ImagePtr newImageRect(const GroupPtr& parent, const std::string& path, double width, double height);
-ImagePtr newImageRect(const GroupPtr& parent, const std::shared_ptr<ImageSheet>& sheet, int frame, double width,
-                      double height);
+ImagePtr newImageRect(const GroupPtr& parent, const std::shared_ptr<ImageSheet>& sheet, int frame,
+                      double width, double height);
 SpritePtr newSprite(const GroupPtr& parent, const std::shared_ptr<ImageSheet>& sheet,
                     std::vector<SpriteSequence> sequences);
 

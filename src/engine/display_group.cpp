@@ -4,9 +4,13 @@
 
 namespace engine {
 
-std::shared_ptr<Group> Group::create() { return std::shared_ptr<Group>(new Group()); }
+std::shared_ptr<Group> Group::create() {
+  return std::shared_ptr<Group>(new Group());
+}
 
-void Group::insert(const DisplayObjectPtr& child) { insert(numChildren(), child); }
+void Group::insert(const DisplayObjectPtr& child) {
+  insert(numChildren(), child);
+}
 
 void Group::insert(int index, const DisplayObjectPtr& child) {
   // An ended object stays ended: it is not brought back into a tree.
@@ -80,8 +84,12 @@ std::shared_ptr<Container> Container::create(double width, double height) {
   return std::shared_ptr<Container>(new Container(width, height));
 }
 
-Bounds Container::localBounds() const { return clipBox(); }
+Bounds Container::localBounds() const {
+  return clipBox();
+}
 
-Point Container::anchorOffset() const { return {(0.5 - anchorX()) * width_, (0.5 - anchorY()) * height_}; }
+Point Container::anchorOffset() const {
+  return {(0.5 - anchorX()) * width_, (0.5 - anchorY()) * height_};
+}
 
 }  // namespace engine

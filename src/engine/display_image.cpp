@@ -45,7 +45,8 @@ std::shared_ptr<Image> Image::create(const std::shared_ptr<ImageSheet>& sheet, i
   return img;
 }
 
-std::shared_ptr<Image> Image::create(std::shared_ptr<const image::Bitmap> bitmap, double width, double height) {
+std::shared_ptr<Image> Image::create(std::shared_ptr<const image::Bitmap> bitmap, double width,
+                                     double height) {
   auto img = std::shared_ptr<Image>(new Image());
   img->loaded_ = bitmap != nullptr;
   img->bitmap_ = std::move(bitmap);
@@ -59,10 +60,16 @@ void Image::set_sheet_frame(int frame) {
   loaded_ = sheet_ && sheet_->frame(frame) != nullptr;
 }
 
-void Image::set_width(double v) { width_ = v, mark_dirty(); }
-void Image::set_height(double v) { height_ = v, mark_dirty(); }
+void Image::set_width(double v) {
+  width_ = v, mark_dirty();
+}
+void Image::set_height(double v) {
+  height_ = v, mark_dirty();
+}
 
-bool Image::hitsLocal(Point local) const { return loaded_ && DisplayObject::hitsLocal(local); }
+bool Image::hitsLocal(Point local) const {
+  return loaded_ && DisplayObject::hitsLocal(local);
+}
 
 std::shared_ptr<Sprite> Sprite::create(const std::shared_ptr<ImageSheet>& sheet,
                                        std::vector<SpriteSequence> sequences, const Clock* clock) {
@@ -89,7 +96,9 @@ std::shared_ptr<Sprite> Sprite::create(const std::shared_ptr<ImageSheet>& sheet,
   return s;
 }
 
-double Sprite::now() const { return clock_ ? clock_->now_ms() : 0; }
+double Sprite::now() const {
+  return clock_ ? clock_->now_ms() : 0;
+}
 
 void Sprite::setSequence(const std::string& name) {
   for (size_t i = 0; i < sequences_.size(); ++i) {
@@ -102,7 +111,9 @@ void Sprite::setSequence(const std::string& name) {
   }
 }
 
-const std::string& Sprite::sequence() const { return sequences_[current_].name; }
+const std::string& Sprite::sequence() const {
+  return sequences_[current_].name;
+}
 
 int Sprite::numFrames() const {
   const auto& q = sequences_[current_];
@@ -141,7 +152,9 @@ int Sprite::frame_at(double now_ms) const {
   return idx + 1;
 }
 
-int Sprite::frame() const { return frame_at(now()); }
+int Sprite::frame() const {
+  return frame_at(now());
+}
 
 bool Sprite::isPlaying() const {
   if (!playing_) return false;

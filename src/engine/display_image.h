@@ -29,7 +29,8 @@ class Image : public DisplayObject {
   static std::shared_ptr<Image> create(const std::shared_ptr<ImageSheet>& sheet, int frame, double width,
                                        double height);
   // Decoded pixels shown at width x height.
-  static std::shared_ptr<Image> create(std::shared_ptr<const image::Bitmap> bitmap, double width, double height);
+  static std::shared_ptr<Image> create(std::shared_ptr<const image::Bitmap> bitmap, double width,
+                                       double height);
 
   bool loaded() const { return loaded_; }
   const std::string& path() const { return path_; }  // "" for sheets' frames and bitmaps

@@ -12,8 +12,8 @@
 namespace engine {
 
 Matrix Matrix::operator*(const Matrix& o) const {
-  return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-          b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+  return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+          b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 Matrix Matrix::inverse() const {
@@ -26,17 +26,39 @@ Matrix Matrix::inverse() const {
 DisplayObject::DisplayObject(Kind kind) : kind_(kind) {}
 DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::set_x(double v) { x_ = v, mark_dirty(); }
-void DisplayObject::set_y(double v) { y_ = v, mark_dirty(); }
-void DisplayObject::set_xScale(double v) { xScale_ = v, mark_dirty(); }
-void DisplayObject::set_yScale(double v) { yScale_ = v, mark_dirty(); }
-void DisplayObject::set_rotation(double v) { rotation_ = v, mark_dirty(); }
-void DisplayObject::set_alpha(double v) { alpha_ = std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 1.0); }
-void DisplayObject::set_anchorX(double v) { anchorX_ = v, mark_dirty(); }
-void DisplayObject::set_anchorY(double v) { anchorY_ = v, mark_dirty(); }
-void DisplayObject::translate(double dx, double dy) { x_ += dx, y_ += dy, mark_dirty(); }
-void DisplayObject::scale(double fx, double fy) { xScale_ *= fx, yScale_ *= fy, mark_dirty(); }
-void DisplayObject::rotate(double degrees) { rotation_ += degrees, mark_dirty(); }
+void DisplayObject::set_x(double v) {
+  x_ = v, mark_dirty();
+}
+void DisplayObject::set_y(double v) {
+  y_ = v, mark_dirty();
+}
+void DisplayObject::set_xScale(double v) {
+  xScale_ = v, mark_dirty();
+}
+void DisplayObject::set_yScale(double v) {
+  yScale_ = v, mark_dirty();
+}
+void DisplayObject::set_rotation(double v) {
+  rotation_ = v, mark_dirty();
+}
+void DisplayObject::set_alpha(double v) {
+  alpha_ = std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 1.0);
+}
+void DisplayObject::set_anchorX(double v) {
+  anchorX_ = v, mark_dirty();
+}
+void DisplayObject::set_anchorY(double v) {
+  anchorY_ = v, mark_dirty();
+}
+void DisplayObject::translate(double dx, double dy) {
+  x_ += dx, y_ += dy, mark_dirty();
+}
+void DisplayObject::scale(double fx, double fy) {
+  xScale_ *= fx, yScale_ *= fy, mark_dirty();
+}
+void DisplayObject::rotate(double degrees) {
+  rotation_ += degrees, mark_dirty();
+}
 
 Point DisplayObject::anchorOffset() const {
   // The anchor point of the geometry (centred on the origin) is moved onto the position.
@@ -68,7 +90,9 @@ double DisplayObject::contentAlpha() const {
   return a;
 }
 
-Bounds DisplayObject::localBounds() const { return {}; }
+Bounds DisplayObject::localBounds() const {
+  return {};
+}
 
 bool DisplayObject::hitsLocal(Point local) const {
   Bounds b = localBounds();
@@ -90,7 +114,9 @@ Bounds DisplayObject::contentBounds() const {
   return out;
 }
 
-Point DisplayObject::localToContent(double lx, double ly) const { return contentTransform().apply({lx, ly}); }
+Point DisplayObject::localToContent(double lx, double ly) const {
+  return contentTransform().apply({lx, ly});
+}
 Point DisplayObject::contentToLocal(double cx, double cy) const {
   return contentTransform().inverse().apply({cx, cy});
 }
@@ -110,17 +136,28 @@ std::optional<double> DisplayObject::get_property(const std::string& n) const {
 }
 
 bool DisplayObject::set_property(const std::string& n, double v) {
-  if (n == "x") set_x(v);
-  else if (n == "y") set_y(v);
-  else if (n == "xScale") set_xScale(v);
-  else if (n == "yScale") set_yScale(v);
-  else if (n == "rotation") set_rotation(v);
-  else if (n == "alpha") set_alpha(v);
-  else if (n == "anchorX") set_anchorX(v);
-  else if (n == "anchorY") set_anchorY(v);
-  else if (n == "width") set_width(v);
-  else if (n == "height") set_height(v);
-  else return false;
+  if (n == "x")
+    set_x(v);
+  else if (n == "y")
+    set_y(v);
+  else if (n == "xScale")
+    set_xScale(v);
+  else if (n == "yScale")
+    set_yScale(v);
+  else if (n == "rotation")
+    set_rotation(v);
+  else if (n == "alpha")
+    set_alpha(v);
+  else if (n == "anchorX")
+    set_anchorX(v);
+  else if (n == "anchorY")
+    set_anchorY(v);
+  else if (n == "width")
+    set_width(v);
+  else if (n == "height")
+    set_height(v);
+  else
+    return false;
   return true;
 }
 
@@ -200,11 +237,13 @@ void DisplayObject::remove_listener(ListenerToken token) {
 }
 
 bool DisplayObject::has_touch_listeners() const {
-  return std::any_of(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.touch && !l.removed; });
+  return std::any_of(listeners_.begin(), listeners_.end(),
+                     [](const Listener& l) { return l.touch && !l.removed; });
 }
 
 bool DisplayObject::has_tap_listeners() const {
-  return std::any_of(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.tap && !l.removed; });
+  return std::any_of(listeners_.begin(), listeners_.end(),
+                     [](const Listener& l) { return l.tap && !l.removed; });
 }
 
 bool DisplayObject::dispatch_touch(const TouchEvent& e) {

@@ -51,8 +51,8 @@ struct TouchEvent {
   std::string phase;
   double x = 0, y = 0;
   double xStart = 0, yStart = 0;
-  double time = 0;  // ms on the runtime's clock
-  uint64_t id = 0;  // one id per finger for the life of the touch
+  double time = 0;          // ms on the runtime's clock
+  uint64_t id = 0;          // one id per finger for the life of the touch
   DisplayObjectPtr target;  // the object whose listener is called
 };
 

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-Snapshot::Snapshot(double w, double h) : DisplayObject(Kind::Snapshot), group_(Group::create()), width_(w), height_(h) {}
+Snapshot::Snapshot(double w, double h)
+    : DisplayObject(Kind::Snapshot), group_(Group::create()), width_(w), height_(h) {}
 
 std::shared_ptr<Snapshot> Snapshot::create(double width, double height) {
   return std::shared_ptr<Snapshot>(new Snapshot(width, height));
@@ -19,8 +20,12 @@ CaptureHook& hook() {
 }
 }  // namespace
 
-void set_capture_hook(CaptureHook h) { hook() = std::move(h); }
-bool has_capture_hook() { return static_cast<bool>(hook()); }
+void set_capture_hook(CaptureHook h) {
+  hook() = std::move(h);
+}
+bool has_capture_hook() {
+  return static_cast<bool>(hook());
+}
 
 std::shared_ptr<image::Bitmap> capture_bitmap(const DisplayObject& obj) {
   if (!hook()) return nullptr;

@@ -41,8 +41,12 @@ const font::TextLayout& Text::layout() const {
   return layout_;
 }
 
-double Text::width() const { return box_width_ > 0 ? box_width_ : layout().width; }
-double Text::height() const { return box_height_ > 0 ? box_height_ : layout().height; }
+double Text::width() const {
+  return box_width_ > 0 ? box_width_ : layout().width;
+}
+double Text::height() const {
+  return box_height_ > 0 ? box_height_ : layout().height;
+}
 
 Bounds Text::localBounds() const {
   double w = width(), h = height();

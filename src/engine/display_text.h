@@ -15,8 +15,8 @@ struct TextOptions {
   std::string text{};
   std::string font = font::kSystemFont;
   double fontSize = 14;
-  double width = 0;   // box width: 0 is one line per "\n", else lines wrap at spaces
-  double height = 0;  // box height: 0 is the natural height
+  double width = 0;                       // box width: 0 is one line per "\n", else lines wrap at spaces
+  double height = 0;                      // box height: 0 is the natural height
   font::Align align = font::Align::Left;  // within the box
   bool embossed = false;
 };

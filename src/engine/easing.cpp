@@ -10,13 +10,27 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kBack = 1.70158;
 
 // The "in" form of each curve; the other forms are built from it.
-double in_cubic(double t) { return t * t * t; }
-double in_quart(double t) { return t * t * t * t; }
-double in_quint(double t) { return t * t * t * t * t; }
-double in_sine(double t) { return 1 - std::cos(t * kPi / 2); }
-double in_expo(double t) { return t == 0 ? 0 : std::pow(2, 10 * (t - 1)); }
-double in_circ(double t) { return 1 - std::sqrt(1 - t * t); }
-double in_back(double t) { return t * t * ((kBack + 1) * t - kBack); }
+double in_cubic(double t) {
+  return t * t * t;
+}
+double in_quart(double t) {
+  return t * t * t * t;
+}
+double in_quint(double t) {
+  return t * t * t * t * t;
+}
+double in_sine(double t) {
+  return 1 - std::cos(t * kPi / 2);
+}
+double in_expo(double t) {
+  return t == 0 ? 0 : std::pow(2, 10 * (t - 1));
+}
+double in_circ(double t) {
+  return 1 - std::sqrt(1 - t * t);
+}
+double in_back(double t) {
+  return t * t * ((kBack + 1) * t - kBack);
+}
 double in_elastic(double t) {
   if (t == 0 || t == 1) return t;
   // period 0.3, amplitude 1
@@ -35,7 +49,9 @@ double out_bounce(double t) {
   t -= 2.625 / 2.75;
   return 7.5625 * t * t + 0.984375;
 }
-double in_bounce(double t) { return 1 - out_bounce(1 - t); }
+double in_bounce(double t) {
+  return 1 - out_bounce(1 - t);
+}
 
 template <double (*In)(double)>
 double out_of(double t) {
@@ -50,15 +66,19 @@ double out_in_of(double t) {
   return t < 0.5 ? (1 - In(1 - 2 * t)) / 2 : 0.5 + In(2 * t - 1) / 2;
 }
 
-double in_quad(double t) { return t * t; }
+double in_quad(double t) {
+  return t * t;
+}
 
 struct Entry {
   const char* name;
   Fn fn;
 };
 
-#define TM_FAMILY(Name, in_fn)                                                                              \
-  {"in" Name, in_fn}, {"out" Name, out_of<in_fn>}, {"inOut" Name, in_out_of<in_fn>}, {"outIn" Name, out_in_of<in_fn>}
+#define TM_FAMILY(Name, in_fn)                                                         \
+  {"in" Name, in_fn}, {"out" Name, out_of<in_fn>}, {"inOut" Name, in_out_of<in_fn>}, { \
+    "outIn" Name, out_in_of<in_fn>                                                     \
+  }
 
 const Entry kTable[] = {
     {"linear", linear},
@@ -76,11 +96,21 @@ const Entry kTable[] = {
 #undef TM_FAMILY
 }  // namespace
 
-double linear(double t) { return t; }
-double inQuad(double t) { return in_quad(t); }
-double outQuad(double t) { return out_of<in_quad>(t); }
-double inOutQuad(double t) { return in_out_of<in_quad>(t); }
-double outInQuad(double t) { return out_in_of<in_quad>(t); }
+double linear(double t) {
+  return t;
+}
+double inQuad(double t) {
+  return in_quad(t);
+}
+double outQuad(double t) {
+  return out_of<in_quad>(t);
+}
+double inOutQuad(double t) {
+  return in_out_of<in_quad>(t);
+}
+double outInQuad(double t) {
+  return out_in_of<in_quad>(t);
+}
 
 Fn find(std::string_view name) {
   for (const Entry& e : kTable)

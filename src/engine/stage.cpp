@@ -18,8 +18,12 @@ void Stage::set_content_size(double width, double height) {
   content_height_ = height;
 }
 
-int Stage::pixelWidth() const { return rt_.profile().pixel_width; }
-int Stage::pixelHeight() const { return rt_.profile().pixel_height; }
+int Stage::pixelWidth() const {
+  return rt_.profile().pixel_width;
+}
+int Stage::pixelHeight() const {
+  return rt_.profile().pixel_height;
+}
 
 Point Stage::output_to_content(double px, double py, double out_w, double out_h) const {
   if (out_w <= 0 || out_h <= 0) return {px, py};
@@ -31,10 +35,14 @@ Point Stage::content_to_output(double cx, double cy, double out_w, double out_h)
   return {cx * out_w / content_width_, cy * out_h / content_height_};
 }
 
-void Stage::setFocus(const DisplayObjectPtr& obj) { rt_.service<Touch>().set_focus(obj); }
+void Stage::setFocus(const DisplayObjectPtr& obj) {
+  rt_.service<Touch>().set_focus(obj);
+}
 void Stage::setFocus(const DisplayObjectPtr& obj, uint64_t touch_id) {
-  if (obj) rt_.service<Touch>().set_focus(obj, touch_id);
-  else rt_.service<Touch>().release_focus(touch_id);
+  if (obj)
+    rt_.service<Touch>().set_focus(obj, touch_id);
+  else
+    rt_.service<Touch>().release_focus(touch_id);
 }
 
 }  // namespace engine

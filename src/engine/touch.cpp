@@ -27,7 +27,8 @@ bool collect(const DisplayObjectPtr& obj, const Matrix& parent_to_content, Point
   if (obj->isGroup()) {
     if (obj->kind() == DisplayObject::Kind::Container) {
       Bounds clip = static_cast<const Container&>(*obj).clipBox();
-      if (local.x < clip.xMin || local.x > clip.xMax || local.y < clip.yMin || local.y > clip.yMax) return false;
+      if (local.x < clip.xMin || local.x > clip.xMax || local.y < clip.yMin || local.y > clip.yMax)
+        return false;
     }
     const auto& kids = static_cast<const Group&>(*obj).children();
     bool any = false;
@@ -130,7 +131,9 @@ void Touch::set_focus(const DisplayObjectPtr& obj) {
   focus_all_ = obj;
 }
 
-void Touch::release_focus(uint64_t id) { focus_.erase(id); }
+void Touch::release_focus(uint64_t id) {
+  focus_.erase(id);
+}
 
 DisplayObjectPtr Touch::focus(uint64_t id) const {
   if (auto it = focus_.find(id); it != focus_.end()) {
@@ -143,8 +146,10 @@ DisplayObjectPtr Touch::focus(uint64_t id) const {
 void Touch::drop(const DisplayObject* obj) {
   for (auto it = focus_.begin(); it != focus_.end();) {
     auto o = it->second.lock();
-    if (!o || o.get() == obj) it = focus_.erase(it);
-    else ++it;
+    if (!o || o.get() == obj)
+      it = focus_.erase(it);
+    else
+      ++it;
   }
   if (auto o = focus_all_.lock(); !o || o.get() == obj) focus_all_.reset();
 }

@@ -28,7 +28,7 @@ class Runtime;
 
 class Touch {
  public:
-  static constexpr double kTapSlop = 10;       // content units
+  static constexpr double kTapSlop = 10;  // content units
   static constexpr double kDoubleTapMs = 300;
 
   explicit Touch(Runtime& rt);

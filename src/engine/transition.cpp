@@ -32,7 +32,9 @@ Transitions::Transitions(Runtime& rt) : rt_(rt) {
   phase_id_ = rt_.add_frame_phase(Runtime::kPhaseTransitions, [this](const FrameEvent& fe) { run(fe); });
 }
 
-Transitions::~Transitions() { rt_.remove_frame_phase(phase_id_); }
+Transitions::~Transitions() {
+  rt_.remove_frame_phase(phase_id_);
+}
 
 TransitionHandle Transitions::to(const DisplayObjectPtr& obj, TweenParams params) {
   return add(obj, std::move(params), false);
@@ -169,19 +171,22 @@ std::vector<TransitionHandle> handles_where(const V& tweens, Pred pred) {
 
 int Transitions::cancel(const DisplayObject* obj) {
   int n = 0;
-  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); })) n += cancel(h);
+  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); }))
+    n += cancel(h);
   return n;
 }
 
 int Transitions::pause(const DisplayObject* obj) {
   int n = 0;
-  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); })) n += pause(h);
+  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); }))
+    n += pause(h);
   return n;
 }
 
 int Transitions::resume(const DisplayObject* obj) {
   int n = 0;
-  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); })) n += resume(h);
+  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); }))
+    n += resume(h);
   return n;
 }
 
@@ -195,10 +200,13 @@ void Transitions::resumeAll() {
   for (auto h : handles_where(tweens_, [](const Tween&) { return true; })) resume(h);
 }
 
-bool Transitions::active(TransitionHandle h) const { return find(h) != nullptr; }
+bool Transitions::active(TransitionHandle h) const {
+  return find(h) != nullptr;
+}
 
 int Transitions::count() const {
-  return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.done; }));
+  return static_cast<int>(
+      std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.done; }));
 }
 
 void Transitions::drop(const DisplayObject* obj) {
@@ -209,21 +217,43 @@ void Transitions::drop(const DisplayObject* obj) {
 
 namespace transition {
 namespace {
-Transitions& svc() { return Runtime::current().service<Transitions>(); }
+Transitions& svc() {
+  return Runtime::current().service<Transitions>();
+}
 }  // namespace
-TransitionHandle to(const DisplayObjectPtr& obj, TweenParams params) { return svc().to(obj, std::move(params)); }
+TransitionHandle to(const DisplayObjectPtr& obj, TweenParams params) {
+  return svc().to(obj, std::move(params));
+}
 TransitionHandle from(const DisplayObjectPtr& obj, TweenParams params) {
   return svc().from(obj, std::move(params));
 }
-bool cancel(TransitionHandle h) { return svc().cancel(h); }
-int cancel(const DisplayObjectPtr& obj) { return obj ? svc().cancel(obj.get()) : 0; }
-void cancelAll() { svc().cancelAll(); }
-bool pause(TransitionHandle h) { return svc().pause(h); }
-int pause(const DisplayObjectPtr& obj) { return obj ? svc().pause(obj.get()) : 0; }
-void pauseAll() { svc().pauseAll(); }
-bool resume(TransitionHandle h) { return svc().resume(h); }
-int resume(const DisplayObjectPtr& obj) { return obj ? svc().resume(obj.get()) : 0; }
-void resumeAll() { svc().resumeAll(); }
+bool cancel(TransitionHandle h) {
+  return svc().cancel(h);
+}
+int cancel(const DisplayObjectPtr& obj) {
+  return obj ? svc().cancel(obj.get()) : 0;
+}
+void cancelAll() {
+  svc().cancelAll();
+}
+bool pause(TransitionHandle h) {
+  return svc().pause(h);
+}
+int pause(const DisplayObjectPtr& obj) {
+  return obj ? svc().pause(obj.get()) : 0;
+}
+void pauseAll() {
+  svc().pauseAll();
+}
+bool resume(TransitionHandle h) {
+  return svc().resume(h);
+}
+int resume(const DisplayObjectPtr& obj) {
+  return obj ? svc().resume(obj.get()) : 0;
+}
+void resumeAll() {
+  svc().resumeAll();
+}
 }  // namespace transition
 
 }  // namespace engine

@@ -25,9 +25,9 @@ class Runtime;
 struct FrameEvent;
 
 struct TweenParams {
-  double time = 500;  // ms
-  double delay = 0;   // ms
-  bool delta = false;  // values are added to the start values
+  double time = 500;                  // ms
+  double delay = 0;                   // ms
+  bool delta = false;                 // values are added to the start values
   std::string transition = "linear";  // easing name (easing.h); unknown names ease linearly
   std::vector<std::pair<std::string, double>> values{};  // property name -> value to reach
   // Every member has an initialiser, so designated initialisers may leave any out.

@@ -1,9 +1,10 @@
+#include "engine/display.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "engine/display.h"
 #include "engine/files.h"
 #include "engine/stage.h"
 #include "engine/transition.h"
@@ -100,9 +101,9 @@ TEST(DisplayGeometry, AnchorsScaleAndRotationPlaceTheGeometry) {
       {0.5, 0.5, 1, 1, 0, {80, 40, 120, 60}},
       {0, 0, 1, 1, 0, {100, 50, 140, 70}},
       {1, 1, 1, 1, 0, {60, 30, 100, 50}},
-      {0, 0, 2, 3, 0, {100, 50, 180, 110}},   // scales about the anchor
+      {0, 0, 2, 3, 0, {100, 50, 180, 110}},     // scales about the anchor
       {0.5, 0.5, 1, 1, 90, {90, 30, 110, 70}},  // turns about the anchor
-      {0, 0, 1, 1, 90, {80, 50, 100, 90}},    // clockwise on screen: +x goes to +y
+      {0, 0, 1, 1, 90, {80, 50, 100, 90}},      // clockwise on screen: +x goes to +y
       {0.5, 0.5, -1, 1, 0, {80, 40, 120, 60}},
   };
   for (const auto& c : cases) {
@@ -112,7 +113,8 @@ TEST(DisplayGeometry, AnchorsScaleAndRotationPlaceTheGeometry) {
     r->set_xScale(c.xs);
     r->set_yScale(c.ys);
     r->set_rotation(c.rot);
-    SCOPED_TRACE(testing::Message() << c.ax << "," << c.ay << " scale " << c.xs << "x" << c.ys << " rot " << c.rot);
+    SCOPED_TRACE(testing::Message() << c.ax << "," << c.ay << " scale " << c.xs << "x" << c.ys << " rot "
+                                    << c.rot);
     expect_bounds(r->contentBounds(), c.want.xMin, c.want.yMin, c.want.xMax, c.want.yMax);
     EXPECT_NEAR(r->contentWidth(), c.want.width(), 1e-6);
     EXPECT_NEAR(r->contentHeight(), c.want.height(), 1e-6);
@@ -175,7 +177,8 @@ TEST(DisplayGeometry, LocalAndContentCoordinatesRoundTrip) {
 TEST(DisplayProperties, ByNameAndClamped) {
   harness::Harness h;
   auto r = display::newRect(nullptr, 0, 0, 10, 10);
-  for (const char* name : {"x", "y", "xScale", "yScale", "rotation", "alpha", "anchorX", "anchorY", "width", "height"}) {
+  for (const char* name :
+       {"x", "y", "xScale", "yScale", "rotation", "alpha", "anchorX", "anchorY", "width", "height"}) {
     EXPECT_TRUE(r->set_property(name, 0.25)) << name;
     EXPECT_DOUBLE_EQ(*r->get_property(name), 0.25) << name;
   }
@@ -237,12 +240,12 @@ TEST(DisplaySprites, SequencesPlayOnTheClock) {
   auto sheet = ImageSheet::create(png, json{{"width", 10}, {"height", 10}, {"numFrames", 4}});
   ASSERT_TRUE(sheet);
 
-  auto s = display::newSprite(nullptr, sheet,
-                              {{.name = "walk", .start = 1, .count = 4, .time = 400},
-                               {.name = "once", .start = 2, .count = 3, .time = 300, .loopCount = 1},
-                               {.name = "pick", .frames = {4, 1, 3}, .time = 300},
-                               {.name = "bounce", .start = 1, .count = 3, .time = 300, .loopCount = 1,
-                                .loopDirection = "bounce"}});
+  auto s = display::newSprite(
+      nullptr, sheet,
+      {{.name = "walk", .start = 1, .count = 4, .time = 400},
+       {.name = "once", .start = 2, .count = 3, .time = 300, .loopCount = 1},
+       {.name = "pick", .frames = {4, 1, 3}, .time = 300},
+       {.name = "bounce", .start = 1, .count = 3, .time = 300, .loopCount = 1, .loopDirection = "bounce"}});
   EXPECT_EQ(s->width(), 10);
   EXPECT_EQ(s->sequence(), "walk");
   EXPECT_EQ(s->frame(), 1);

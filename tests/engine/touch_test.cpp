@@ -1,10 +1,11 @@
+#include "engine/touch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/display.h"
-#include "engine/touch.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
 

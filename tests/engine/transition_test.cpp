@@ -1,3 +1,5 @@
+#include "engine/transition.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "engine/display.h"
 #include "engine/easing.h"
-#include "engine/transition.h"
 #include "support/harness.h"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(Easing, EveryCurveRunsFromZeroToOne) {
   for (const auto& n : names) {
     easing::Fn f = easing::find(n);
     ASSERT_NE(f, nullptr) << n;
-    EXPECT_NEAR(f(0), 0, 1e-3) << n;  // in-expo starts at 2^-10 as the usual form has it
+    EXPECT_NEAR(f(0), 0, 1e-12) << n;
     EXPECT_NEAR(f(1), 1, 1e-12) << n;
   }
   EXPECT_EQ(easing::find("OutQuad"), nullptr);  // names are case-sensitive
@@ -53,7 +54,8 @@ TEST(Easing, KnownValues) {
       {"inOutBounce", 0.5, 0.5},
       {"inOutElastic", 0.5, 0.5},
   };
-  for (const auto& c : cases) EXPECT_NEAR(easing::by_name(c.name)(c.t), c.want, 1e-12) << c.name << " at " << c.t;
+  for (const auto& c : cases)
+    EXPECT_NEAR(easing::by_name(c.name)(c.t), c.want, 1e-12) << c.name << " at " << c.t;
   // Back overshoots below 0 on the way in and above 1 on the way out.
   EXPECT_LT(easing::by_name("inBack")(0.2), 0);
   EXPECT_GT(easing::by_name("outBack")(0.8), 1);
@@ -78,12 +80,14 @@ TEST(Transitions, DelayDeltaAndCallbacksInOrder) {
   auto r = display::newRect(nullptr, 10, 0, 10, 10);
   std::vector<std::string> log;
   auto handle = transition::to(
-      r, TweenParams{.time = 300,
-                     .delay = 200,
-                     .delta = true,
-                     .onStart = [&](const DisplayObjectPtr& o) { log.push_back("start@" + std::to_string(o->x())); },
-                     .onComplete = [&](const DisplayObjectPtr& o) { log.push_back("done@" + std::to_string(o->x())); }}
-             .set("x", 30));
+      r,
+      TweenParams{
+          .time = 300,
+          .delay = 200,
+          .delta = true,
+          .onStart = [&](const DisplayObjectPtr& o) { log.push_back("start@" + std::to_string(o->x())); },
+          .onComplete = [&](const DisplayObjectPtr& o) { log.push_back("done@" + std::to_string(o->x())); }}
+          .set("x", 30));
   EXPECT_TRUE(log.empty());  // nothing runs inside the call
   h.frames(3);               // 100 ms: still waiting
   EXPECT_EQ(r->x(), 10);
@@ -154,16 +158,18 @@ TEST(Transitions, HoldTheirObjectWeaklyAndZeroTimeCompletesNextFrame) {
   bool completed = false;
   {
     auto r = Rect::create(10, 10);  // in no group: only this scope holds it
-    transition::to(r, TweenParams{.time = 100, .onComplete = [&](const DisplayObjectPtr&) { completed = true; }}
-                          .set("x", 1));
+    transition::to(
+        r, TweenParams{.time = 100, .onComplete = [&](const DisplayObjectPtr&) { completed = true; }}.set("x",
+                                                                                                          1));
   }
   h.frames(10);
   EXPECT_FALSE(completed);
   EXPECT_EQ(h.rt().service<Transitions>().count(), 0);
 
   auto r = display::newRect(nullptr, 0, 0, 10, 10);
-  transition::to(r, TweenParams{.time = 0, .onComplete = [&](const DisplayObjectPtr&) { completed = true; }}
-                        .set("x", 7));
+  transition::to(
+      r,
+      TweenParams{.time = 0, .onComplete = [&](const DisplayObjectPtr&) { completed = true; }}.set("x", 7));
   EXPECT_FALSE(completed);
   EXPECT_EQ(r->x(), 0);
   h.frames(1);

@@ -12,8 +12,12 @@ using game::transitionSP::Step;
 using game::transitionSP::Steps;
 namespace tsp = game::transitionSP;
 
-Step instant(const char* key, double v) { return Step{.time = 0}.set(key, v); }
-Step timed(double ms, const char* key, double v) { return Step{.time = ms}.set(key, v); }
+Step instant(const char* key, double v) {
+  return Step{.time = 0}.set(key, v);
+}
+Step timed(double ms, const char* key, double v) {
+  return Step{.time = ms}.set(key, v);
+}
 
 TEST(TransitionSP, InstantStepThenAFade) {
   harness::Harness h;
@@ -53,8 +57,10 @@ TEST(TransitionSP, EmptyListCallsOnCompleteAtOnce) {
   tsp::to(r, {}, [&] { ++done; });
   EXPECT_EQ(done, 1);
   // A loop with nothing timed would never give control back: it runs once, quietly.
-  tsp::to(r, {instant("x", 3)}, [&] { ++done; }, true);
-  tsp::to(r, {}, [&] { ++done; }, true);
+  tsp::to(
+      r, {instant("x", 3)}, [&] { ++done; }, true);
+  tsp::to(
+      r, {}, [&] { ++done; }, true);
   EXPECT_EQ(r->x(), 3);
   EXPECT_EQ(done, 1);
 }
@@ -63,7 +69,8 @@ TEST(TransitionSP, LoopGoesOnUntilCancelled) {
   harness::Harness h;
   auto r = engine::display::newRect(nullptr, 0, 0, 10, 10);
   int done = 0;
-  auto handle = tsp::to(r, {timed(100, "x", 10), timed(2000, "x", 20)}, [&] { ++done; }, true);
+  auto handle = tsp::to(
+      r, {timed(100, "x", 10), timed(2000, "x", 20)}, [&] { ++done; }, true);
   h.advance_ms(100);
   EXPECT_EQ(r->x(), 10);  // reached A
   h.advance_ms(2000);
@@ -118,7 +125,10 @@ TEST(TransitionSP, StepParametersReachThePlatformTween) {
   harness::Harness h;
   auto r = engine::display::newRect(nullptr, 10, 0, 10, 10);
   int started = 0;
-  Step s{.time = 1000, .transition = "outQuad", .delay = 100.0, .delta = true,
+  Step s{.time = 1000,
+         .transition = "outQuad",
+         .delay = 100.0,
+         .delta = true,
          .onStart = [&](const engine::DisplayObjectPtr&) { ++started; }};
   s.set("x", 100);
   tsp::to(r, {s});
