@@ -12,11 +12,9 @@
 #include "engine/stage.h"
 #include "tiltmoss/log.h"
 #include "tiltmoss/mgr_res.h"
-#include "tiltmoss/mod_appinfo.h"
-#include "tiltmoss/mod_bag.h"
-#include "tiltmoss/mod_data.h"
 #include "tiltmoss/mod_utils.h"
 #include "tiltmoss/run.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace game::info_game {
 namespace {
@@ -24,10 +22,10 @@ namespace {
 using engine::json;
 
 // ---- the edges to app info, settings, resources and the device id ----
-json edge_app_info(const std::string& key) { return tiltmoss::mod_appinfo::get_appinfo(key); }
-json edge_app_params(const std::string& key) { return tiltmoss::mod_appinfo::get_appparams(key); }
-json edge_app_value(const std::string& key) { return tiltmoss::mod_data::get("app", key); }
-json edge_sys_value(const std::string& key) { return tiltmoss::mod_data::get("sys", key); }
+json edge_app_info(const std::string& key) { return tiltmoss::get_app_info(key); }
+json edge_app_params(const std::string& key) { return tiltmoss::get_app_params(key); }
+json edge_app_value(const std::string& key) { return tiltmoss::get_app_value(key); }
+json edge_sys_value(const std::string& key) { return tiltmoss::get_sys_value(key); }
 // Level files and the dictionary are game resources: the game folder's copies win.
 std::optional<std::string> edge_resource_path(const std::string& name) {
   return engine::Runtime::current().files().path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource);
@@ -37,7 +35,7 @@ json edge_read_resource(const std::string& name) {
   return table ? *table : json();
 }
 std::string edge_device_id() { return tiltmoss::mod_utils::get_device_id(); }
-double edge_hint_count() { return tiltmoss::mod_bag::bag_get_var("hint").value_or(0); }
+double edge_hint_count() { return tiltmoss::bag_get_var("hint").value_or(0); }
 double edge_framework_banner_height() { return tiltmoss::mod_utils::get_smartbanner_height(); }
 
 // ---- per-type configuration and option sets ----

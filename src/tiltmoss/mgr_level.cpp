@@ -4,10 +4,15 @@
 #include <limits>
 
 #include "tiltmoss/mgr_levelhelper.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
 #include "tiltmoss/log.h"
+#include "tiltmoss/mgr_gamenetworks.h"
+#include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/mgr_res.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/run.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace tiltmoss::mgr_level {
 namespace {
@@ -43,10 +48,15 @@ engine::json edge_load_progress() { return mod_data::get("levels", "level_config
 
 void edge_save_progress(const engine::json& record) { mod_data::set("levels", "level_config", record); }
 
-void edge_report_level_reached(int) {}
-bool edge_backdoor_clear() { return engine::truthy(mod_data::get("app", "backdoorclear")); }
-void edge_report_level_complete(int, int) {}
-void edge_show_level_end_ad() {}
+void edge_report_level_reached(int id) { mgr_gta::trackevent_set_max_level(id); }
+bool edge_backdoor_clear() { return engine::truthy(get_app_value("backdoorclear")); }
+void edge_report_level_complete(int id, int score) {
+  mgr_gamenetworks::onLevelComplete(id);
+  mgr_gamenetworks::setScore(score);
+}
+void edge_show_level_end_ad() {
+  show_rate_mssage_screen_ad(engine::Runtime::current().service<engine::SceneManager>().currentScene(), "levelend");
+}
 
 std::optional<int> whole(const engine::json& v) {
   auto d = engine::to_number(v);
@@ -462,7 +472,7 @@ void level_complete(Id level) {
   mgr_levelhelper::on_level_complete(id);
 }
 
-void click_hint() { mgr_levelhelper::click_tools("", "hint"); }
+void click_hint() { mgr_levelhelper::click_tools(nullptr, "hint"); }
 
 void show_level_end_ad() { edge_show_level_end_ad(); }
 

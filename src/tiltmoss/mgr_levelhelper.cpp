@@ -3,6 +3,7 @@
 #include "tiltmoss/mgr_level.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/mod_utils.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace tiltmoss::mgr_levelhelper {
 namespace {
@@ -12,9 +13,11 @@ engine::json edge_sys_get(const std::string& key) { return mod_data::get("sys", 
 void edge_sys_set(const std::string& key, const engine::json& value) { mod_data::set("sys", key, value); }
 double edge_sys_inc(const std::string& key) { return mod_data::inc("sys", key); }
 double edge_max_level() { return mod_utils::get_max_level(); }
-void edge_log_event(const std::string&, const engine::json&) {}
-void edge_log_use_tools(const std::string&) {}
-void edge_rate_after_use(const std::string&, const engine::json&) {}
+void edge_log_event(const std::string& name, const engine::json& params) { log_event(name, params); }
+void edge_log_use_tools(const std::string& item) { _log_use_tools(item); }
+void edge_rate_after_use(const engine::ScenePtr& scene, const engine::json& extra) {
+  show_rate_after_use(scene, "usehint", extra, nullptr);
+}
 
 }  // namespace
 
@@ -37,7 +40,7 @@ void on_level_complete(int level_id) {
   if (edge_max_level() < level_id) edge_sys_set("max_level", level_id);
 }
 
-void click_tools(const std::string& scene, const std::string& item, bool no_rate, const engine::json& extra) {
+void click_tools(const engine::ScenePtr& scene, const std::string& item, bool no_rate, const engine::json& extra) {
   mgr_level::set_clicked(true);
   edge_log_use_tools(item);
   if (!no_rate) edge_rate_after_use(scene, extra);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/json.h"
+#include "engine/scene.h"
 
 namespace tiltmoss::mgr_levelhelper {
 
@@ -14,8 +15,8 @@ void on_level_start(int level_id);
 // "LevelComplete" {level_id, times}; counts the clear in "timesoflevel"; raises "max_level".
 void on_level_complete(int level_id);
 // Records a tool use: sets mgr_level's clicked flag, logs "Use" and, unless no_rate, lets the
-// rating prompt consider an offer after the use.
-void click_tools(const std::string& scene, const std::string& item, bool no_rate = false,
+// rating prompt consider an offer after the use (scene may be null).
+void click_tools(const engine::ScenePtr& scene, const std::string& item, bool no_rate = false,
                  const engine::json& extra = nullptr);
 
 }  // namespace tiltmoss::mgr_levelhelper

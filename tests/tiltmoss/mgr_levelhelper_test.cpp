@@ -6,7 +6,9 @@
 #include "tiltmoss/mgr_level.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/mod_utils.h"
+#include "tiltmoss/mod_log_event.h"
 #include "tiltmoss/progress_sections.h"
+#include "tiltmoss/syscfg.h"
 
 namespace {
 
@@ -46,16 +48,65 @@ TEST(LevelCounters, StartsAndClearsAreCountedAndKeptAcrossARestart) {
   EXPECT_EQ(get("sys", "level_completes"), 4);
 }
 
-TEST(LevelCounters, ToolUseSetsClicked) {
-  harness::Harness h(options());
-  progress_test::add_sections();
-  ml::init();
+// A run in the desktop simulator, where debug mode writes every event to a file.
+class LevelEvents : public ::testing::Test {
+ protected:
+  LevelEvents() : h(simulator()) {
+    progress_test::add_sections();
+    tiltmoss::syscfg::init();
+    tiltmoss::mod_log_event::init();
+    ml::init();
+  }
+  static harness::Options simulator() {
+    harness::Options o = options();
+    o.profile = "simulator";
+    return o;
+  }
+  // The events logged so far, one "name field=value,..." a line.
+  std::vector<std::string> events() const {
+    std::vector<std::string> out;
+    std::string text = h.read_document("debug_log_event.log").value_or("");
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      out.push_back(text.substr(at, end - at));
+    return out;
+  }
+  harness::Harness h;
+};
+
+TEST_F(LevelEvents, FirstClearLogsTheFirstTimeEventBeforeTheOrdinaryOne) {
+  ml::set_current_levelid(7);
+  ml::level_begin();
+  ml::set_level_clear(7, 1);
+  ml::set_level_clear(7, 1);
+  EXPECT_EQ(events(), (std::vector<std::string>{"LevelStart level_id=7", "LevelCompleteFT level_id=7",
+                                                "LevelComplete level_id=7,times=1", "LevelComplete level_id=7,times=2"}));
+}
+
+TEST_F(LevelEvents, ClearsUnderTheBackdoorAreCountedAndLoggedAlike) {
+  tiltmoss::mod_data::set("app", "backdoorclear", 1);
+  ml::set_level_clear(3, 1);
+  tiltmoss::mod_data::set("app", "backdoorclear", nullptr);
+  EXPECT_EQ(events(), (std::vector<std::string>{"LevelCompleteFT level_id=3", "LevelComplete level_id=3,times=1"}));
+  EXPECT_EQ(get("sys", "level_completes"), 1);
+  EXPECT_EQ(get("sys", "timesoflevel"), (engine::json{{"3", 1}}));
+}
+
+TEST_F(LevelEvents, ToolUseSetsClickedAndLogsUse) {
+  tiltmoss::mod_data::set("sys", "max_level", 4);
   EXPECT_FALSE(ml::clicked());
-  lh::click_tools("", "hint", true);
+  lh::click_tools(nullptr, "hint", true);
   EXPECT_TRUE(ml::clicked());
   ml::set_clicked(false);
   ml::click_hint();
   EXPECT_TRUE(ml::clicked());
+  std::vector<std::string> logged = events();
+  ASSERT_EQ(logged.size(), 2u);
+  for (const std::string& line : logged) {
+    EXPECT_EQ(line.rfind("Use ", 0), 0u) << line;
+    EXPECT_NE(line.find("itemname=hint"), std::string::npos) << line;
+    EXPECT_NE(line.find("max_level=4"), std::string::npos) << line;
+    EXPECT_NE(line.find("playsecond="), std::string::npos) << line;
+  }
 }
 
 TEST(LevelCounters, UnknownLevelsCountNothing) {
