@@ -201,3 +201,37 @@ TEST(DebugSwitch, TheScramblerKeyIsNeverLogged) {
 }
 
 }  // namespace
+
+namespace more {
+
+TEST(Log, TracebackBlockAndDeeperDumps) {
+  harness::Harness h(options("simulator"));
+  start_core();
+  int line = __LINE__ + 1;
+  tiltmoss::log::traceback("why", 1);
+  std::string text = debug_log();
+  std::string block = "\n***************** log traceback *****************\n\n\n\n\n\t called \twhy\t1\n\n" +
+                      here(line).substr(0, here(line).size() - 1) + "\t called \t log.traceback \n" +
+                      "*********************************************\r\n";
+  EXPECT_EQ(text, "Sat Dec 26 12:00:00 2026" + block);
+
+  json deep = {{"a", {{"b", {{"c", {{"d", 1}}}}}}}};
+  h.write_document("debug.log", "");
+  tiltmoss::log::debug(deep);
+  EXPECT_EQ(debug_log().find("[d] => 1"), std::string::npos);
+  tiltmoss::log::debug6(deep);
+  EXPECT_NE(debug_log().find("[d] => 1"), std::string::npos);
+}
+
+TEST(Log, WrappersPassTheirCallersPlace) {
+  harness::Harness h(options("simulator"));
+  start_core();
+  auto wrapper = [](const std::string& what, std::source_location loc = std::source_location::current()) {
+    tiltmoss::log::debugx(loc, "wrapped", what);
+  };
+  int line = __LINE__ + 1;
+  wrapper("x");
+  EXPECT_NE(debug_log().find(here(line) + "wrapped\tx\r\n"), std::string::npos);
+}
+
+}  // namespace more
