@@ -1,6 +1,7 @@
 #include "tiltmoss/c_settings.h"
 
 #include "engine/runtime.h"
+#include "tiltmoss/log.h"
 #include "tiltmoss/mod_utils.h"
 
 namespace tiltmoss {
@@ -45,7 +46,10 @@ void c_settings::load() {
 
 bool c_settings::save() {
   if (filename.empty()) return true;
-  if (!mod_utils::write_file_jsnobj(filename, filedir, _settings)) return false;
+  if (!mod_utils::write_file_jsnobj(filename, filedir, _settings)) {
+    log::error("c_settings: cannot write", filename);
+    return false;
+  }
   if (auto* rt = engine::Runtime::current_or_null())
     if (auto path = rt->files().path_for(filename, filedir)) rt->files().set_backup(*path, isiCloudBackup);
   return true;

@@ -126,6 +126,8 @@ TEST_F(SectionsTest, FailedWriteReportsFailureKeepsValuesAndRetries) {
   std::filesystem::create_directory(h->path_in(engine::Folder::Documents, "sys.jsn"));
   EXPECT_FALSE(mod_data::set("sys", "a", 1));
   EXPECT_EQ(mod_data::get("sys", "a"), 1);
+  EXPECT_NE(fw_data_test::read_or_empty(tiltmoss::log::_getErrorLogFile()).find("cannot write\tsys.jsn"),
+            std::string::npos);
   std::filesystem::remove(h->path_in(engine::Folder::Documents, "sys.jsn"));
   EXPECT_TRUE(mod_data::set("sys", "b", 2));
   EXPECT_EQ(saved("sys.jsn"), (json{{"a", 1}, {"b", 2}}));
