@@ -133,6 +133,15 @@ void InputText::setFillColor(double r, double g, double b, double a) {
   else if (label_) label_->setFillColor(r, g, b, a);
 }
 
+void InputText::on_removed() {
+  // The keyboard lies on the stage, outside the node: it goes with the node.
+  if (kb_) {
+    kb_->hide();
+    kb_->removeSelf();
+  }
+  engine::Group::on_removed();
+}
+
 InputTextPtr newText(const TextOptions& o) {
   InputTextPtr node(new InputText());
   const double left = bound(o.bounds, 0), top = bound(o.bounds, 1);
@@ -477,6 +486,8 @@ bool Button::on_touch(const engine::TouchEvent& e) {
 }
 
 ButtonPtr newButton(const Button::Options& options) { return Button::create(options); }
+
+bool isVellumSimulatorOnWindows() { return engine::Runtime::current().profile().platform == "Win"; }
 
 // ---- image holder ----
 

@@ -89,6 +89,9 @@ class InputText : public engine::Group {
   const LabelPtr& label() const { return label_; }              // simulator form
   const std::shared_ptr<Keyboard>& kb() const { return kb_; }   // simulator form
 
+ protected:
+  void on_removed() override;
+
  private:
   friend std::shared_ptr<InputText> newText(const TextOptions& options);
   InputText() = default;
@@ -175,6 +178,9 @@ using ButtonPtr = std::shared_ptr<Button>;
 ButtonPtr newButton(const Button::Options& options);
 // The button currently pressed (the program-wide "__focus"), null when none.
 ButtonPtr pressed_button();
+
+// True when the platform's name is "Win" (kept for completeness; nothing asks).
+bool isVellumSimulatorOnWindows();
 
 // A group holding the image filename (at width x height when both are given) at its origin.
 engine::GroupPtr newDisplayObject(const engine::json& options);

@@ -157,6 +157,10 @@ TEST(UiText, SimulatorFormEditsThroughTheOnScreenKeyboard) {
   EXPECT_FALSE(node->kb()->shown());
   h->frames(2);
   EXPECT_FALSE(called);
+  node->setFocus(true);
+  node->removeSelf();
+  EXPECT_TRUE(node->kb()->removed());
+  EXPECT_EQ(h->rt().service<engine::TextInput>().focus(), nullptr);
 }
 
 }  // namespace
