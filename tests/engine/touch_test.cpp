@@ -83,6 +83,32 @@ TEST(Touch, GroupsFollowTheirHitChildrenAndContainersClip) {
   EXPECT_TRUE(rec.log.empty());
 }
 
+TEST(Touch, HitsFollowRotationScaleAndShape) {
+  harness::Harness h;
+  auto& touch = h.rt().service<Touch>();
+  auto bar = display::newRect(nullptr, 100, 100, 100, 20);
+  bar->set_rotation(90);  // now 20 wide, 100 tall
+  auto g = display::newGroup();
+  g->set_x(300);
+  g->set_y(100);
+  g->set_xScale(2);
+  g->set_yScale(2);
+  auto dot = display::newCircle(g, 10, 0, 5);  // centre at (320, 100), radius 10 on screen
+  struct Case {
+    double x, y;
+    const DisplayObject* want;  // topmost hit, or null
+  };
+  const Case cases[] = {
+      {100, 140, bar.get()}, {140, 100, nullptr}, {320, 100, dot.get()},
+      {328, 100, dot.get()}, {327, 108, nullptr},  // inside the box, outside the circle
+  };
+  for (const auto& c : cases) {
+    auto hits = touch.hit_list(c.x, c.y);
+    const DisplayObject* top = hits.empty() ? nullptr : hits.front().get();
+    EXPECT_EQ(top, c.want) << c.x << "," << c.y;
+  }
+}
+
 TEST(Touch, FocusHoldsAcrossMovesAndCanBeHandedOver) {
   harness::Harness h;
   auto& touch = h.rt().service<Touch>();
@@ -179,7 +205,7 @@ TEST(Touch, TapsFollowShortTouchesAndCount) {
     taps.push_back(e.numTaps);
     return true;
   });
-  harness::tap_at(h.rt(), 50, 50);
+  harness::tap_object(h.rt(), *r);
   h.frames(3);
   harness::tap_at(h.rt(), 52, 50);
   h.advance_ms(1000);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/display_object.h"
 #include "engine/runtime.h"
 #include "engine/touch.h"
 
@@ -16,6 +17,12 @@ inline bool tap_at(engine::Runtime& rt, double x, double y, uint64_t id = 1) {
   bool a = t.inject("began", x, y, id);
   bool b = t.inject("ended", x, y, id);
   return a || b;
+}
+
+// A tap at the centre of what obj shows on screen (its content bounds).
+inline bool tap_object(engine::Runtime& rt, const engine::DisplayObject& obj, uint64_t id = 1) {
+  engine::Bounds b = obj.contentBounds();
+  return tap_at(rt, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, id);
 }
 
 // began at the first point, moved through the others, ended at the last; frames_between
