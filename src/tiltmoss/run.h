@@ -68,10 +68,13 @@ class RunScope {
 // The cached loader: the state of module S in the current run, made on first use.
 // S derives from ModuleState, is default-constructible and has
 //   static constexpr const char* kName = "tiltmoss.<short name>";
+// A state of another type stored under the name (a host that put the wrong object there) is
+// replaced, never misread.
 template <class S>
 S& tk_require() {
   Run& run = Run::current();
-  if (ModuleState* m = run.get(S::kName)) return static_cast<S&>(*m);
+  if (ModuleState* m = run.get(S::kName))
+    if (S* s = dynamic_cast<S*>(m)) return *s;
   return static_cast<S&>(run.put(S::kName, std::make_unique<S>()));
 }
 
