@@ -8,6 +8,7 @@
 
 #include "engine/digest.h"
 #include "engine/runtime.h"
+#include "engine/scene.h"
 #include "engine/sqlite.h"
 #include "engine/stage.h"
 #include "tiltmoss/log.h"
@@ -100,6 +101,8 @@ json make_scene_params(const std::string& type) {
 struct State : tiltmoss::ModuleState {
   static constexpr const char* kName = "game.info_game";
   State() {
+    // From here on the scene manager keeps a scene when another replaces it.
+    engine::Runtime::current().service<engine::SceneManager>().purgeOnSceneChange = false;
     json type = edge_app_info("gametype");
     game_type = type.is_string() ? type.get<std::string>() : "";
     config = make_config(game_type);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene.h"
 #include "engine/stage.h"
 #include "support/harness.h"
 #include "tiltmoss/progress_sections.h"
@@ -67,6 +68,15 @@ TEST(InfoGameOptions, EveryCallGivesAFreshDeepCopy) {
   engine::json d1 = ig::get_scene_change_options("unknown");
   d1["bgalpha"] = 0;
   EXPECT_EQ(ig::get_scene_change_options("unknown")["bgalpha"], 0.8);
+}
+
+TEST(InfoGameConfig, LoadingSwitchesScenePurgingOff) {
+  harness::Harness h(type_options("stonebloom"));
+  progress_test::add_sections();
+  auto& scenes = h.rt().service<engine::SceneManager>();
+  scenes.purgeOnSceneChange = true;
+  ig::init();
+  EXPECT_FALSE(scenes.purgeOnSceneChange);
 }
 
 TEST(InfoGameConfig, PerTypeConfiguration) {

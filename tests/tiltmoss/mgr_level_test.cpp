@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/mod_utils.h"
 #include "tiltmoss/progress_sections.h"
 
@@ -229,6 +230,17 @@ TEST(MgrLevelProgress, MakingALevelOfALockedStageCurrentOpensTheStage) {
   EXPECT_EQ(ml::get_current_levelid(), 8);
   EXPECT_TRUE(ml::set_current_levelid_to_prev());
   EXPECT_EQ(ml::get_current_levelid(), 7);
+}
+
+TEST(MgrLevelProgress, EveryUnlockReportsTheLevelReached) {
+  harness::Harness h(catalogue_options());
+  start();
+  ml::set_level_unlock(2);  // already open: reported all the same
+  EXPECT_EQ(tiltmoss::mgr_gta::trackevent_get_max_level(), 2);
+  ml::set_level_clear(4, 1);
+  EXPECT_EQ(tiltmoss::mgr_gta::trackevent_get_max_level(), 5);
+  ml::set_stage_unlock(3, true);
+  EXPECT_EQ(tiltmoss::mgr_gta::trackevent_get_max_level(), 8);
 }
 
 TEST(MgrLevelQueries, AbsentIdsMeanTheCurrentLevelAndStage) {
