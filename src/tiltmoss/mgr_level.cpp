@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "tiltmoss/mgr_levelhelper.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "tiltmoss/log.h"
 #include "tiltmoss/mgr_gamenetworks.h"
 #include "tiltmoss/mgr_gta.h"
+#include "tiltmoss/mgr_levelhelper.h"
 #include "tiltmoss/mgr_res.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/run.h"
