@@ -11,6 +11,8 @@
 #include "engine/image.h"
 #include "support/harness.h"
 #include "tiltmoss/mgr_lang.h"
+#include "tiltmoss/mgr_res.h"
+#include "tiltmoss/mod_bmflabel.h"
 
 namespace {
 
@@ -178,6 +180,17 @@ TEST_F(LabelTest, ScreenshotShowsStrokesAndText) {
   legacy->set_x(10);
   legacy->set_y(220);
   root->insert(legacy);
+
+  auto bmf = tiltmoss::mod_bmflabel::newBMFLabel("Bitmap AV!", tiltmoss::mgr_res::getFileNameArray("fonts/bmf_title.fnt"),
+                                                 "left", "bottom");
+  bmf->set_x(10);
+  bmf->set_y(300);
+  root->insert(bmf);
+  auto white = tiltmoss::mod_bmflabel::newBMFLabel("Level 12", tiltmoss::mgr_res::getFileNameArray("fonts/bmf_white.fnt"),
+                                                   "center", "middle");
+  white->set_x(180);
+  white->set_y(420);
+  root->insert(white);
 
   std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/screenshots";
   std::filesystem::create_directories(dir);
