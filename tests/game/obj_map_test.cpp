@@ -131,7 +131,7 @@ TEST(ObjMapPlacement, InterlockThroughAVerticalWordAndPastOthers) {
       {2, 2, 4, Axis::HORIZONTAL, false},  // through x, the top letter
       {2, 2, 2, Axis::HORIZONTAL, false},  // through z, the lowest letter
       {2, 1, 1, Axis::HORIZONTAL, false},  // another word's letter on row 1
-      {3, 1, 2, Axis::HORIZONTAL, false},  // midair at column 3 is not checked here; (2,2) is z
+      {3, 1, 2, Axis::HORIZONTAL, false},  // its second letter on z, the lowest letter
   };
   for (const auto& c : cases) {
     ObjMap m(ws);

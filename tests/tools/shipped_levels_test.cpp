@@ -169,11 +169,12 @@ TEST(ShippedLevels, CommittedSeedsRegenerateTheFilesByteForByte) {
   ASSERT_TRUE(fs::exists(tool));
   const std::string words = "/usr/share/dict/american-english";
   const std::string blocked = harness::source_dir() + "/tools/levelgen/blocked.txt";
+  const std::string starter = harness::source_dir() + "/tools/levelgen/starter.txt";
   for (const auto& s : seeds()) {
     SCOPED_TRACE(s.app);
     harness::TempDir out;
     const int file = s.app == "rainglass" || s.app == "bellpath" ? 2 : 1;
-    std::string cmd = tool + " --app " + s.app + " --words " + words + " --blocked " + blocked + " --seed " +
+    std::string cmd = tool + " --app " + s.app + " --words " + words + " --blocked " + blocked + " --starter " + starter + " --seed " +
                       std::to_string(s.seed) + " --stages " + std::to_string(s.stages) + " --only-file " +
                       std::to_string(file) + " --out " + out.path() + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

@@ -106,6 +106,24 @@ std::optional<std::vector<std::string>> read_lines(const std::string& path) {
   return out;
 }
 
+std::optional<std::vector<std::string>> read_words(const std::string& path) {
+  auto lines = read_lines(path);
+  if (!lines) return std::nullopt;
+  std::vector<std::string> out;
+  for (const auto& l : *lines) {
+    std::istringstream in(l);
+    for (std::string w; in >> w;) out.push_back(w);
+  }
+  return out;
+}
+
+void Content::set_starter_words(const std::vector<std::string>& words) {
+  std::set<std::string> usable(words_.begin(), words_.end());
+  starter_.clear();
+  for (const auto& w : usable_words(words, blocked_))
+    if (usable.count(w)) starter_.push_back(w);
+}
+
 int words_for_stage(int stage) { return std::min(3 + (stage - 1) / 2, 8); }
 int longest_word_for_stage(int stage) { return std::min(4 + (stage - 1) / 2, 7); }
 
@@ -147,7 +165,7 @@ std::optional<Content::Level> Content::make_level(int level, bool first_run, std
   const int count = level == plan_.tour_level ? plan_.tour_steps : words_for_stage(stage);
   const size_t longest = static_cast<size_t>(longest_word_for_stage(stage));
   std::vector<const std::string*> pool;
-  for (const auto& w : words_)
+  for (const auto& w : stage == 1 && !starter_.empty() ? starter_ : words_)
     if (w.size() <= longest) pool.push_back(&w);
   if (static_cast<int>(pool.size()) < count * 4) {
     if (error) *error = "too few words for level " + std::to_string(level);

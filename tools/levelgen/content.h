@@ -32,7 +32,9 @@ std::optional<Plan> plan_for(const std::string& app);
 // none holding a blocked word (read either way), each once, in the list's order.
 std::vector<std::string> usable_words(const std::vector<std::string>& list, const std::vector<std::string>& blocked);
 // Lines of a text file, without comments ("#") and blank lines; nullopt when unreadable.
+// read_words splits the lines at spaces as well.
 std::optional<std::vector<std::string>> read_lines(const std::string& path);
+std::optional<std::vector<std::string>> read_words(const std::string& path);
 
 // How many words a level of a stage has, and the longest word it may use.
 int words_for_stage(int stage);
@@ -49,6 +51,9 @@ class Content {
  public:
   Content(Plan plan, std::vector<std::string> words, std::vector<std::string> blocked)
       : plan_(std::move(plan)), words_(std::move(words)), blocked_(std::move(blocked)) {}
+  // Everyday words for stage 1, taken only where they are also usable words; without them
+  // stage 1 draws from all usable words like every other stage.
+  void set_starter_words(const std::vector<std::string>& words);
 
   // The records of one level, variants 1..tail, and (for the tour level 1) the first-run
   // record. nullopt with *error when no word pick gives every variant.
@@ -77,6 +82,7 @@ class Content {
 
   Plan plan_;
   std::vector<std::string> words_;
+  std::vector<std::string> starter_;
   std::vector<std::string> blocked_;
   Stats stats_;
 };

@@ -1,11 +1,12 @@
 // levelgen: makes the level content of one game type from a word list and a seed.
 //
 //   levelgen --app NAME --words WORD_LIST --blocked BLOCK_LIST --seed N --out DIR
-//            [--stages N] [--only-file N]
+//            [--starter WORDS] [--stages N] [--only-file N]
 //
 // Writes DIR/res/level/levels-<n>.jsn, DIR/res/level/level_1.jsn and the catalogue
 // DIR/tiltmoss_app/level/{stages,levels,params}.jsn. --only-file makes level file N alone
-// (with level_1.jsn when it holds level 1), byte for byte as the whole run would.
+// (with level_1.jsn when it holds level 1), byte for byte as the whole run would. --starter
+// names everyday words (spaces or lines) that stage 1 draws from.
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -14,7 +15,7 @@
 #include "content.h"
 
 int main(int argc, char** argv) {
-  std::string app, words_path, blocked_path, out;
+  std::string app, words_path, blocked_path, starter_path, out;
   uint64_t seed = 0;
   int stages = 10, only_file = 0;
   bool seeded = false;
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
       if (a == "--app") app = value();
       else if (a == "--words") words_path = value();
       else if (a == "--blocked") blocked_path = value();
+      else if (a == "--starter") starter_path = value();
       else if (a == "--out") out = value();
       else if (a == "--seed") seed = std::stoull(value()), seeded = true;
       else if (a == "--stages") stages = std::stoi(value());
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
   }
   if (app.empty() || words_path.empty() || blocked_path.empty() || out.empty() || !seeded || stages < 1) {
     std::cerr << "usage: levelgen --app NAME --words WORD_LIST --blocked BLOCK_LIST --seed N --out DIR "
-                 "[--stages N] [--only-file N]\n";
+                 "[--starter WORDS] [--stages N] [--only-file N]\n";
     return 2;
   }
   auto plan = levelgen::plan_for(app);
@@ -63,6 +65,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   levelgen::Content content(*plan, levelgen::usable_words(*list, *blocked), *blocked);
+  if (!starter_path.empty()) {
+    auto starter = levelgen::read_words(starter_path);
+    if (!starter) {
+      std::cerr << "levelgen: cannot read " << starter_path << "\n";
+      return 1;
+    }
+    content.set_starter_words(*starter);
+  }
   auto start = std::chrono::steady_clock::now();
   std::string error;
   bool ok;

@@ -16,6 +16,7 @@ tool="$build/tools/levelgen/levelgen"
 grep -v '^#' tools/levelgen/seeds.txt | while read -r app seed stages; do
   out="resources/apps/$app"
   rm -f "$out"/res/level/levels-*.jsn "$out"/res/level/level_1.jsn
-  "$tool" --app "$app" --words "$words" --blocked tools/levelgen/blocked.txt --seed "$seed" --stages "$stages" \
+  "$tool" --app "$app" --words "$words" --blocked tools/levelgen/blocked.txt \
+    --starter tools/levelgen/starter.txt --seed "$seed" --stages "$stages" \
     --out "$out"
 done
