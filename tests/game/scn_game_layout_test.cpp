@@ -1,0 +1,86 @@
+// The shipped game-scene layouts: every node the scene looks up is there in each app's file,
+// every image a node names is shipped, and the key sheet has the size its 30 frames need.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "engine/image.h"
+#include "engine/json.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+engine::json read_json(const fs::path& p) {
+  std::ifstream in(p);
+  return engine::json::parse(in, nullptr, false);
+}
+
+void walk(const engine::json& node, const std::function<void(const engine::json&)>& fn) {
+  fn(node);
+  if (node.contains("children"))
+    for (const auto& c : node["children"]) walk(c, fn);
+}
+
+// An image of the shared resources, or of the app's own layer over them.
+bool shipped(const std::string& app, const std::string& name) {
+  const fs::path res = harness::resource_dir();
+  return fs::exists(res / "apps" / app / "res" / name) || fs::exists(res / "res" / name);
+}
+
+class SceneLayout : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SceneLayout, HoldsEveryNodeTheSceneUsesAndShipsItsImages) {
+  const std::string app = GetParam();
+  const engine::json root = read_json(fs::path(harness::resource_dir()) / "apps" / app / "res/ccb/scn_game.tui");
+  ASSERT_TRUE(root.is_object());
+  EXPECT_GE(root.value("ver", 0), 3);
+  EXPECT_EQ(root.value("id", ""), "root");
+
+  std::set<std::string> ids;
+  walk(root, [&](const engine::json& n) {
+    ids.insert(n.value("id", "unknow"));
+    std::vector<engine::json> refs;
+    for (const char* key : {"image", "imagedefault", "imageover"})
+      if (n.contains(key)) refs.push_back(n[key]);
+    for (const engine::json& ref : refs) {
+      const std::string name = ref.is_array() ? ref[1].get<std::string>() : ref.get<std::string>();
+      EXPECT_TRUE(shipped(app, name)) << app << ": " << name;
+    }
+  });
+  for (const char* id : {"root", "layer_game", "bg", "layer_bg", "grp_banner", "lblTitle", "layerHint", "lblHint",
+                         "sprNotInThisStage", "btn_home", "btn_map", "btn_game_pause", "btn_hint",
+                         "btn_hint_unlimit", "btn_onekey"})
+    EXPECT_TRUE(ids.count(id)) << app << " lacks " << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Apps, SceneLayout, ::testing::Values("stonebloom", "bellpath", "rainglass", "shellcove"));
+
+TEST(SceneArt, KeySheetBarsAndStagePicturesAreShipped) {
+  const fs::path images = fs::path(harness::resource_dir()) / "res/images";
+  auto size = engine::image::read_size((images / "keys.png").string());
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 680);  // 10 x 3 frames of 68 x 68
+  EXPECT_EQ(size->height, 204);
+  for (const char* colour : {"green", "red", "yellow"}) {
+    const std::string c = colour;
+    auto body = engine::image::read_size((images / (c + "0.png")).string());
+    ASSERT_TRUE(body) << c;
+    EXPECT_EQ(body->width, 1) << c;  // scaled by the wanted width in px
+    for (const char* cap : {"_left.png", "_right.png"}) {
+      auto s = engine::image::read_size((images / (c + cap)).string());
+      ASSERT_TRUE(s) << c << cap;
+      EXPECT_EQ(s->height, body->height) << c << cap;
+    }
+  }
+  for (int stage = 1; stage <= 10; ++stage)
+    EXPECT_TRUE(engine::image::read_size((images / "stages" / (std::to_string(stage) + ".jpg")).string())) << stage;
+  EXPECT_TRUE(engine::image::read_size((images / "hand.png").string()));
+}
+
+}  // namespace
