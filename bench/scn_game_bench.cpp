@@ -41,7 +41,7 @@ struct DropIn {
     engine::display::newImage(nullptr, image("images/bg.png"), 320, 568);
     engine::display::newImage(nullptr, image("images/game_header.png"), 320, 60);
     layer = engine::display::newGroup();
-    layer->set_x(353);
+    layer->set_x(287);
     layer->set_y(1136 - 100 + 25);
     reload();
   }

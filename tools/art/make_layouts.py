@@ -66,7 +66,7 @@ def layout(app):
             {"type": "sprite", "id": "bg", "image": "images/bg.png", "pos": [50, 50, 4],
              "anchor": [0.5, 0.5], "touchable": True},
             {"type": "group", "id": "layer_bg", "pos": [0, 0, 1]},
-            {"type": "group", "id": "layer_game", "pos": [353, 100, 0]},
+            {"type": "group", "id": "layer_game", "pos": [287, 100, 0]},
             header,
             word_bar,
             {"type": "sprite", "id": "sprNotInThisStage",

@@ -1,0 +1,85 @@
+// The game screen's art on a phone-shaped screen mid-level: background, header with its
+// buttons, the word bar behind a traced word and the board with a held run, drawn by the
+// software renderer and kept as build/dev/artefacts/game_screen.png.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/backend.h"
+#include "engine/display.h"
+#include "engine/files.h"
+#include "engine/image.h"
+#include "engine/stage.h"
+#include "game/gameengine.h"
+#include "support/board_helpers.h"
+#include "support/harness.h"
+#include "tiltmoss/mgr_res.h"
+#include "tiltmoss/progress_sections.h"
+
+namespace {
+
+namespace hb = harness::board;
+
+TEST(GameScreenArt, MidLevelScreenshotShowsTheHeldRunOnTheBoard) {
+  harness::Harness h;
+  progress_test::add_sections();
+  h.rt().service<engine::Stage>().set_content_size(640, 1136);
+  auto image = [&](const std::string& name) {
+    return h.rt().files().path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource).value_or("");
+  };
+  engine::display::newImage(nullptr, image("images/bg.png"), 320, 568);
+  engine::display::newImage(nullptr, image("images/game_header.png"), 320, 60);
+  engine::display::newImage(nullptr, image("images/btn_home.png"), 60, 54);
+  engine::display::newImage(nullptr, image("images/btn_hint.png"), 494, 54);
+  engine::display::newImage(nullptr, image("images/btn_pause.png"), 584, 54);
+  // The word bar behind a three-letter word: caps touching a body 75 px wide.
+  auto body = engine::display::newImage(nullptr, image("images/green0.png"), 320, 168);
+  body->set_xScale(75);
+  engine::display::newImage(nullptr, image("images/green_left.png"), 320 - 37.5 - 12, 168);
+  engine::display::newImage(nullptr, image("images/green_right.png"), 320 + 37.5 + 12, 168);
+  engine::TextOptions word;
+  word.text = "CAT";
+  word.font = "systemFontBold";
+  word.fontSize = 34;
+  engine::display::newText(nullptr, word, 320, 168);
+
+  auto layer = engine::display::newGroup();
+  layer->set_x(287);
+  layer->set_y(1136 - 100 + 25);
+  auto board = game::gameengine::create(
+      hb::record({"TACS", "OGDU", "NUSE", "EEBL", "LWOT", "RAIN", "PEAK", "MOSS"}, "CAT,DOG,SUN,BEE,OWL"));
+  ASSERT_TRUE(board);
+  layer->insert(board);
+  board->init(layer->x(), layer->y());
+  ASSERT_TRUE(hb::settle(h, *board));
+  hb::trace(*board, {{1, 1}, {1, 3}}, false);
+  h.frames(2);
+  ASSERT_EQ(board->selected.size(), 3u);
+
+  const std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/artefacts";
+  engine::Files::make_dirs(dir);
+  const std::string out = dir + "/game_screen.png";
+  ASSERT_TRUE(engine::save_screenshot(h.rt(), out));
+  std::cout << "screenshot: " << out << "\n";
+  auto bmp = engine::image::load(out);
+  ASSERT_TRUE(bmp);
+  const double sx = bmp->width / 640.0, sy = bmp->height / 1136.0;
+  auto px = [&](double x, double y) {
+    const int ix = static_cast<int>(x * sx), iy = static_cast<int>(y * sy);
+    const uint8_t* p = &bmp->rgba[(static_cast<size_t>(iy) * bmp->width + ix) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto near = [](std::array<int, 3> c, int r, int g, int b) {
+    return std::abs(c[0] - r) < 12 && std::abs(c[1] - g) < 12 && std::abs(c[2] - b) < 12;
+  };
+  // A held key shows the selected face, a key outside the run the plain face; a corner of
+  // the face, away from the letter.
+  engine::Point held = hb::cell_point(*board, {1, 2}), plain = hb::cell_point(*board, {2, 2});
+  EXPECT_TRUE(near(px(held.x - 22, held.y - 22), 0xFF, 0xD1, 0x66));
+  EXPECT_TRUE(near(px(plain.x - 22, plain.y - 22), 0xFF, 0xF8, 0xEC));
+  EXPECT_TRUE(near(px(320 - 30, 168 - 18), 0x2A, 0x9D, 0x8F));  // the green bar
+}
+
+}  // namespace
