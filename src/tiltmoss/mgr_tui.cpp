@@ -664,7 +664,7 @@ DisplayObjectPtr new_animation(const json& nobj) {
   if (present(nobj, "s_time")) options["time"] = nobj["s_time"];
   auto sprite = mgr_res::newSprite(image, options);
   if (!sprite) return nullptr;
-  sprite->removeSelf();
+  if (auto* parent = sprite->parent()) parent->remove(sprite);
   Node& n = attach_node(sprite, "animation");
   std::weak_ptr<engine::Sprite> ws = sprite;
   n.setFramebyName = [ws](const std::string& name) {
@@ -678,7 +678,8 @@ DisplayObjectPtr new_animation(const json& nobj) {
 DisplayObjectPtr new_sprite(const json& nobj) {
   if (!need(nobj, {"image"}, "sprite")) return nullptr;
   auto img = mgr_res::newImage(nobj["image"]);
-  img->removeSelf();
+  // Out of the stage without ending it: a removed object is never inserted again.
+  if (auto* parent = img->parent()) parent->remove(img);
   if (!present(nobj, "children")) {
     attach_node(img, "sprite");
     return img;

@@ -84,3 +84,52 @@ TEST(SceneArt, KeySheetBarsAndStagePicturesAreShipped) {
 }
 
 }  // namespace
+
+#include "engine/stage.h"
+#include "tiltmoss/mgr_tui.h"
+
+namespace {
+
+namespace tui = tiltmoss::mgr_tui;
+
+// Built by the layout builder on the shortest and the tallest screen: the header hangs from
+// the top, the board's layer stands on the bottom, the word bar and the tip lie in between.
+class SceneLayoutBuilt : public ::testing::TestWithParam<std::tuple<std::string, double>> {};
+
+TEST_P(SceneLayoutBuilt, PlacesTheHeaderTheWordBarAndTheBoardsLayer) {
+  const auto& [app, height] = GetParam();
+  harness::Options o;
+  o.app = app;
+  harness::Harness h(o);
+  h.rt().service<engine::Stage>().set_content_size(640, height);
+  auto root = tui::loadtui("ccb/scn_game.tui");
+  ASSERT_TRUE(root) << app;
+  auto at = [&](const char* id) {
+    auto n = tui::tui_all(root, id);
+    EXPECT_TRUE(n) << id;
+    return n ? n->localToContent(0, 0) : engine::Point{};
+  };
+  engine::Point layer = at("layer_game"), bar = at("layerHint"), title = at("lblTitle"), home = at("btn_home"),
+                pause = at("btn_game_pause"), hint = at("btn_hint_unlimit"), tip = at("sprNotInThisStage");
+  EXPECT_DOUBLE_EQ(layer.x, 287);
+  EXPECT_DOUBLE_EQ(layer.y, height - 100);
+  EXPECT_DOUBLE_EQ(bar.x, 320);
+  EXPECT_DOUBLE_EQ(bar.y, 168);
+  EXPECT_LT(title.y, 120);
+  EXPECT_TRUE(tui::tui_all(root, "bg"));
+  EXPECT_TRUE(tui::tui_all(root, "spr_header"));
+  EXPECT_LT(home.x, title.x);
+  EXPECT_LT(title.x, hint.x);
+  EXPECT_LT(hint.x, pause.x);
+  EXPECT_GT(tip.y, bar.y);
+  // The top row of a full board (ten rows above the bottom one) stays below the header.
+  EXPECT_GT(layer.y + 25 - 10 * 66 - 34, 120 - (height < 1000 ? 60 : 0));
+  EXPECT_FALSE(tui::tui_all(root, "btn_hint")->isVisible());
+  EXPECT_TRUE(tui::tui_all(root, "btn_hint_unlimit")->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Apps, SceneLayoutBuilt,
+                         ::testing::Combine(::testing::Values("stonebloom", "bellpath", "rainglass", "shellcove"),
+                                            ::testing::Values(960.0, 1136.0)));
+
+}  // namespace

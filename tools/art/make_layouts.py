@@ -31,7 +31,7 @@ def button(node_id, image, x, y, visible=True):
 
 def layout(app):
     header = {
-        "type": "group", "id": "grp_banner", "pos": [0, 0, 1], "boxsize": [100, 120, 3],
+        "type": "group", "id": "grp_banner", "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 120, 3],
         "children": [
             {"type": "sprite", "id": "spr_header", "image": "images/game_header.png",
              "pos": [50, 0, 4, 1], "anchor": [0.5, 1]},
@@ -61,7 +61,7 @@ def layout(app):
     }
     return {
         "ver": 3,
-        "type": "group", "id": "root", "pos": [0, 0, 1], "boxsize": [100, 100, 1],
+        "type": "group", "id": "root", "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 100, 1],
         "children": [
             {"type": "sprite", "id": "bg", "image": "images/bg.png", "pos": [50, 50, 4],
              "anchor": [0.5, 0.5], "touchable": True},
