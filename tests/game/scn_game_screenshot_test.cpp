@@ -16,6 +16,7 @@
 #include "support/board_helpers.h"
 #include "support/harness.h"
 #include "tiltmoss/mgr_res.h"
+#include "tiltmoss/mgr_tui.h"
 #include "tiltmoss/progress_sections.h"
 
 namespace {
@@ -29,25 +30,21 @@ TEST(GameScreenArt, MidLevelScreenshotShowsTheHeldRunOnTheBoard) {
   auto image = [&](const std::string& name) {
     return h.rt().files().path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource).value_or("");
   };
-  engine::display::newImage(nullptr, image("images/bg.png"), 320, 568);
-  engine::display::newImage(nullptr, image("images/game_header.png"), 320, 60);
-  engine::display::newImage(nullptr, image("images/btn_home.png"), 60, 54);
-  engine::display::newImage(nullptr, image("images/btn_hint.png"), 494, 54);
-  engine::display::newImage(nullptr, image("images/btn_pause.png"), 584, 54);
+  auto root = tiltmoss::mgr_tui::loadtui("ccb/scn_game.tui");
+  ASSERT_TRUE(root);
+  engine::display::getCurrentStage().root()->insert(std::static_pointer_cast<engine::Group>(root));
+  tiltmoss::mgr_tui::set_child_text(root, "lblTitle", "Level 3");
+  tiltmoss::mgr_tui::set_child_text(root, "lblHint", "CAT");
   // The word bar behind a three-letter word: caps touching a body 75 px wide.
-  auto body = engine::display::newImage(nullptr, image("images/green0.png"), 320, 168);
+  auto bar = std::static_pointer_cast<engine::Group>(tiltmoss::mgr_tui::tui_all(root, "layerHint"));
+  auto body = engine::display::newImage(bar, image("images/green0.png"), 0, 0);
   body->set_xScale(75);
-  engine::display::newImage(nullptr, image("images/green_left.png"), 320 - 37.5 - 12, 168);
-  engine::display::newImage(nullptr, image("images/green_right.png"), 320 + 37.5 + 12, 168);
-  engine::TextOptions word;
-  word.text = "CAT";
-  word.font = "systemFontBold";
-  word.fontSize = 34;
-  engine::display::newText(nullptr, word, 320, 168);
+  engine::display::newImage(bar, image("images/green_left.png"), -37.5 - 12, 0);
+  engine::display::newImage(bar, image("images/green_right.png"), 37.5 + 12, 0);
+  tiltmoss::mgr_tui::tui_all(root, "lblHint")->toFront();
 
-  auto layer = engine::display::newGroup();
-  layer->set_x(287);
-  layer->set_y(1136 - 100 + 25);
+  auto layer = std::static_pointer_cast<engine::Group>(tiltmoss::mgr_tui::tui_all(root, "layer_game"));
+  layer->set_y(layer->y() + 25);
   auto board = game::gameengine::create(
       hb::record({"TACS", "OGDU", "NUSE", "EEBL", "LWOT", "RAIN", "PEAK", "MOSS"}, "CAT,DOG,SUN,BEE,OWL"));
   ASSERT_TRUE(board);

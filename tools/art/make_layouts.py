@@ -34,7 +34,7 @@ def layout(app):
         "type": "group", "id": "grp_banner", "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 120, 3],
         "children": [
             {"type": "sprite", "id": "spr_header", "image": "images/game_header.png",
-             "pos": [50, 0, 4, 1], "anchor": [0.5, 1]},
+             "pos": [50, 0, 2, 1], "anchor": [0.5, 1]},
             button("btn_home", "btn_home", 60, 54),
             # Home and map both leave the level; the map form is kept for layouts that
             # want it and stays hidden here.
