@@ -26,6 +26,8 @@ class GameScene : public engine::Scene {
   virtual void restart() {}
   virtual void show_hint(bool can_hint) { (void)can_hint; }
   virtual void update_hint() {}
+  // The game's system-event listener calls it when the app is suspended on this scene.
+  virtual void sys_suspend() {}
 };
 
 // What the game scene hands to level_clear; it travels on unchanged as the params of

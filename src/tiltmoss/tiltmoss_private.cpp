@@ -20,6 +20,7 @@
 #include "tiltmoss/mod_appinfo.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/mod_facebook.h"
+#include "tiltmoss/mgr_popup.h"
 #include "tiltmoss/mod_log_event.h"
 #include "tiltmoss/mod_notification.h"
 #include "tiltmoss/mod_tkext.h"
@@ -298,8 +299,10 @@ void process_reward_action() {
     st().reward_timer = 0;
     mod_action::run_reward_action(engine::field(record, "reward_count"), engine::field(record, "reward_name"),
                                   engine::field(record, "reward_var"), false);
+    // Removed only once granted: a run that ends inside the delay keeps the reward for the
+    // next start instead of losing it.
+    sys_set("rewardaction_data", nullptr);
   });
-  sys_set("rewardaction_data", nullptr);
 }
 
 // ---- the response router ----
@@ -346,6 +349,24 @@ void do_response(const engine::json& response) {
   }
 }
 
-bool onKey(const engine::KeyEvent&) { return false; }
+bool onKey(const engine::KeyEvent& event) {
+  if (event.keyName != "back" || event.phase != "up") return false;
+  if (mod_tkext::go_back()) return true;
+  if (mod_ads::is_sas_show()) {
+    mod_ads::screen_sas_hide();
+    return true;
+  }
+  if (auto top = mgr_popup::getTopScene()) {
+    if (top->goBack) mod_utils::scall(top->goBack);
+    return true;
+  }
+  if (auto* sm = rt().find_service<engine::SceneManager>())
+    if (auto scene = sm->currentScene()) {
+      auto it = scene->handlers.find("goBack");
+      if (it != scene->handlers.end() && it->second)
+        mod_utils::scall(it->second, engine::json{{"name", "goBack"}});
+    }
+  return true;
+}
 
 }  // namespace tiltmoss::tiltmoss_private

@@ -32,8 +32,10 @@ void _do_session_start();
 void process_reward_action();
 // Routes one decoded session answer to the sections, the adverts and the action queue.
 void do_response(const engine::json& response);
-// Listener of key events on Android. The back-key chain comes with the game scene; until
-// then the key is passed on.
+// Listener of key events on Android: on the back key's release, the first of the native
+// extension, the makers' full-screen promotion, the top popup's goBack and the current
+// scene's "goBack" handler that applies takes it. Every release of the back key is
+// consumed; every other key event is passed on.
 bool onKey(const engine::KeyEvent& event);
 
 // The names of the start-up steps in the order init ran them.

@@ -88,9 +88,11 @@ TEST(Sessions, APendingRewardIsReplayedOnceAfterTheStart) {
   tiltmoss::mod_data::set("sys", "rewardaction_data",
                           {{"reward_count", 3}, {"reward_name", "hints"}, {"reward_var", "hint"}});
   h.system_event("applicationStart");
-  EXPECT_TRUE(sys("rewardaction_data").is_null());
+  // Still saved until it is granted.
+  EXPECT_FALSE(sys("rewardaction_data").is_null());
   EXPECT_TRUE(tiltmoss::mod_action::get_actions().empty());
   h.advance_ms(300);
+  EXPECT_TRUE(sys("rewardaction_data").is_null());
   const auto& queued = tiltmoss::mod_action::get_actions();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0]["reward_var"], "hint");

@@ -1,0 +1,193 @@
+#include "app/main.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "app/mod_game_utils.h"
+#include "app/roundwork.h"
+#include "engine/events.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "game/info_game.h"
+#include "tiltmoss/log.h"
+#include "tiltmoss/mgr_gta.h"
+#include "tiltmoss/mgr_level.h"
+#include "tiltmoss/mod_appinfo.h"
+#include "tiltmoss/mod_facebook.h"
+#include "tiltmoss/mod_utils.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
+
+namespace game::main {
+namespace {
+
+namespace lv = tiltmoss::mgr_level;
+
+std::optional<double> number(const engine::json& v) { return engine::to_number(v); }
+
+// Keys of a saved object map ("12" -> n) as level or stage ids; others are skipped.
+template <class F>
+void each_positive(const engine::json& map, F fn) {
+  if (!map.is_object()) return;
+  for (const auto& [key, value] : map.items()) {
+    auto id = number(key);
+    auto n = number(value);
+    if (id && n && *n > 0) fn(static_cast<int>(*id), *n);
+  }
+}
+
+void migrate_first_format(const engine::json& old) {
+  if (!old.is_object()) return;
+  if (old.contains("hint")) {
+    const double n = number(old["hint"]).value_or(0);
+    tiltmoss::bag_set_var("hint", std::max(0.0, n));
+  }
+  if (old.contains("firsttime")) tiltmoss::bag_set_var("appstarttime", old["firsttime"]);
+  if (old.contains("opentimes")) tiltmoss::bag_set_var("open_times", old["opentimes"]);
+  if (old.contains("Settings.Sound")) tiltmoss::set_app_value("Settings.Sound", old["Settings.Sound"]);
+
+  const bool progress = old.contains("Map.UnlockLevel") || old.contains("Map.StageData") ||
+                        old.contains("Map.LevelData") || old.contains("LevelStar") ||
+                        old.contains("Map.CurrentLevel");
+  if (!progress) return;
+  tiltmoss::set_app_value("backdoorclear", 1);
+  if (auto n = number(engine::field(old, "Map.UnlockLevel"))) {
+    const int last = std::min(static_cast<int>(*n), lv::get_total_level_count());
+    for (int id = 1; id <= last; ++id) lv::set_level_unlock(id);
+  }
+  each_positive(engine::field(old, "Map.StageData"), [](int id, double) { lv::set_stage_unlock(id); });
+  each_positive(engine::field(old, "Map.LevelData"), [](int id, double) { lv::set_level_unlock(id); });
+  bool cleared = false;
+  each_positive(engine::field(old, "LevelStar"), [&](int id, double stars) {
+    lv::set_level_clear(id, static_cast<int>(stars));
+    cleared = true;
+  });
+  if (auto cur = number(engine::field(old, "Map.CurrentLevel"))) lv::set_current_levelid(static_cast<int>(*cur));
+  if (cleared) tiltmoss::set_app_value("_tour_finish", 1);
+  tiltmoss::set_app_value("backdoorclear", nullptr);
+}
+
+void migrate_second_format(const engine::json& old) {
+  const engine::json& config = engine::field(old, "level_config");
+  if (!config.is_object()) return;
+  tiltmoss::set_app_value("backdoorclear", 1);
+  bool cleared = false;
+  const engine::json& levels = engine::field(config, "levels");
+  if (levels.is_array()) {
+    for (const auto& e : levels) {
+      auto id = number(engine::field(e, "id"));
+      if (!id) continue;
+      const int level = static_cast<int>(*id);
+      if (number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_level_unlock(level);
+      if (number(engine::field(e, "clear")).value_or(0) != 0) {
+        lv::set_level_clear(level, static_cast<int>(number(engine::field(e, "star")).value_or(0)));
+        cleared = true;
+      }
+    }
+  }
+  const engine::json& stages = engine::field(config, "stages");
+  if (stages.is_array()) {
+    for (const auto& e : stages) {
+      auto id = number(engine::field(e, "stageid"));
+      if (id && number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_stage_unlock(static_cast<int>(*id));
+    }
+  }
+  if (cleared) tiltmoss::set_app_value("_tour_finish", 1);
+  if (auto cur = number(engine::field(config, "_level"))) lv::set_current_levelid(static_cast<int>(*cur));
+  tiltmoss::set_app_value("level_config", nullptr);
+  tiltmoss::set_app_value("backdoorclear", nullptr);
+}
+
+bool tour_types() {
+  const std::string& type = info_game::game_type();
+  return type == "rainglass" || type == "sagelight";
+}
+
+// Stands in for the main menu until it exists: an empty scene under its name.
+void register_placeholder_menu() {
+  auto& sm = engine::scene::manager();
+  if (sm.has_module(kMainMenu)) return;
+  sm.register_scene(kMainMenu, [](const std::string& name) { return std::make_shared<engine::Scene>(name); });
+}
+
+void on_system(const engine::SystemEvent& event) {
+  tiltmoss::mod_utils::scall([&] {
+    if (event.type == "applicationSuspend") {
+      auto scene = std::dynamic_pointer_cast<roundwork::GameScene>(engine::scene::manager().currentScene());
+      if (scene) scene->sys_suspend();
+    } else if (event.type == "applicationOpen") {
+      tiltmoss::mod_facebook::on_application_open(event.url);
+    }
+  });
+}
+
+void on_framework_event(const engine::json& event) {
+  const engine::json& phase = engine::field(event, "phase");
+  // The game's console commands and the redeem restore come with their own module; until
+  // then their events are only noted.
+  if (phase == "backdoor" && engine::truthy(engine::field(event, "is_error")))
+    tiltmoss::log::debug("game console command not handled:", engine::field(event, "type"));
+  else if (phase == "redeem")
+    tiltmoss::log::debug("redeem action not handled:", engine::field(event, "action"));
+}
+
+}  // namespace
+
+void migrate(const engine::json& last_version, const engine::json& old_settings) {
+  if (engine::is_absent(old_settings)) return;
+  if (engine::is_absent(last_version)) {
+    migrate_first_format(old_settings);
+    return;
+  }
+  const double last = number(last_version).value_or(0);
+  tiltmoss::set_app_value("last_ver", last);
+  if (number(tiltmoss::get_app_info("ver")).value_or(0) < last) return;
+  migrate_second_format(old_settings);
+  tiltmoss::set_sys_value("old_setting_transfered", true);
+  tiltmoss::set_sys_value("rated", nullptr);
+  tiltmoss::set_sys_value("noshow_msgbox_rate", nullptr);
+}
+
+std::string first_scene() {
+  if (tour_types() && engine::is_absent(tiltmoss::get_app_value("_tour_finish")))
+    return roundwork::game_path() + ".scn_game";
+  return kMainMenu;
+}
+
+void start() {
+  auto& rt = engine::Runtime::current();
+  auto& sm = engine::scene::manager();
+  sm.purgeOnSceneChange = true;
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  rt.service<engine::Random>().set_seed(static_cast<uint64_t>(secs.count()));
+
+  const tiltmoss::Facade& tk = tiltmoss::load_root();
+  tk.init(migrate);
+
+  roundwork::init();
+  mod_game_utils::init();
+  info_game::init();
+  sm.purgeOnSceneChange = false;
+  tiltmoss::mgr_gta::init(info_game::get_gta_init_params());
+
+  register_placeholder_menu();
+  const std::string first = first_scene();
+  if (first != kMainMenu) {
+    mod_game_utils::show_scene_bg();
+    lv::set_current_levelid(1);
+  }
+  if (sm.has_module(first)) {
+    sm.gotoScene(first, engine::json());
+  } else {
+    tiltmoss::log::error("first scene has no module:", first);
+    sm.gotoScene(kMainMenu, engine::json());
+  }
+
+  rt.add_system_listener(on_system);
+  rt.service<engine::Events>().add_listener("tiltmossEvent", on_framework_event);
+}
+
+}  // namespace game::main
