@@ -170,7 +170,6 @@ void start() {
   roundwork::init();
   mod_game_utils::init();
   info_game::init();
-  sm.purgeOnSceneChange = false;
   tiltmoss::mgr_gta::init(info_game::get_gta_init_params());
 
   register_placeholder_menu();
