@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace engine {
@@ -27,6 +28,18 @@ const json& field(const json& v, const std::string& key) {
   if (!v.is_object()) return null_value;
   auto it = v.find(key);
   return it == v.end() ? null_value : *it;
+}
+
+std::string number_text(const json& v) {
+  if (v.is_number_integer() || v.is_number_unsigned()) return v.dump();
+  if (!v.is_number()) return "";
+  double d = v.get<double>();
+  char buf[64];
+  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(d));
+  else
+    std::snprintf(buf, sizeof buf, "%.14g", d);
+  return buf;
 }
 
 std::optional<json> parse_json(std::string_view text) {

@@ -22,6 +22,10 @@ std::optional<double> to_number(const json& v);
 // Value of key in an object, or null when v is not an object or has no such key.
 const json& field(const json& v, const std::string& key);
 
+// The printable form of a number: whole numbers without a fraction ("12", not "12.0"), others
+// with 14 significant digits. "" for a value that is not a number.
+std::string number_text(const json& v);
+
 // Parses text; nullopt when it is not JSON. Never throws.
 std::optional<json> parse_json(std::string_view text);
 

@@ -13,23 +13,12 @@ namespace tiltmoss::log {
 
 namespace {
 
-std::string number_text(const engine::json& v) {
-  if (v.is_number_integer()) return v.dump();
-  double d = v.get<double>();
-  char buf[64];
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-    std::snprintf(buf, sizeof buf, "%" PRId64, static_cast<int64_t>(d));
-  else
-    std::snprintf(buf, sizeof buf, "%.14g", d);
-  return buf;
-}
-
 // The plain text form of a value that is not a table.
 std::string plain(const engine::json& v) {
   if (engine::is_absent(v)) return "nil";
   if (v.is_string()) return v.get<std::string>();
   if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
-  if (v.is_number()) return number_text(v);
+  if (v.is_number()) return engine::number_text(v);
   return v.dump();
 }
 

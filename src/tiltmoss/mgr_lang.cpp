@@ -71,15 +71,7 @@ void merge() {
 
 std::string as_text(const engine::json& v) {
   if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer() || v.is_number_unsigned()) return v.dump();
-  if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (d == static_cast<double>(static_cast<long long>(d)) && d > -1e15 && d < 1e15)
-      return std::to_string(static_cast<long long>(d));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.14g", d);
-    return buf;
-  }
+  if (v.is_number()) return engine::number_text(v);
   if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
   if (v.is_null()) return "nil";
   return v.dump();

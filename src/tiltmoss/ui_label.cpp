@@ -42,14 +42,7 @@ std::optional<double> number(const std::string& s) {
 
 std::string text_of(const engine::json& v, const std::string& fallback) {
   if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (d == static_cast<double>(static_cast<long long>(d)) && d > -1e15 && d < 1e15)
-      return std::to_string(static_cast<long long>(d));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.14g", d);
-    return buf;
-  }
+  if (v.is_number_float()) return engine::number_text(v);
   if (v.is_number()) return v.dump();
   return fallback;
 }
