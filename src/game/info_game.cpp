@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "app/roundwork.h"
 #include "engine/digest.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -36,7 +37,7 @@ json edge_read_resource(const std::string& name) {
   return table ? *table : json();
 }
 std::string edge_device_id() { return tiltmoss::mod_utils::get_device_id(); }
-double edge_hint_count() { return tiltmoss::bag_get_var("hint").value_or(0); }
+double edge_hint_count() { return roundwork::get_hint(); }
 double edge_framework_banner_height() { return tiltmoss::mod_utils::get_smartbanner_height(); }
 
 // ---- per-type configuration and option sets ----
