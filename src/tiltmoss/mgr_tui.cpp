@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/display.h"
+#include "engine/emitter.h"
+#include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/widget_button.h"
 #include "engine/widget_scrollview.h"
@@ -449,7 +451,8 @@ bool need(const json& nobj, std::initializer_list<const char*> keys, const std::
   return true;
 }
 
-DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, const Builder& b) {
+DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, const Builder& b,
+                            const std::string& filename) {
   if (present(nobj, "label") && !need(nobj, {"fontsize", "labelcolorf"}, "button")) return nullptr;
   if (engine::field(nobj, "x9") == true && !need(nobj, {"imagedefault", "boxsize"}, "button")) return nullptr;
   engine::widget::ButtonOptions o;
@@ -580,7 +583,7 @@ DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, co
     tl->play(0);
     bn->timeline = tl;
   };
-  assemble(button, nobj, parent, b, "");
+  assemble(button, nobj, parent, b, filename);
   if (breath) n.play_breath();
   return button;
 }
@@ -855,7 +858,30 @@ DisplayObjectPtr new_scrollview(const json& nobj, const DisplayObjectPtr& parent
   root->set_anchorY(0.5);
   root->set_y(0);
   sv->insertContent(root);
+  // The scrolling area grows to hold the content, as the box alone would leave a content
+  // taller or wider than the view unreachable.
+  engine::Bounds extent = sv->content()->localBounds();
+  if (extent.xMax > sv->scrollWidth()) sv->setScrollWidth(extent.xMax);
+  if (extent.yMax > sv->scrollHeight()) sv->setScrollHeight(extent.yMax);
   return sv;
+}
+
+DisplayObjectPtr new_emitter(const json& nobj) {
+  if (!need(nobj, {"emitter_params"}, "emitter")) return nullptr;
+  // A copy: the cached tree stays as the file gave it.
+  json params = nobj["emitter_params"];
+  if (!params.is_object()) {
+    log::error("layout node", text_of(engine::field(nobj, "id"), "unknow"), "has no emitter record, skipped");
+    return nullptr;
+  }
+  std::string texture = text_of(engine::field(params, "textureFileName"));
+  if (!texture.empty()) params["textureFileName"] = mgr_res::getFileName(texture);
+  // Seeded from the program's generator, so a seeded run shows the same particles.
+  uint64_t seed = engine::Runtime::current().service<engine::Random>().next_u32();
+  auto e = engine::Emitter::create(engine::EmitterParams::from_json(params),
+                                   texture.empty() ? std::string() : resource_path(texture), seed);
+  attach_node(e, "");
+  return e;
 }
 
 DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const Builder& b, const std::string& filename) {
@@ -886,7 +912,7 @@ DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const B
   } else if (type == "scale9sprite") {
     obj = new_scale9(nobj);
   } else if (type == "button") {
-    return new_button(nobj, parent, b);
+    return new_button(nobj, parent, b, filename);
   } else if (type == "label") {
     obj = new_label(nobj, parent, b);
   } else if (type == "labelbmf") {
@@ -898,10 +924,7 @@ DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const B
   } else if (type == "scrollview") {
     return new_scrollview(nobj, parent, b, filename);
   } else if (type == "emitter") {
-    if (!need(nobj, {"emitter_params"}, "emitter")) return nullptr;
-    // The particle emitter is not part of this program: the node keeps its place, empty.
-    obj = engine::Group::create();
-    attach_node(obj, "");
+    obj = new_emitter(nobj);
   } else {
     return nullptr;
   }

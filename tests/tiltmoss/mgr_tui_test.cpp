@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/emitter.h"
+#include "engine/widget_scrollview.h"
+#include "tiltmoss/mgr_lang.h"
 #include "engine/touch.h"
 #include "support/harness.h"
 
@@ -185,6 +188,63 @@ TEST_F(TuiFixture, NestedFilesAndFailures) {
   auto a = load("ccb/screen.tui"), b = load("ccb/screen.tui");
   mgr_tui::set_child_visible(a, "grp_bg", false);
   EXPECT_TRUE(mgr_tui::tui_all(b, "grp_bg")->isVisible());
+}
+
+TEST_F(TuiFixture, LabelTextsComeFromTheLanguageByTheirParentsFullId) {
+  tiltmoss::mgr_lang::init();
+  auto root = load("ccb/kinds.tui");
+  ASSERT_TRUE(root);
+  auto text = [&](const char* id) { return mgr_tui::node(mgr_tui::tui_all(root, id))->getText(); };
+  struct {
+    const char* id;
+    const char* text;
+  } cases[] = {
+      {"lbl_title", "Welcome"},       // the key exists
+      {"lbl_plain", "from the file"}, // no such key
+      {"lbl_table", "from the file"}, // the key's value is not a text
+      {"lbl_ok", "Okay"},             // inside a button: the button's full id carries the file name
+  };
+  for (auto& c : cases) EXPECT_EQ(text(c.id), c.text) << c.id;
+  EXPECT_EQ(mgr_tui::get_full_id(mgr_tui::tui_all(root, "lbl_ok")), "kinds.root.btn_ok.lbl_ok");
+  mgr_tui::set_child_text(root, "inp_name", "xyz");
+  EXPECT_EQ(text("inp_name"), "xyz");
+}
+
+TEST_F(TuiFixture, AScrollViewReachesTheWholeOfItsContent) {
+  auto root = load("ccb/kinds.tui");
+  ASSERT_TRUE(root);
+  auto sv = std::dynamic_pointer_cast<engine::widget::ScrollView>(mgr_tui::tui_all(root, "scr_list"));
+  ASSERT_TRUE(sv);
+  // The content root takes the scroll view's id and stands at the top of the content.
+  auto content_root = sv->content()->child(0);
+  ASSERT_TRUE(content_root);
+  EXPECT_EQ(mgr_tui::node(content_root)->id, "scr_list");
+  EXPECT_DOUBLE_EQ(content_root->y(), 0);
+  EXPECT_DOUBLE_EQ(sv->scrollHeight(), 600);
+  sv->scrollTo("bottom", 0);
+  h.frames(2);
+  EXPECT_DOUBLE_EQ(sv->getContentPosition().y, -500);
+  // The last row is now on view: the box's bottom edge is its bottom edge.
+  auto last = mgr_tui::tui_all(root, "row_last");
+  EXPECT_NEAR(last->contentBounds().yMax, sv->contentBounds().yMax, 1e-6);
+}
+
+TEST_F(TuiFixture, AnEmitterNodeSpawnsParticlesAndABrokenOneIsSkipped) {
+  auto root = load("ccb/kinds.tui");
+  ASSERT_TRUE(root);
+  auto fx = std::dynamic_pointer_cast<engine::Emitter>(mgr_tui::tui_all(root, "fx_sparks"));
+  ASSERT_TRUE(fx);
+  EXPECT_FALSE(mgr_tui::node(fx)->tui_type.has_value());
+  EXPECT_EQ(fx->params().maxParticles, 8);
+  h.advance_ms(300);
+  EXPECT_GT(fx->liveParticles(), 0);
+  EXPECT_FALSE(mgr_tui::tui_all(root, "fx_broken"));
+  EXPECT_NE(error_log().find("fx_broken"), std::string::npos);
+  // fillTimeLineSet walks past an emitter without a kind.
+  auto tl = tiltmoss::c_timeline::create();
+  mgr_tui::fillTimeLineSet(root, tl, 0);
+  mgr_tui::tui_removeSelf(root);
+  EXPECT_TRUE(fx->removed());
 }
 
 }  // namespace
