@@ -210,6 +210,17 @@ TEST_F(TuiFixture, LabelTextsComeFromTheLanguageByTheirParentsFullId) {
   EXPECT_EQ(text("inp_name"), "xyz");
 }
 
+TEST_F(TuiFixture, SpritesAreInsertedWhereTheLayoutSays) {
+  auto root = load("ccb/kinds.tui");
+  ASSERT_TRUE(root);
+  for (const char* id : {"spr_plain", "spr_group", "spr_child"}) {
+    auto n = mgr_tui::tui_all(root, id);
+    ASSERT_TRUE(n) << id;
+    EXPECT_FALSE(n->removed()) << id;
+  }
+  EXPECT_EQ(mgr_tui::tui_all(root, "spr_plain")->parent(), root.get());
+}
+
 TEST_F(TuiFixture, AScrollViewReachesTheWholeOfItsContent) {
   auto root = load("ccb/kinds.tui");
   ASSERT_TRUE(root);
