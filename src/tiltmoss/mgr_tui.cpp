@@ -1,6 +1,7 @@
 #include "tiltmoss/mgr_tui.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/display.h"
 #include "engine/emitter.h"
@@ -938,6 +939,15 @@ DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const B
 }
 
 }  // namespace
+
+void preloadBMFFont(const json& table) {
+  std::vector<std::string> files;
+  const json& list = engine::field(table, "font_files");
+  if (list.is_array())
+    for (const auto& f : list)
+      if (f.is_string()) files.push_back(f.get<std::string>());
+  mod_bmflabel::preloadBMFFont(files);
+}
 
 DisplayObjectPtr loadtui(const std::string& path, Handler handler, LoadOptionsPtr opts) {
   auto tree = read_tree(path);

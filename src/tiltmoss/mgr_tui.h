@@ -87,6 +87,9 @@ Node* node(const engine::DisplayObject* obj);
 // "tiltmoss"). Null when the file cannot be read; a file below version 3 is not built (the
 // legacy builder is not part of this program) and gives null with a log line.
 engine::DisplayObjectPtr loadtui(const std::string& path, Handler handler = nullptr, LoadOptionsPtr opts = nullptr);
+// Hands the bitmap font files listed under "font_files" of table to the bitmap-font labels'
+// preload; anything else in the table is ignored.
+void preloadBMFFont(const engine::json& table);
 
 // ---- node operations ----
 std::string get_full_id(const engine::DisplayObjectPtr& obj);
