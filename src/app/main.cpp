@@ -11,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "game/info_game.h"
+#include "game/scn_game_scene.h"
 #include "tiltmoss/log.h"
 #include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/mgr_level.h"
@@ -173,6 +174,9 @@ void start() {
   tiltmoss::mgr_gta::init(info_game::get_gta_init_params());
 
   register_placeholder_menu();
+  const std::string game_scene = roundwork::game_path() + ".scn_game";
+  if (!sm.has_module(game_scene))
+    sm.register_scene(game_scene, [](const std::string& name) { return ScnGame::make(name); });
   const std::string first = first_scene();
   if (first != kMainMenu) {
     mod_game_utils::show_scene_bg();

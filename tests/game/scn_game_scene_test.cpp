@@ -1,0 +1,99 @@
+// The game scene through the real start-up: level 1 of every app loads behind the input mask,
+// is played word by word with injected touches, and hands the clear to the level-clear popup.
+#include "game/scn_game_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene.h"
+#include "game/board_hint.h"
+#include "game/board_rules.h"
+#include "support/board_helpers.h"
+#include "support/harness.h"
+#include "tiltmoss/mgr_popup.h"
+
+namespace {
+
+namespace hb = harness::board;
+
+std::shared_ptr<game::ScnGame> open_game_scene(harness::Harness& h) {
+  h.frames(2);
+  auto& sm = h.rt().service<engine::SceneManager>();
+  if (sm.getSceneName("current") != "game.scn_game") {
+    sm.gotoScene("game.scn_game", engine::json());
+    h.advance_ms(700);
+  }
+  return std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
+}
+
+// Traces the first path of the board's answer tree; true when every word cleared.
+bool play_answer(harness::Harness& h, game::gameengine& board) {
+  const engine::json* list = &board.ansData;
+  while (list && list->is_array() && !list->empty()) {
+    const engine::json& node = (*list)[0];
+    auto n = game::board_hint::read_node(node, board.answerWords);
+    std::vector<game::Cell> path;
+    for (int i = 1; i <= static_cast<int>(n.word.size()); ++i)
+      path.push_back(*game::board_rules::letter_cell(n.x, n.y, n.dir, i));
+    size_t before = board.clearedWords.size();
+    hb::trace(board, path);
+    if (board.clearedWords.size() != before + 1) return false;
+    hb::settle(h, board);
+    list = node.contains("ans") ? &node["ans"] : nullptr;
+  }
+  return true;
+}
+
+TEST(GameScene, LevelLoadMasksInputThenPlaysToTheClearHandOver) {
+  for (const char* app : {"rainglass", "stonebloom"}) {
+    SCOPED_TRACE(app);
+    harness::Options o;
+    o.app = app;
+    o.profile = "simulator";
+    o.start_game = true;
+    harness::Harness h(o);
+    auto scene = open_game_scene(h);
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(scene->board());
+    EXPECT_TRUE(scene->loading());
+    EXPECT_TRUE(scene->masked());
+    h.back_key();  // nothing while the level loads
+    EXPECT_EQ(h.rt().service<engine::SceneManager>().getSceneName("current"), "game.scn_game");
+    h.advance_ms(2000);
+    EXPECT_FALSE(scene->masked());
+    EXPECT_FALSE(scene->loading());
+
+    ASSERT_TRUE(play_answer(h, *scene->board()));
+    EXPECT_TRUE(scene->check_game_completed());
+    // Leaving is ignored once the board has emptied: the clear popup is on its way.
+    scene->click_home_button();
+    h.advance_ms(700);
+    EXPECT_EQ(h.rt().service<engine::SceneManager>().getSceneName("current"), "game.scn_game");
+    // The popup does not exist yet; its request is what the log shows.
+    auto err = engine::Files::read(h.path_in(engine::Folder::Documents, "error.log")).value_or("");
+    EXPECT_NE(err.find("Failed to load scene 'pop_game_level_clear'"), std::string::npos);
+  }
+}
+
+TEST(GameScene, HomeLeavesOnceForTheMap) {
+  harness::Options o;
+  o.app = "stonebloom";
+  o.profile = "simulator";
+  o.start_game = true;
+  harness::Harness h(o);
+  auto scene = open_game_scene(h);
+  ASSERT_TRUE(scene);
+  h.advance_ms(2100);
+  std::vector<std::string> asked;
+  auto& sm = h.rt().service<engine::SceneManager>();
+  auto kept = sm.gotoScene;
+  sm.gotoScene = [&](const std::string& n, const engine::json& opt) {
+    asked.push_back(n);
+    kept(n, opt);
+  };
+  scene->click_home_button();
+  scene->click_home_button();
+  h.advance_ms(700);
+  EXPECT_EQ(asked, std::vector<std::string>{"map.scn_map"});
+}
+
+}  // namespace
