@@ -1,6 +1,7 @@
 #include "game/scn_game_scene.h"
 
 #include "app/mod_game_utils.h"
+#include "engine/alert.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -8,6 +9,7 @@
 #include "game/scn_game.h"
 #include "tiltmoss/log.h"
 #include "tiltmoss/mgr_audio.h"
+#include "tiltmoss/mgr_lang.h"
 #include "tiltmoss/mgr_level.h"
 #include "tiltmoss/mgr_tui.h"
 #include "tiltmoss/tiltmoss_public.h"
@@ -146,7 +148,19 @@ void ScnGame::load_level() {
       if (auto s = weak.lock()) s->on_game_clear();
     };
   } else {
+    // A level without a playable record: the player is told, and taken back to where levels
+    // are chosen, instead of facing an empty board behind the mask.
     tiltmoss::log::error("level", gamelevel_, "could not be loaded");
+    rt.cancel_timer(sound_timer_);
+    unmask_game();
+    loading_ = false;
+    std::weak_ptr<ScnGame> weak = self_;
+    namespace lang = tiltmoss::mgr_lang;
+    engine::native::showAlert(lang::getString("level_missing_title"), lang::getString("level_missing_message"),
+                              {lang::getString("level_missing_button")}, [weak](const engine::AlertEvent&) {
+                                if (auto s = weak.lock()) s->click_home_button();
+                              });
+    return;
   }
 
   auto title = node("lblTitle");

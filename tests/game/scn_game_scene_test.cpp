@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/scene.h"
 #include "game/board_hint.h"
 #include "game/board_rules.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
+#include "engine/alert.h"
 #include "tiltmoss/mgr_popup.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 
@@ -94,6 +98,37 @@ TEST(GameScene, HomeLeavesOnceForTheMap) {
   scene->click_home_button();
   h.advance_ms(700);
   EXPECT_EQ(asked, std::vector<std::string>{"map.scn_map"});
+}
+
+TEST(GameScene, AMissingLevelRecordTellsThePlayerAndLeaves) {
+  // The shipped resources without stonebloom's level files.
+  harness::TempDir res;
+  std::filesystem::copy(harness::resource_dir(), res.path(), std::filesystem::copy_options::recursive);
+  std::filesystem::remove_all(res.path() + "/apps/stonebloom/res/level");
+  harness::Options o;
+  o.app = "stonebloom";
+  o.profile = "simulator";
+  o.resource_dir = res.path();
+  o.start_game = true;
+  harness::Harness h(o);
+  auto scene = open_game_scene(h);
+  ASSERT_TRUE(scene);
+  EXPECT_FALSE(scene->board());
+  EXPECT_FALSE(scene->masked());  // input is not left masked
+  h.frames(5);
+  auto& alerts = h.rt().service<engine::Alerts>();
+  ASSERT_TRUE(alerts.top());
+  EXPECT_EQ(alerts.top()->title, "Level unavailable");
+  std::vector<std::string> asked;
+  auto& sm = h.rt().service<engine::SceneManager>();
+  auto kept = sm.gotoScene;
+  sm.gotoScene = [&](const std::string& n, const engine::json& opt) {
+    asked.push_back(n);
+    kept(n, opt);
+  };
+  alerts.press(1);
+  h.advance_ms(1500);
+  EXPECT_EQ(asked, std::vector<std::string>{"map.scn_map"});  // where stonebloom chooses levels
 }
 
 }  // namespace
