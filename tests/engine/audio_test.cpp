@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wav_fixture.h"
+
 #include <string>
 
 #include "engine/audio_file.h"
@@ -11,18 +13,7 @@
 namespace {
 
 // A silent mono 16-bit PCM WAV of the given length.
-std::string wav(int ms, int rate = 8000) {
-  uint32_t data = static_cast<uint32_t>(rate / 1000 * ms * 2);
-  auto u32 = [](uint32_t v) {
-    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 24)};
-  };
-  auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
-  std::string s = "RIFF" + u32(36 + data) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
-                  u32(rate * 2) + u16(2) + u16(16) + "data" + u32(data);
-  s.append(data, '\0');
-  return s;
-}
+using harness::wav;
 
 // MPEG-1 layer III frames at 128 kbit/s, 44.1 kHz, no padding: 417 bytes, 1152 samples each.
 std::string mp3_frames(int n, bool info_frame = false) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wav_fixture.h"
+
 #include "engine/audio.h"
 #include "engine/files.h"
 #include "support/harness.h"
@@ -12,18 +14,7 @@ namespace {
 namespace audio = tiltmoss::mgr_audio;
 
 // A silent WAV of the given length; the engine reads any audio file whatever its name ends in.
-std::string wav(int ms) {
-  const uint32_t rate = 8000, data = rate / 1000 * ms * 2;
-  auto u32 = [](uint32_t v) {
-    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 24)};
-  };
-  auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
-  std::string s = "RIFF" + u32(36 + data) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
-                  u32(rate * 2) + u16(2) + u16(16) + "data" + u32(data);
-  s.append(data, '\0');
-  return s;
-}
+using harness::wav;
 
 class MgrAudioTest : public ::testing::Test {
  protected:
