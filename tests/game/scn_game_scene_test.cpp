@@ -29,20 +29,19 @@ std::shared_ptr<game::ScnGame> open_game_scene(harness::Harness& h) {
   return std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
 }
 
-// Traces the first path of the board's answer tree; true when every word cleared.
+// Traces the level word by word, each the word a hint would give (the word the tour points
+// at on a tour level), waiting after each for the next tour step; true when every word cleared.
 bool play_answer(harness::Harness& h, game::gameengine& board) {
-  const engine::json* list = &board.ansData;
-  while (list && list->is_array() && !list->empty()) {
-    const engine::json& node = (*list)[0];
-    auto n = game::board_hint::read_node(node, board.answerWords);
+  while (!board.chkClear()) {
+    auto rec = board.getHint();
+    if (rec.ret != 1 || rec.blocks.empty()) return false;
     std::vector<game::Cell> path;
-    for (int i = 1; i <= static_cast<int>(n.word.size()); ++i)
-      path.push_back(*game::board_rules::letter_cell(n.x, n.y, n.dir, i));
+    for (const auto& b : rec.blocks) path.push_back(b->pos());
     size_t before = board.clearedWords.size();
     hb::trace(board, path);
     if (board.clearedWords.size() != before + 1) return false;
     hb::settle(h, board);
-    list = node.contains("ans") ? &node["ans"] : nullptr;
+    h.advance_ms(1000);
   }
   return true;
 }

@@ -1,0 +1,273 @@
+// The game scene's feedback through the real start-up, on a level of our own: the word bar's
+// colour, width and sounds while tracing, the pulse, shake and tip after a release, hints and
+// their charge, rewards, analytics, the banner event.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/scene.h"
+#include "engine/transition.h"
+#include "game/info_game.h"
+#include "game/scn_game_scene.h"
+#include "support/board_helpers.h"
+#include "support/harness.h"
+#include "support/touch_helpers.h"
+#include "tiltmoss/mgr_gta.h"
+#include "tiltmoss/mod_bag.h"
+#include "tiltmoss/mod_utils_press.h"
+
+namespace {
+
+namespace hb = harness::board;
+namespace ig = game::info_game;
+using engine::json;
+
+// Column 1 reads CATS upward, column 2 DOG. The level's words are CAT and DOG: "CATS" is a
+// dictionary word the level does not use, "OG" is no word at all.
+const json& level_record() {
+  static const json r = hb::record({"CATS", "DOG"}, "CAT,DOG", {hb::node("1,1,1,1,2", {hb::node("2,2,1,1,1")})});
+  return r;
+}
+
+// The shipped resources with stonebloom's first-run level replaced by ours and no tour level.
+const std::string& fixture_resources() {
+  static harness::TempDir dir;
+  static bool made = false;
+  if (!made) {
+    namespace fs = std::filesystem;
+    fs::copy(harness::resource_dir(), dir.path(), fs::copy_options::recursive);
+    const std::string app = dir.path() + "/apps/stonebloom";
+    std::ofstream(app + "/res/level/level_1.jsn") << level_record().dump();
+    for (const auto& f : fs::directory_iterator(app + "/tiltmoss_app/dat")) {
+      if (f.path().filename().string().rfind("appparams", 0) != 0) continue;
+      json params = json::parse(*engine::Files::read(f.path().string()));
+      params.erase("tourLevel");
+      std::ofstream(f.path()) << params.dump();
+    }
+    made = true;
+  }
+  return dir.path();
+}
+
+double bar_width(const game::obj_flexbar& bar) { return bar.body()->width() * bar.body()->xScale(); }
+
+class GameFeedback : public ::testing::Test {
+ protected:
+  GameFeedback() : h(options()) {
+    h.frames(2);
+    auto& sm = h.rt().service<engine::SceneManager>();
+    if (sm.getSceneName("current") != "game.scn_game") {
+      sm.gotoScene("game.scn_game", json());
+      h.advance_ms(700);
+    }
+    scene = std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
+    h.advance_ms(2100);
+  }
+  static harness::Options options() {
+    harness::Options o;
+    o.app = "stonebloom";
+    o.profile = "simulator";
+    o.resource_dir = fixture_resources();
+    o.start_game = true;
+    return o;
+  }
+  game::gameengine& board() { return *scene->board(); }
+  std::string label() { return tiltmoss::mgr_tui::node(scene->node("lblHint"))->getText(); }
+  // The sound ids played since the last call.
+  std::vector<std::string> sounds() {
+    std::vector<std::string> ids;
+    const auto& plays = h.rt().service<engine::Audio>().plays();
+    for (; seen < plays.size(); ++seen) {
+      std::string f = std::filesystem::path(plays[seen].path).stem().string();
+      ids.push_back(f.substr(f.find('_') + 1));
+    }
+    return ids;
+  }
+  void press(const char* id) {
+    h.advance_ms(600);  // clear of the shared press guard
+    auto obj = scene->node(id);
+    ASSERT_TRUE(obj);
+    harness::tap_object(h.rt(), *obj);
+  }
+  int events_named(const char* name) {
+    int n = 0;
+    for (const auto& e : tiltmoss::mgr_gta::events()) n += e["event"] == name;
+    return n;
+  }
+
+  harness::Harness h;
+  std::shared_ptr<game::ScnGame> scene;
+  size_t seen = 0;
+};
+
+TEST_F(GameFeedback, TracingColoursAndSizesTheBarAndCountsBlocksInSound) {
+  ASSERT_TRUE(scene && scene->board());
+  ASSERT_TRUE(hb::settle(h, board()));
+  sounds();
+  struct Step {
+    std::vector<game::Cell> run;
+    const char* word;
+    const char* colour;
+    const char* sound;  // nullptr: no new sound
+  };
+  const Step steps[] = {
+      {{{1, 1}}, "C", "yellow", "touch_card_1"},
+      {{{1, 1}, {1, 2}}, "CA", "yellow", "touch_card_2"},
+      {{{1, 1}, {1, 2}, {1, 3}}, "CAT", "green", "touch_card_3"},
+      {{{1, 1}, {1, 2}}, "CA", "yellow", "touch_card_2"},  // back along the run
+  };
+  hb::touch_at("began", hb::cell_point(board(), {1, 1}));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.word);
+    hb::touch_at("moved", hb::cell_point(board(), s.run.back()));
+    EXPECT_EQ(label(), s.word);
+    auto bar = scene->visible_bar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar, scene->bar(s.colour));
+    EXPECT_DOUBLE_EQ(bar_width(*bar), 25.0 * std::string(s.word).size());
+    EXPECT_EQ(sounds(), std::vector<std::string>{s.sound});
+  }
+  EXPECT_FALSE(scene->node("lblTitle")->isVisible());  // the traced word stands in its place
+  hb::touch_at("ended", hb::cell_point(board(), {1, 2}));
+}
+
+TEST_F(GameFeedback, ARightWordPulsesGreenAndAWrongOneShakesRed) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  auto layer = scene->node("layerHint");
+  const double home_x = layer->x();
+
+  hb::trace(board(), {{2, 2}, {2, 3}});  // "OG"
+  sounds();
+  h.frames(1);
+  ASSERT_TRUE(scene->visible_bar());
+  EXPECT_EQ(scene->visible_bar(), scene->bar("red"));
+  EXPECT_DOUBLE_EQ(bar_width(*scene->visible_bar()), 50);
+  EXPECT_FALSE(scene->node("sprNotInThisStage")->isVisible());  // not a dictionary word: no tip
+  double furthest = 0;
+  for (int i = 0; i < 20; ++i) {
+    h.frames(1);
+    furthest = std::max(furthest, std::abs(layer->x() - home_x));
+  }
+  EXPECT_DOUBLE_EQ(furthest, 5);
+  EXPECT_DOUBLE_EQ(layer->x(), home_x);
+
+  hb::trace(board(), {{1, 1}, {1, 2}, {1, 3}});  // "CAT"
+  auto s = sounds();
+  EXPECT_NE(std::find(s.begin(), s.end(), "word_ok"), s.end());
+  EXPECT_EQ(std::find(s.begin(), s.end(), "word_error"), s.end());
+  EXPECT_EQ(label(), "CAT");
+  auto label_obj = scene->node("lblHint");
+  double biggest = 0;
+  for (int i = 0; i < 15; ++i) {
+    h.frames(1);
+    biggest = std::max(biggest, label_obj->xScale());
+  }
+  EXPECT_DOUBLE_EQ(biggest, 1.5);
+  EXPECT_DOUBLE_EQ(label_obj->xScale(), 1);
+  EXPECT_EQ(board().clearedWords, std::vector<std::string>{"CAT"});
+}
+
+TEST_F(GameFeedback, ADictionaryWordOutsideTheLevelShowsTheTipThenFadesIt) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  hb::trace(board(), {{1, 1}, {1, 2}, {1, 3}, {1, 4}});  // "CATS"
+  auto tip = scene->node("sprNotInThisStage");
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_DOUBLE_EQ(tip->alpha(), 1);
+  auto s = sounds();
+  EXPECT_NE(std::find(s.begin(), s.end(), "word_error"), s.end());
+  h.advance_ms(2100);
+  EXPECT_DOUBLE_EQ(tip->alpha(), 0);
+  // The next trace hides it.
+  hb::trace(board(), {{2, 1}}, false);
+  EXPECT_FALSE(tip->isVisible());
+}
+
+TEST_F(GameFeedback, AHintIsChargedOncePerRecordAndHeldUntilTheNextWord) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  EXPECT_FALSE(scene->node("btn_hint")->isVisible());
+  EXPECT_TRUE(scene->node("btn_hint_unlimit")->isVisible());
+  press("btn_hint_unlimit");
+  ASSERT_TRUE(board().hintRec);
+  EXPECT_EQ(board().hintRec->word, "CAT");
+  for (const auto& b : board().hintRec->blocks) EXPECT_EQ(b->state(), ig::KEY_STATE_HINT);
+  press("btn_hint_unlimit");  // shows the held hint again, charges nothing
+  EXPECT_EQ(events_named("item_use"), 1);
+
+  // A wrong run puts the blocks back to normal; the shake's end shows the hint again.
+  hb::trace(board(), {{2, 2}, {2, 3}});
+  h.advance_ms(600);
+  for (const auto& b : board().hintRec->blocks) EXPECT_EQ(b->state(), ig::KEY_STATE_HINT);
+
+  hb::trace(board(), {{1, 1}, {1, 2}, {1, 3}});
+  EXPECT_FALSE(board().hintRec);
+  EXPECT_FALSE(scene->can_hint());
+  // Within 500 ms of the clear a press is ignored ...
+  h.advance_ms(100);
+  auto obj = scene->node("btn_hint_unlimit");
+  harness::tap_object(h.rt(), *obj);
+  EXPECT_FALSE(board().hintRec);
+  // ... after it the next hint is charged.
+  press("btn_hint_unlimit");
+  ASSERT_TRUE(board().hintRec);
+  EXPECT_EQ(board().hintRec->word, "DOG");
+  EXPECT_EQ(events_named("item_use"), 2);
+  EXPECT_EQ(tiltmoss::mod_bag::bag_get_var("hint"), 0);  // the counter stays at 0, hints never run out
+}
+
+TEST_F(GameFeedback, RewardsTriggerOneHintInTwoSecondsAndTheRatingRewardNone) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  auto reward = [](const json& extra) {
+    json e = {{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "task_done"}};
+    e.update(extra);
+    tiltmoss::mod_utils::dispatch_event_to_all_scene_and_popup(e);
+  };
+  reward({{"action_type_name", "rateA"}});
+  EXPECT_FALSE(board().hintRec);
+  reward(json::object());
+  ASSERT_TRUE(board().hintRec);
+  board().hintRec.reset();
+  reward(json::object());  // within 2000 ms of the first
+  EXPECT_FALSE(board().hintRec);
+  h.advance_ms(2100);
+  reward(json::object());
+  EXPECT_TRUE(board().hintRec);
+}
+
+TEST_F(GameFeedback, LevelBeginAndLeaveReachAnalytics) {
+  ASSERT_TRUE(scene);
+  const json& events = tiltmoss::mgr_gta::events();
+  ASSERT_FALSE(events.empty());
+  const json& begin = events.back();
+  EXPECT_EQ(begin["event"], "level_begin");
+  EXPECT_EQ(begin["level"], 1);
+  EXPECT_EQ(begin["v3"], 1);
+  EXPECT_EQ(begin["v5"], "CAT,DOG");
+  hb::trace(board(), {{2, 2}, {2, 3}});
+  scene->click_home_button();
+  scene->click_home_button();
+  EXPECT_EQ(events_named("level_end"), 1);
+  EXPECT_EQ(events.back()["v1"], 2);
+  EXPECT_EQ(events.back()["v7"], 1);
+}
+
+TEST_F(GameFeedback, ABannerOfSomeHeightLiftsTheBoardAndItsTouches) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  auto layer = scene->node("layer_game");
+  const double y = layer->y();
+  auto banner = [](double height) {
+    tiltmoss::mod_utils::dispatch_event_to_all_scene_and_popup(
+        {{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "banner_show"}, {"is_visible", height > 0}, {"height", height}});
+  };
+  banner(0);
+  EXPECT_DOUBLE_EQ(layer->y(), y);
+  banner(100);
+  EXPECT_DOUBLE_EQ(layer->y(), y + ig::get_smartbanner_height() - 100);
+  // Traces still land on the blocks where they now stand.
+  hb::trace(board(), {{1, 1}, {1, 2}, {1, 3}});
+  EXPECT_EQ(board().clearedWords, std::vector<std::string>{"CAT"});
+}
+
+}  // namespace
