@@ -15,6 +15,7 @@
 #include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/mgr_lang.h"
 #include "tiltmoss/mgr_level.h"
+#include "tiltmoss/mgr_res.h"
 #include "tiltmoss/mgr_tui.h"
 #include "tiltmoss/tiltmoss_public.h"
 
@@ -42,6 +43,13 @@ transitionSP::HandlePtr pulse(const engine::DisplayObjectPtr& obj) {
   out.set("xScale", 1.5).set("yScale", 1.5);
   back.set("xScale", 1).set("yScale", 1);
   return transitionSP::to(obj, {out, back});
+}
+
+std::string resource_path(const std::string& name) {
+  return engine::Runtime::current()
+      .files()
+      .path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource)
+      .value_or(name);
 }
 
 }  // namespace
@@ -202,8 +210,11 @@ void ScnGame::load_bg() {
   bgx_ = bg->x();
   bgy_ = bg->y();
   if (newBG_) newBG_->removeSelf();
-  newBG_ = engine::display::newImage(layer, "images/stages/" + std::to_string(gamestage_) + ".jpg", bgx_, bgy_);
-  if (newBG_) newBG_->toBack();
+  newBG_ = tiltmoss::mgr_res::newImage("images/stages/" + std::to_string(gamestage_) + ".jpg", layer);
+  if (!newBG_) return;
+  newBG_->set_x(bgx_);
+  newBG_->set_y(bgy_);
+  newBG_->toBack();
 }
 
 void ScnGame::set_title_text(const std::string& text) {
@@ -666,7 +677,7 @@ bool ScnGame::show_tour() {
   auto layer = std::dynamic_pointer_cast<engine::Group>(node("layer_game"));
   std::optional<scn_game::TourStep> step;
   if (board_ && layer)
-    step = scn_game::show_tour_step(view(), layer, *board_, "images/hand.png", [weak = self_]() {
+    step = scn_game::show_tour_step(view(), layer, *board_, resource_path("images/hand.png"), [weak = self_]() {
       if (auto s = weak.lock()) s->unmask_game();
     });
   if (!step) {

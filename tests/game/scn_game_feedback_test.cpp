@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/roundwork.h"
 #include "engine/audio.h"
+#include "engine/display.h"
 #include "engine/files.h"
 #include "engine/scene.h"
 #include "engine/transition.h"
@@ -18,6 +20,7 @@
 #include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/mod_bag.h"
 #include "tiltmoss/mod_utils_press.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ class GameFeedback : public ::testing::Test {
   static harness::Options options() {
     harness::Options o;
     o.app = "stonebloom";
-    o.profile = "simulator";
+    o.profile = "android";  // the back key is Android's
     o.resource_dir = fixture_resources();
     o.start_game = true;
     return o;
@@ -251,6 +254,79 @@ TEST_F(GameFeedback, LevelBeginAndLeaveReachAnalytics) {
   EXPECT_EQ(events_named("level_end"), 1);
   EXPECT_EQ(events.back()["v1"], 2);
   EXPECT_EQ(events.back()["v7"], 1);
+}
+
+TEST_F(GameFeedback, BackKeyLeavesOnlyWhenLoadedAndNotYetCleared) {
+  std::vector<std::string> asked;
+  auto& sm = h.rt().service<engine::SceneManager>();
+  auto kept = sm.gotoScene;
+  sm.gotoScene = [&](const std::string& n, const json& o) {
+    asked.push_back(n);
+    kept(n, o);
+  };
+  game::roundwork::load_level();
+  h.advance_ms(1900);
+  EXPECT_TRUE(h.back_key());  // taken, and nothing happens while the level loads
+  h.advance_ms(700);
+  EXPECT_TRUE(asked.empty());
+
+  // The console's one-press clear (its spot shown as the console would) counts the level as
+  // cleared at once ...
+  scene->node("btn_onekey")->set_isVisible(true);
+  press("btn_onekey");
+  EXPECT_FALSE(scene->check_game_completed());  // only while the console's flag is set
+  ig::set_onekey(true);
+  press("btn_onekey");
+  EXPECT_TRUE(scene->check_game_completed());
+  // ... after which the back key does nothing either.
+  h.back_key();
+  h.advance_ms(700);
+  EXPECT_TRUE(asked.empty());
+
+  game::roundwork::load_level();
+  h.advance_ms(2100);
+  h.back_key();
+  h.advance_ms(700);
+  EXPECT_EQ(asked, std::vector<std::string>{"map.scn_map"});
+}
+
+TEST_F(GameFeedback, TheStageImageStandsBehindTheBoardAndARestartReloadsWithoutCountingAStart) {
+  auto bg = scene->node("bg");
+  EXPECT_DOUBLE_EQ(bg->alpha(), 0.01);
+  auto picture = scene->stage_background();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->parent(), scene->node("layer_bg").get());
+  EXPECT_DOUBLE_EQ(picture->x(), bg->x());
+  EXPECT_GT(picture->width(), 0);  // "images/stages/1.jpg" was found
+
+  const json begins = tiltmoss::get_sys_value("level_begins");
+  const int begun = events_named("level_begin");
+  game::roundwork::clicked_restart_button();
+  EXPECT_TRUE(scene->masked());
+  h.advance_ms(1900);
+  EXPECT_TRUE(scene->masked());
+  h.advance_ms(200);
+  EXPECT_FALSE(scene->masked());
+  EXPECT_EQ(events_named("level_begin"), begun + 1);
+  EXPECT_EQ(tiltmoss::get_sys_value("level_begins"), begins);
+  EXPECT_EQ(scene->stage_background()->parent(), scene->node("layer_bg").get());
+  EXPECT_FALSE(picture->parent());  // the previous image was removed
+}
+
+TEST_F(GameFeedback, APopupsPictureStandsInForTheSceneUntilItIsEnteredAgain) {
+  auto popup = engine::display::newGroup();
+  engine::display::newRect(popup, 0, 0, 200, 100);
+  scene->slide_to_other(popup);
+  EXPECT_FALSE(scene->node("root")->isVisible());
+  auto& v = *scene->view();
+  auto top = v.child(v.numChildren() - 1);
+  EXPECT_EQ(top->fields["id"], "popview");
+  EXPECT_DOUBLE_EQ(top->x(), engine::display::contentWidth() / 2);
+  scene->slide_to_other(popup);  // a second picture replaces the first
+  EXPECT_FALSE(top->parent());
+  scene->slide_from_other();
+  EXPECT_TRUE(scene->node("root")->isVisible());
+  EXPECT_EQ(v.indexOf(top.get()), -1);
 }
 
 TEST_F(GameFeedback, ABannerOfSomeHeightLiftsTheBoardAndItsTouches) {
