@@ -303,7 +303,12 @@ TEST_F(GameFeedback, TheStageImageStandsBehindTheBoardAndARestartReloadsWithoutC
   const int begun = events_named("level_begin");
   game::roundwork::clicked_restart_button();
   EXPECT_TRUE(scene->masked());
-  h.advance_ms(1900);
+  sounds();
+  h.advance_ms(950);
+  EXPECT_TRUE(sounds().empty());
+  h.advance_ms(100);
+  EXPECT_EQ(sounds(), std::vector<std::string>{"level_start"});
+  h.advance_ms(850);
   EXPECT_TRUE(scene->masked());
   h.advance_ms(200);
   EXPECT_FALSE(scene->masked());
