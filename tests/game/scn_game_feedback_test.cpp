@@ -15,6 +15,7 @@
 #include "game/info_game.h"
 #include "game/scn_game_scene.h"
 #include "support/board_helpers.h"
+#include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/mgr_gta.h"
@@ -60,13 +61,7 @@ double bar_width(const game::obj_flexbar& bar) { return bar.body()->width() * ba
 class GameFeedback : public ::testing::Test {
  protected:
   GameFeedback() : h(options()) {
-    h.frames(2);
-    auto& sm = h.rt().service<engine::SceneManager>();
-    if (sm.getSceneName("current") != "game.scn_game") {
-      sm.gotoScene("game.scn_game", json());
-      h.advance_ms(700);
-    }
-    scene = std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
+    scene = harness::open_game_scene(h);
     h.advance_ms(2100);
   }
   static harness::Options options() {
@@ -258,12 +253,7 @@ TEST_F(GameFeedback, LevelBeginAndLeaveReachAnalytics) {
 
 TEST_F(GameFeedback, BackKeyLeavesOnlyWhenLoadedAndNotYetCleared) {
   std::vector<std::string> asked;
-  auto& sm = h.rt().service<engine::SceneManager>();
-  auto kept = sm.gotoScene;
-  sm.gotoScene = [&](const std::string& n, const json& o) {
-    asked.push_back(n);
-    kept(n, o);
-  };
+  harness::record_scene_changes(h, asked);
   game::roundwork::load_level();
   h.advance_ms(1900);
   EXPECT_TRUE(h.back_key());  // taken, and nothing happens while the level loads

@@ -10,6 +10,7 @@
 #include "game/board_hint.h"
 #include "game/board_rules.h"
 #include "support/board_helpers.h"
+#include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "engine/alert.h"
 #include "tiltmoss/mgr_popup.h"
@@ -18,16 +19,6 @@
 namespace {
 
 namespace hb = harness::board;
-
-std::shared_ptr<game::ScnGame> open_game_scene(harness::Harness& h) {
-  h.frames(2);
-  auto& sm = h.rt().service<engine::SceneManager>();
-  if (sm.getSceneName("current") != "game.scn_game") {
-    sm.gotoScene("game.scn_game", engine::json());
-    h.advance_ms(700);
-  }
-  return std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
-}
 
 // Traces the level word by word, each the word a hint would give (the word the tour points
 // at on a tour level), waiting after each for the next tour step; true when every word cleared.
@@ -54,13 +45,11 @@ TEST(GameScene, LevelLoadMasksInputThenPlaysToTheClearHandOver) {
     o.profile = "simulator";
     o.start_game = true;
     harness::Harness h(o);
-    auto scene = open_game_scene(h);
+    auto scene = harness::open_game_scene(h);
     ASSERT_TRUE(scene);
     ASSERT_TRUE(scene->board());
     EXPECT_TRUE(scene->loading());
     EXPECT_TRUE(scene->masked());
-    h.back_key();  // nothing while the level loads
-    EXPECT_EQ(h.rt().service<engine::SceneManager>().getSceneName("current"), "game.scn_game");
     h.advance_ms(2000);
     EXPECT_FALSE(scene->masked());
     EXPECT_FALSE(scene->loading());
@@ -83,16 +72,11 @@ TEST(GameScene, HomeLeavesOnceForTheMap) {
   o.profile = "simulator";
   o.start_game = true;
   harness::Harness h(o);
-  auto scene = open_game_scene(h);
+  auto scene = harness::open_game_scene(h);
   ASSERT_TRUE(scene);
   h.advance_ms(2100);
   std::vector<std::string> asked;
-  auto& sm = h.rt().service<engine::SceneManager>();
-  auto kept = sm.gotoScene;
-  sm.gotoScene = [&](const std::string& n, const engine::json& opt) {
-    asked.push_back(n);
-    kept(n, opt);
-  };
+  harness::record_scene_changes(h, asked);
   scene->click_home_button();
   scene->click_home_button();
   h.advance_ms(700);
@@ -110,7 +94,7 @@ TEST(GameScene, AMissingLevelRecordTellsThePlayerAndLeaves) {
   o.resource_dir = res.path();
   o.start_game = true;
   harness::Harness h(o);
-  auto scene = open_game_scene(h);
+  auto scene = harness::open_game_scene(h);
   ASSERT_TRUE(scene);
   EXPECT_FALSE(scene->board());
   EXPECT_FALSE(scene->masked());  // input is not left masked
@@ -119,12 +103,7 @@ TEST(GameScene, AMissingLevelRecordTellsThePlayerAndLeaves) {
   ASSERT_TRUE(alerts.top());
   EXPECT_EQ(alerts.top()->title, "Level unavailable");
   std::vector<std::string> asked;
-  auto& sm = h.rt().service<engine::SceneManager>();
-  auto kept = sm.gotoScene;
-  sm.gotoScene = [&](const std::string& n, const engine::json& opt) {
-    asked.push_back(n);
-    kept(n, opt);
-  };
+  harness::record_scene_changes(h, asked);
   alerts.press(1);
   h.advance_ms(1500);
   EXPECT_EQ(asked, std::vector<std::string>{"map.scn_map"});  // where stonebloom chooses levels

@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "game/scn_game_scene.h"
 #include "support/board_helpers.h"
+#include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/mgr_level.h"
@@ -20,19 +21,9 @@ using engine::json;
 
 struct Game {
   explicit Game(const char* app) : h(options(app)) {
-    h.frames(2);
-    auto& sm = h.rt().service<engine::SceneManager>();
-    if (sm.getSceneName("current") != "game.scn_game") {
-      sm.gotoScene("game.scn_game", json());
-      h.advance_ms(700);
-    }
-    scene = std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
+    scene = harness::open_game_scene(h);
     load_started = h.now_ms();
-    auto kept = sm.gotoScene;
-    sm.gotoScene = [this, kept](const std::string& n, const json& o) {
-      asked.push_back(n);
-      kept(n, o);
-    };
+    harness::record_scene_changes(h, asked);
   }
   static harness::Options options(const char* app) {
     harness::Options o;
