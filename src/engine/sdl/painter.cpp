@@ -318,7 +318,12 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
   if (m.axis_aligned() && m.a > 0 && m.d > 0 && blend != Blend::Erase) {
     // Unrotated: the renderer's scaled copy, much faster in software than triangles.
     SDL_FPoint p = m.apply(dst.x, dst.y);
-    SDL_FRect d{p.x, p.y, static_cast<float>(dst.w * m.a), static_cast<float>(dst.h * m.d)};
+    // Edges rounded to whole pixels, each on its own: images that meet (the slices of a
+    // three-slice bar, tiles side by side) then meet on screen too, with no seam between them.
+    const float x0 = std::round(p.x), y0 = std::round(p.y);
+    const float x1 = std::round(p.x + static_cast<float>(dst.w * m.a));
+    const float y1 = std::round(p.y + static_cast<float>(dst.h * m.d));
+    SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
     SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
                static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
     if (plain_copy)
