@@ -119,16 +119,19 @@ void ScnGame::on_create() {
   };
 }
 
+void ScnGame::remove_mask() {
+  if (mask_) mask_->removeSelf();
+  mask_.reset();
+}
+
 void ScnGame::on_exit() {
   if (board_) board_->uninit();
-  if (mask_) {
-    mask_->removeSelf();
-    mask_.reset();
-  }
+  remove_mask();
 }
 
 void ScnGame::on_destroy() {
   hide_tour();
+  remove_mask();  // ending a step masks while steps remain
   handlers.erase(kFrameworkEvent);
   if (root_) tui::tui_removeSelf(root_);
   root_.reset();
@@ -428,10 +431,7 @@ void ScnGame::goBack() {
     return;
   }
   hide_tour();
-  if (mask_) {
-    mask_->removeSelf();
-    mask_.reset();
-  }
+  remove_mask();
   if (engine::is_absent(tiltmoss::get_app_value("_tour_finish")))
     engine::scene::gotoScene("scn_mainmenu", json());
   else

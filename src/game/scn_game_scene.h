@@ -102,6 +102,7 @@ class ScnGame : public roundwork::GameScene {
   void pause_game_by_native_alert();
   void mask_game();
   void unmask_game();
+  void remove_mask();
   void set_title_text(const std::string& text);
   std::string hint_label_text() const;
 
