@@ -1,17 +1,25 @@
-// Frames of the game screen while a full board drops in: the shipped background and header
-// art, the board's layer where the game layout puts it on a 640 x 1136 screen, and 88 keys
-// falling. The update alone, and the update with the software renderer's frame.
+// Frames of the game screen while a full board drops in (aims: under 1 ms for the update, under
+// 6 ms with the software renderer's frame at 640 x 1136), first on the board alone before the
+// shipped background and header art, then in the real game scene through the start-up; and
+// the program's resident memory once the game scene is playing (aim: under 80 MB).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "app/roundwork.h"
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/render.h"
+#include "engine/scene.h"
 #include "engine/stage.h"
 #include "engine/transition.h"
 #include "game/gameengine.h"
+#include "game/info_game.h"
+#include "game/scn_game_scene.h"
 #include "support/harness.h"
 #include "tiltmoss/mgr_res.h"
 
@@ -36,7 +44,10 @@ struct DropIn {
   DropIn() {
     h.rt().service<engine::Stage>().set_content_size(640, 1136);
     auto image = [&](const char* name) {
-      return h.rt().files().path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource).value_or("");
+      return h.rt()
+          .files()
+          .path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource)
+          .value_or("");
     };
     engine::display::newImage(nullptr, image("images/bg.png"), 320, 568);
     engine::display::newImage(nullptr, image("images/game_header.png"), 320, 60);
@@ -94,5 +105,120 @@ void BM_GameScreenDropInUpdateAndDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GameScreenDropInUpdateAndDraw)->Unit(benchmark::kMillisecond);
+
+// The real game on the simulator's 640 x 1136 screen, its first level replaced by a full board
+// in a copy of the resources, on the game scene with that level loaded.
+struct SceneDropIn {
+  harness::TempDir res;
+  std::unique_ptr<harness::Harness> h;
+  std::shared_ptr<game::ScnGame> scene;
+
+  SceneDropIn() {
+    namespace fs = std::filesystem;
+    fs::copy(harness::resource_dir(), res.path(), fs::copy_options::recursive);
+    std::ofstream(res.path() + "/apps/stonebloom/res/level/level_1.jsn") << full_board_record().dump();
+    harness::Options o;
+    o.app = "stonebloom";
+    o.profile = "simulator";
+    o.resource_dir = res.path();
+    o.start_game = true;
+    h = std::make_unique<harness::Harness>(o);
+    h->frames(2);
+    auto& sm = h->rt().service<engine::SceneManager>();
+    sm.gotoScene(game::roundwork::game_path() + ".scn_game",
+                 game::info_game::get_scene_change_options("scn_game"));
+    h->frames(1);
+    scene = std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
+  }
+
+  bool ok() const {
+    auto& stage = h->rt().service<engine::Stage>();
+    return scene && scene->board() && scene->board()->mapData.find('@') == std::string::npos &&
+           stage.contentWidth() == 640 && stage.contentHeight() == 1136;
+  }
+
+  // The level is restarted (a fresh drop-in) once the last one has landed, so every measured
+  // frame moves keys.
+  void keep_dropping() {
+    if (scene->board()->gamestate == game::info_game::GAMESTATE_READY)
+      game::roundwork::clicked_restart_button();
+  }
+};
+
+void BM_GameSceneDropInUpdate(benchmark::State& state) {
+  SceneDropIn d;
+  if (!d.ok()) {
+    state.SkipWithError("the game scene did not load the full board at 640 x 1136");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.keep_dropping();
+    state.ResumeTiming();
+    d.h->rt().step_frame();
+  }
+}
+BENCHMARK(BM_GameSceneDropInUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_GameSceneDropInUpdateAndDraw(benchmark::State& state) {
+  SceneDropIn d;
+  engine::render::Offscreen out(640, 1136);
+  if (!d.ok() || !out.ok()) {
+    state.SkipWithError("no game scene at 640 x 1136 or no software renderer");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.keep_dropping();
+    state.ResumeTiming();
+    d.h->rt().step_frame();
+    out.draw(d.h->rt());
+  }
+}
+BENCHMARK(BM_GameSceneDropInUpdateAndDraw)->Unit(benchmark::kMillisecond);
+
+// The resident set of this process in MB (VmRSS of /proc/self/status); 0 when unreadable.
+double resident_mb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) != 0) continue;
+    std::istringstream fields(line.substr(6));
+    double kb = 0;
+    fields >> kb;
+    return kb / 1024.0;
+  }
+  return 0;
+}
+
+// The process as it stands in the game scene: the real start-up of rainglass, whose first
+// scene is the game scene on level 1, the level loaded and a second of frames drawn by the
+// software renderer at 640 x 1136.
+void BM_GameSceneResidentMemory(benchmark::State& state) {
+  harness::Options o;
+  o.app = "rainglass";
+  o.profile = "simulator";
+  o.start_game = true;
+  harness::Harness h(o);
+  engine::render::Offscreen out(640, 1136);
+  auto& sm = h.rt().service<engine::SceneManager>();
+  for (int i = 0; i < 30; ++i) {
+    h.frames(1);
+    if (out.ok()) out.draw(h.rt());
+  }
+  auto scene = std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
+  if (!scene || !scene->board() || !out.ok()) {
+    state.SkipWithError("the game scene did not open with a level, or no software renderer");
+    return;
+  }
+  double mb = 0;
+  for (auto _ : state) {
+    h.frames(1);
+    out.draw(h.rt());
+    mb = resident_mb();
+  }
+  state.counters["rss_MB"] = mb;
+}
+BENCHMARK(BM_GameSceneResidentMemory)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

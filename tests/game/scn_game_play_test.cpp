@@ -33,12 +33,18 @@ struct Case {
   Where where;
 };
 
-std::string case_name(const testing::TestParamInfo<Case>& info) {
-  static const char* where[] = {"FirstLevel", "FirstOfSecondStage", "LastOfLastStage"};
-  return std::string(info.param.app) + "_" + where[static_cast<int>(info.param.where)];
+const char* where_name(Where w) {
+  static const char* names[] = {"FirstLevel", "FirstOfSecondStage", "LastOfLastStage"};
+  return names[static_cast<int>(w)];
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.app << " level " << static_cast<int>(c.where); }
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+  return std::string(info.param.app) + "_" + where_name(info.param.where);
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.app << " " << where_name(c.where);
+}
 
 int level_at(Where where) {
   const auto stages = lv::get_stage_ids();
@@ -74,7 +80,9 @@ class WholeLevel : public testing::TestWithParam<Case> {
     // The level-clear popup of the game comes later; this one only keeps what it was given.
     tiltmoss::mgr_popup::register_popup("pop_game_level_clear", [this](const std::string&) {
       auto popup = tiltmoss::mgr_popup::newDlgScene();
-      popup->handlers["on_create"] = [this](const json& e) { clear_requests.push_back(e.value("params", json())); };
+      popup->handlers["on_create"] = [this](const json& e) {
+        clear_requests.push_back(e.value("params", json()));
+      };
       return popup;
     });
   }
@@ -160,7 +168,8 @@ TEST_P(WholeLevel, PlaysByTheAnswerTreeToTheLevelClearRequest) {
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
   for (const char* app : {"stonebloom", "bellpath", "rainglass", "shellcove"})
-    for (Where w : {Where::FirstLevel, Where::FirstOfSecondStage, Where::LastOfLastStage}) cases.push_back({app, w});
+    for (Where w : {Where::FirstLevel, Where::FirstOfSecondStage, Where::LastOfLastStage})
+      cases.push_back({app, w});
   return cases;
 }
 
