@@ -1,7 +1,5 @@
-// Local notifications with the app icon's badge number.
-//
-// The platform's notification service comes with the online services; until then nothing is
-// scheduled, as in the simulator.
+// Local notifications with the app icon's badge number, through the platform's
+// local-notification service. In the simulator every operation does nothing.
 #pragma once
 
 #include <string>
@@ -10,10 +8,12 @@
 
 namespace tiltmoss::mod_notification {
 
-// Takes the icon's badge number (0 when none) as the badge count.
+// Registers for notifications and takes the icon's badge number (0 when none) as the badge count.
 void init();
+// Schedules text (sound "alarm.caf") after seconds, carrying the next badge number.
 void show_notification_with_delay(double seconds, const std::string& text);
-// Cancels one scheduled notification, or all of them when id is absent.
+// Cancels one scheduled notification (the badge count goes down by one), or all of them when
+// id is absent (the badge count returns to 0).
 void cancel_notification(const engine::json& id = nullptr);
 int badge_count();
 

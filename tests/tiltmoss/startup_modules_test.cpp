@@ -1,13 +1,11 @@
 // Modules that start-up initialises, as far as they go before their own subsystems come:
-// the game network's achievement column, lives brought up to date, the advert hooks.
+// the game network's achievement column and the advert hooks (lives: mgr_lives_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/harness.h"
 #include "tiltmoss/mgr_gamenetworks.h"
-#include "tiltmoss/mgr_lives.h"
-#include "tiltmoss/mod_data.h"
 #include "tiltmoss/tiltmoss.h"
 
 namespace {
@@ -44,33 +42,6 @@ TEST(GameNetwork, AHostMadeManagerIsNeitherReplacedNorInitialised) {
   tiltmoss::load_root().init(nullptr);
   EXPECT_TRUE(own.tk_old_mod);
   EXPECT_EQ(h.run().get("tiltmoss.mgr_gamenetworks"), &own);
-}
-
-class Lives : public ::testing::Test {
- protected:
-  void start(const json& params, const json& app) {
-    h.write_document("appparams_google.jsn", params.dump());
-    h.write_document("app.jsn", app.dump());
-    tiltmoss::load_root().init(nullptr);
-  }
-  int64_t now() { return h.rt().clock().epoch_seconds(); }
-  harness::Harness h;
-};
-
-TEST_F(Lives, SavedLivesComeBackWithTheTimeAway) {
-  start({{"lives_max", 5}, {"lives_refilltime", 600}},
-        {{"lives", 2}, {"lives_time", h.rt().clock().epoch_seconds() - 1500}});
-  EXPECT_EQ(tiltmoss::mgr_lives::get_lives(), 4);
-  EXPECT_FALSE(tiltmoss::mgr_lives::is_lives_full());
-  EXPECT_EQ(tiltmoss::mod_data::get("app", "lives"), 4);
-  // The period now running started 300 s ago.
-  EXPECT_EQ(tiltmoss::mod_data::get("app", "lives_time"), now() - 300);
-}
-
-TEST_F(Lives, WithoutARefillPeriodNothingIsWritten) {
-  start({{"lives_max", 5}}, {{"other", 1}});
-  EXPECT_TRUE(tiltmoss::mod_data::get("app", "lives").is_null());
-  EXPECT_TRUE(tiltmoss::mod_data::get("app", "lives_time").is_null());
 }
 
 }  // namespace
