@@ -1,26 +1,20 @@
 // The spotlight frame of the first-level tour: the screen dimmed around one undimmed hole,
 // optionally with rounded hole corners and with invisible blockers that swallow every touch
-// outside a free region.
+// outside a free region. Its strips are the framework frame's; its corner pieces and its
+// blockers are its own.
 #pragma once
 
 #include <optional>
 #include <vector>
 
 #include "engine/display_group.h"
+#include "tiltmoss/ui_focusedframe.h"
 
 namespace game::ui_focusedframe {
 
-struct Box {
-  double x = 0, y = 0, w = 0, h = 0;
-};
+using Box = tiltmoss::ui_focusedframe::Box;
 
-struct Options {
-  Box rect;         // the area to dim
-  Box focusedRect;  // the hole, relative to the origin of rect
-  double r = 0, g = 0, b = 0;  // fill colour, components 0..1 (black by default)
-  double alpha = 1;            // fill opacity
-  bool rounded = false;
-  int radius = 0;
+struct Options : tiltmoss::ui_focusedframe::Frame {
   // Centre x, centre y, width and height of the only region where touches get through.
   std::optional<Box> blockrect;
 };
