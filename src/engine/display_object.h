@@ -44,7 +44,9 @@ struct Matrix {
   Matrix inverse() const;                   // identity for a singular transform
 };
 
-enum class BlendMode { Normal, Add, Multiply, Screen };
+// Erase clears what lies beneath in proportion to the object's own opacity (destination times
+// one minus source alpha): drawn into a snapshot, an opaque shape cuts a hole in it.
+enum class BlendMode { Normal, Add, Multiply, Screen, Erase };
 
 // "began", "moved", "ended", "cancelled"; coordinates in content units.
 struct TouchEvent {

@@ -39,6 +39,7 @@ Blend blend(BlendMode m) {
     case BlendMode::Add: return Blend::Add;
     case BlendMode::Multiply: return Blend::Multiply;
     case BlendMode::Screen: return Blend::Screen;
+    case BlendMode::Erase: return Blend::Erase;
     case BlendMode::Normal: break;
   }
   return Blend::Normal;
