@@ -16,9 +16,15 @@ constexpr double kStopSpeed = 0.01;  // content units per ms
 ScrollView::ScrollView(const ScrollViewOptions& o) : Container(o.width, o.height), options_(o) {}
 
 std::shared_ptr<ScrollView> ScrollView::create(ScrollViewOptions options) {
+  std::shared_ptr<ScrollView> s(new ScrollView(options));
+  setup(s);
+  return s;
+}
+
+void ScrollView::setup(const std::shared_ptr<ScrollView>& s) {
+  ScrollViewOptions& options = s->options_;
   if (options.scrollWidth <= 0) options.scrollWidth = options.width;
   if (options.scrollHeight <= 0) options.scrollHeight = options.height;
-  std::shared_ptr<ScrollView> s(new ScrollView(options));
   s->set_x(options.left + options.width / 2);
   s->set_y(options.top + options.height / 2);
   s->content_ = Group::create();
@@ -31,7 +37,6 @@ std::shared_ptr<ScrollView> ScrollView::create(ScrollViewOptions options) {
     auto self = weak.lock();
     return self && self->on_touch(e);
   });
-  return s;
 }
 
 ScrollView::~ScrollView() { stop_gliding(); }
@@ -122,6 +127,7 @@ bool ScrollView::on_touch(const TouchEvent& e) {
   if (options_.horizontalScrollDisabled) vx_ = 0;
   if (options_.verticalScrollDisabled) vy_ = 0;
   if (rt.now_ms() - last_ms_ > 100) vx_ = vy_ = 0;  // the finger rested before letting go
+  if (options_.friction <= 0) vx_ = vy_ = 0;         // no friction left to glide on: it stops here
   start_gliding();
   notify("ended", e);
   return true;
@@ -153,8 +159,9 @@ void ScrollView::tick(double now_ms) {
   if (scroll_) {
     double t = scroll_->time_ms <= 0 ? 1 : std::min(1.0, (now_ms - scroll_->start_ms) / scroll_->time_ms);
     double k = easing::inOutQuad(t);
-    cx_ = scroll_->fx + (scroll_->tx - scroll_->fx) * k;
-    cy_ = scroll_->fy + (scroll_->ty - scroll_->fy) * k;
+    // The last step lands on the target exactly, so that positions on page multiples stay so.
+    cx_ = t >= 1 ? scroll_->tx : scroll_->fx + (scroll_->tx - scroll_->fx) * k;
+    cy_ = t >= 1 ? scroll_->ty : scroll_->fy + (scroll_->ty - scroll_->fy) * k;
     place();
     if (t >= 1) {
       auto done = std::move(scroll_->done);

@@ -32,7 +32,7 @@ struct ScrollViewOptions {
   bool horizontalScrollDisabled = false, verticalScrollDisabled = false;
   bool isBounceEnabled = true;
   bool isLocked = false;
-  double friction = 0.972;  // velocity kept per 1/60 s of gliding
+  double friction = 0.972;  // velocity kept per 1/60 s of gliding; 0: no gliding at all
   std::function<bool(const ScrollEvent&)> listener;
 };
 
@@ -70,6 +70,9 @@ class ScrollView : public Container {
 
  protected:
   explicit ScrollView(const ScrollViewOptions& o);
+  // Completes a view made by a constructor (its content group, its place, its touch
+  // listener): create calls it, and so do the factories of views that extend this one.
+  static void setup(const std::shared_ptr<ScrollView>& view);
 
  private:
   bool on_touch(const TouchEvent& e);
