@@ -68,4 +68,20 @@ TEST_F(AlertQueue, ASecondInitInstallsNothingMore) {
   EXPECT_EQ(alerts().open().size(), 1u);
 }
 
+TEST(AlertQueueLog, EachExtraAttemptThatFindsAnAlertOpenWritesOneErrorLine) {
+  harness::Options ios;
+  ios.profile = "ios";  // the error log lies in the documents folder
+  harness::Harness h(ios);
+  tiltmoss::fix_alert::init();
+  for (std::string t : {"one", "two", "three"}) engine::native::showAlert(t, "", {"OK"}, {});
+  h.advance_ms(100);
+  std::string log = h.read_document("error.log").value_or("");
+  size_t lines = 0;
+  for (size_t at = log.find("an alert is still open"); at != std::string::npos;
+       at = log.find("an alert is still open", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u);
+  EXPECT_EQ(h.rt().service<engine::Alerts>().open().size(), 1u);
+}
+
 }  // namespace
