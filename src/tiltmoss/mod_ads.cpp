@@ -21,6 +21,7 @@ struct State : ModuleState {
   bool task_list_showed = false;
   bool sas_show = false;
   bool banner_wanted = false;
+  bool test_rate = false;  // the console's "testrate", for the run
   std::weak_ptr<engine::Scene> banner_scene;
   std::vector<engine::TimerId> timers;
   ~State() override {
@@ -184,5 +185,8 @@ engine::json get_rate_data() {
   if (!rate.is_array() || rate.empty()) return nullptr;
   return rate.front();
 }
+
+void set_test_rate(bool on) { st().test_rate = on; }
+bool test_rate() { return st().test_rate; }
 
 }  // namespace tiltmoss::mod_ads

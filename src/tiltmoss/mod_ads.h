@@ -73,4 +73,9 @@ bool is_show_video_button(const std::string& key);
 // The first record of the stored rating list, or absent.
 engine::json get_rate_data();
 
+// The rating test flag (set by the console for the run): the promotion chain is then to open
+// the rating prompt every time it runs, whatever the prompt's own conditions.
+void set_test_rate(bool on);
+bool test_rate();
+
 }  // namespace tiltmoss::mod_ads

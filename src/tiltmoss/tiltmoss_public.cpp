@@ -2,7 +2,9 @@
 
 #include "tiltmoss/mod_ads.h"
 #include "tiltmoss/mod_ads_utils.h"
+#include "tiltmoss/mod_alert.h"
 #include "tiltmoss/mod_appinfo.h"
+#include "tiltmoss/mod_backdoor.h"
 #include "tiltmoss/mod_bag.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/mod_log_event.h"
@@ -35,6 +37,15 @@ void _log_use_tools(const engine::json& item) {
 bool is_task_fb_connected() {
   const engine::json v = mod_data::get("sys", "facebook_connected");
   return v.is_number() && v.get<double>() == 1;
+}
+
+void show_alert(const std::string& title, const std::string& content, const std::vector<std::string>& buttons,
+                scene_alert::OnComplete onComplete) {
+  mod_alert::show_alert(title, content, buttons, std::move(onComplete));
+}
+
+void dbg_set_back_door_button(const engine::DisplayObjectPtr& object) {
+  mod_backdoor::dbg_set_back_door_button(object);
 }
 
 bool is_show_embed(const std::string& tag) { return mod_ads::is_embed_show(tag); }

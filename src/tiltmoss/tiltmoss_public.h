@@ -7,10 +7,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/display_object.h"
 #include "engine/json.h"
 #include "engine/scene.h"
 #include "tiltmoss/mod_ads.h"
+#include "tiltmoss/scene_alert.h"
 #include "tiltmoss/tiltmoss_private.h"
 
 namespace tiltmoss {
@@ -38,6 +41,13 @@ void log_event(const std::string& name, const engine::json& params = nullptr);
 void _log_use_tools(const engine::json& item);
 // True only when "sys" "facebook_connected" holds the number 1.
 bool is_task_fb_connected();
+
+// Alerts and the debug console.
+// The framework's alert popup with one or two buttons; onComplete gets the native alert's record.
+void show_alert(const std::string& title, const std::string& content, const std::vector<std::string>& buttons,
+                scene_alert::OnComplete onComplete = {});
+// The object becomes the debug console's touch target (the main menu's "btn_admin").
+void dbg_set_back_door_button(const engine::DisplayObjectPtr& object);
 
 // Advertising and promotion.
 void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
