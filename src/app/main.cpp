@@ -4,8 +4,10 @@
 #include <chrono>
 #include <optional>
 
+#include "app/game_console.h"
 #include "app/mod_game_utils.h"
 #include "app/roundwork.h"
+#include "engine/display_shapes.h"
 #include "engine/events.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -25,6 +27,9 @@ namespace game::main {
 namespace {
 
 namespace lv = tiltmoss::mgr_level;
+
+// The placeholder menu's hidden console target, in the top-left corner.
+constexpr double kAdminSize = 100;
 
 std::optional<double> number(const engine::json& v) { return engine::to_number(v); }
 
@@ -106,11 +111,28 @@ bool tour_types() {
   return type == "rainglass" || type == "sagelight";
 }
 
-// Stands in for the main menu until it exists: an empty scene under its name.
+// Stands in for the main menu until it exists: a scene under its name that, like the menu,
+// arms its hidden "btn_admin" (an invisible corner of the screen) as the debug console's
+// target each time it is created.
 void register_placeholder_menu() {
   auto& sm = engine::scene::manager();
   if (sm.has_module(kMainMenu)) return;
-  sm.register_scene(kMainMenu, [](const std::string& name) { return std::make_shared<engine::Scene>(name); });
+  sm.register_scene(kMainMenu, [](const std::string& name) {
+    auto scene = std::make_shared<engine::Scene>(name);
+    std::weak_ptr<engine::Scene> weak = scene;
+    scene->handlers["on_create"] = [weak](const engine::json&) {
+      auto s = weak.lock();
+      if (!s) return;
+      auto admin = engine::Rect::create(kAdminSize, kAdminSize);
+      admin->set_anchorX(0);
+      admin->set_anchorY(0);
+      admin->set_isVisible(false);
+      admin->set_isHitTestable(true);
+      s->view()->insert(admin);
+      tiltmoss::dbg_set_back_door_button(admin);
+    };
+    return scene;
+  });
 }
 
 void on_system(const engine::SystemEvent& event) {
@@ -124,14 +146,24 @@ void on_system(const engine::SystemEvent& event) {
   });
 }
 
+std::string text_of(const engine::json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  return engine::is_absent(v) ? std::string() : v.dump();
+}
+
+// The framework's notifications that the game acts on: console commands the framework did not
+// know, and redeemed actions it left to the game.
 void on_framework_event(const engine::json& event) {
   const engine::json& phase = engine::field(event, "phase");
-  // The game's console commands and the redeem restore come with their own module; until
-  // then their events are only noted.
-  if (phase == "backdoor" && engine::truthy(engine::field(event, "is_error")))
-    tiltmoss::log::debug("game console command not handled:", engine::field(event, "type"));
-  else if (phase == "redeem")
-    tiltmoss::log::debug("redeem action not handled:", engine::field(event, "action"));
+  if (phase == "backdoor") {
+    if (engine::truthy(engine::field(event, "is_error")))
+      tiltmoss::mod_utils::scall([&] { game_console::run_command(text_of(engine::field(event, "type"))); });
+  } else if (phase == "redeem") {
+    tiltmoss::mod_utils::scall([&] {
+      info_game::handle_redeem(text_of(engine::field(event, "action")), text_of(engine::field(event, "reward_name")),
+                               engine::field(event, "reward_count"));
+    });
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/sqlite.h"
 #include "engine/stage.h"
 #include "tiltmoss/log.h"
+#include "tiltmoss/mgr_level.h"
 #include "tiltmoss/mgr_res.h"
 #include "tiltmoss/mod_utils.h"
 #include "tiltmoss/run.h"
@@ -219,6 +220,83 @@ bool find_word(const std::string& text) {
   for (char& c : word)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s.word_db->has_row("select word from dictionary where word = ?1", word);
+}
+
+// ---- redeem restore ----
+
+namespace {
+
+namespace lv = tiltmoss::mgr_level;
+
+// "S_N" as two whole numbers; nullopt for anything else.
+std::optional<std::pair<int, int>> stage_and_count(const std::string& pair) {
+  auto parts = tiltmoss::mod_utils::split("_", pair);
+  if (!parts || parts->size() != 2) return std::nullopt;
+  auto s = engine::to_number(json((*parts)[0]));
+  auto n = engine::to_number(json((*parts)[1]));
+  if (!s || !n || *s != std::floor(*s) || *n != std::floor(*n)) return std::nullopt;
+  return std::make_pair(static_cast<int>(*s), static_cast<int>(*n));
+}
+
+// The N-th level id of the stage (its last one when N is beyond them); nullopt when N < 1 or
+// the stage has no levels.
+std::optional<int> nth_level(int stage, int n) {
+  const std::vector<int>& ids = lv::get_stage_levelids(stage);
+  if (ids.empty() || n < 1) return std::nullopt;
+  return ids[static_cast<size_t>(std::min<int>(n, static_cast<int>(ids.size()))) - 1];
+}
+
+bool known_stage(int stage) {
+  const std::vector<int> ids = lv::get_stage_ids();
+  return std::find(ids.begin(), ids.end(), stage) != ids.end();
+}
+
+void restore_stages(const std::string& reward_name) {
+  auto pairs = tiltmoss::mod_utils::split("|", reward_name);
+  if (!pairs) return;
+  for (const std::string& text : *pairs) {
+    auto pair = stage_and_count(text);
+    if (!pair || !known_stage(pair->first)) {
+      tiltmoss::log::error("restore_level: no such stage pair", text);
+      continue;
+    }
+    const auto [stage, n] = *pair;
+    lv::set_stage_unlock(stage, false, true);
+    if (auto scene = engine::scene::manager().currentScene())
+      scene->deliver("reload_puzzle_list", json{{"locked_stageid", stage}, {"unlock_stageid", stage}});
+    const std::vector<int>& ids = lv::get_stage_levelids(stage);
+    auto last = nth_level(stage, n);
+    if (!last) continue;
+    for (int id = ids.front(); id <= *last; ++id) lv::set_level_unlock(id, true);
+  }
+}
+
+void restore_up_to(const std::string& reward_name) {
+  auto pair = stage_and_count(reward_name);
+  if (!pair || !known_stage(pair->first)) {
+    tiltmoss::log::error("restore_level: no such stage pair", reward_name);
+    return;
+  }
+  const auto [stage, n] = *pair;
+  for (int id = 1; id <= stage; ++id) lv::set_stage_unlock(id, false, true);
+  if (auto last = nth_level(stage, n))
+    for (int id = 1; id <= *last; ++id) lv::set_level_unlock(id, true);
+}
+
+}  // namespace
+
+void handle_redeem(const std::string& action, const std::string& reward_name, const engine::json&) {
+  tiltmoss::set_app_value("backdoorclear", 1);
+  if (action == "restore_level") {
+    // Whatever happens inside, the mark must not outlive the restore: later clears by play
+    // would no longer reach the game network.
+    tiltmoss::mod_utils::scall([&] {
+      if (game_type() == "rainglass") restore_stages(reward_name);
+      else restore_up_to(reward_name);
+      lv::save();
+    });
+  }
+  tiltmoss::set_app_value("backdoorclear", nullptr);
 }
 
 }  // namespace game::info_game

@@ -92,4 +92,11 @@ std::pair<engine::json, int> get_level_data(int level_id);
 // when the dictionary cannot be opened.
 bool find_word(const std::string& text);
 
+// A redeemed action the framework left to the game. "restore_level" opens the stages and levels
+// its reward name lists: "S_N" (stages 1 to S, levels up to the N-th of stage S), for rainglass
+// "S_N|S_N..." (each stage S with its first N levels); other actions do nothing. Progress is
+// written once; clears and stars stay as they were. A pair whose stage the catalogue lacks, or
+// that is not two whole numbers, is passed over; N beyond the stage's levels counts as all of them.
+void handle_redeem(const std::string& action, const std::string& reward_name, const engine::json& reward_count);
+
 }  // namespace game::info_game
