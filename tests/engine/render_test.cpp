@@ -252,6 +252,39 @@ TEST_F(RenderScene, SnapshotsRedrawOnlyWhenInvalidated) {
   EXPECT_FALSE(near(bg, 0x118AB2));
 }
 
+// An image held at a fade (a half-faded one and one nearly transparent, over a colour)
+// draws the same pixels frame after frame as in the frame it was first drawn in.
+TEST_F(RenderScene, AnImageHeldAtAFadeKeepsItsPixels) {
+  // Red F0, green rising from top to bottom, blue 40; its own alpha rises from left to right.
+  const std::string ramp = fixture::make_png(200, 100, [](int x, int y) {
+    return uint32_t(0xF0) << 24 | uint32_t(y * 2) << 16 | 0x40u << 8 | uint32_t(x * 255 / 199);
+  });
+  const std::string half_png = dir_.path() + "/half.png", faint_png = dir_.path() + "/faint.png";
+  ASSERT_TRUE(Files::write_atomic(half_png, ramp));
+  ASSERT_TRUE(Files::write_atomic(faint_png, ramp));
+  auto under = display::newRect(nullptr, 320, 300, 640, 600);
+  under->setFillColor(0x11 / 255.0, 0x8A / 255.0, 0xB2 / 255.0);
+  auto half = display::newImage(nullptr, half_png, 200, 200);
+  half->set_alpha(0.5);
+  auto faint = display::newImage(nullptr, faint_png, 440, 400);
+  faint->set_alpha(0.01);
+  engine::render::Offscreen out(640, 1136);
+  ASSERT_TRUE(out.ok());
+  out.draw(h_->rt());
+  auto first = out.pixels();
+  ASSERT_TRUE(first);
+  for (int i = 0; i < 3; ++i) out.draw(h_->rt());
+  auto later = out.pixels();
+  ASSERT_TRUE(later);
+  ASSERT_EQ(first->rgba.size(), later->rgba.size());
+  int worst = 0;
+  for (size_t i = 0; i < first->rgba.size(); ++i) worst = std::max(worst, std::abs(first->rgba[i] - later->rgba[i]));
+  EXPECT_LE(worst, 2);
+  // Near its opaque right edge, on its middle row (F0 64 40), half way to the blue beneath.
+  EXPECT_TRUE(near(at(*later, 200 + 98, 200), 0x807779, 6));
+  EXPECT_TRUE(near(at(*later, 440 + 98, 400), 0x118AB2, 4));  // nearly nothing of the faint one
+}
+
 }  // namespace
 
 namespace {

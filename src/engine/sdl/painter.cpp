@@ -102,10 +102,16 @@ std::vector<Point> circle_path(double cx, double cy, double radius) {
   return p;
 }
 
-Painter::Painter(SDL_Renderer* r) : renderer_(r) {}
+Painter::Painter(SDL_Renderer* r) : renderer_(r) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 Painter::~Painter() {
-  for (auto& [k, t] : textures_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : textures_) {
+    SDL_DestroyTexture(t.texture);
+    if (t.faded) SDL_DestroyTexture(t.faded);
+  }
   for (auto& [k, t] : text_) SDL_DestroyTexture(t.texture);
   for (auto& f : targets_) SDL_DestroyTexture(f.texture);
 }
@@ -127,6 +133,7 @@ void Painter::begin_frame() {
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.owner.expired()) {
       SDL_DestroyTexture(it->second.texture);
+      if (it->second.faded) SDL_DestroyTexture(it->second.faded);
       it = textures_.erase(it);
     } else {
       ++it;
@@ -306,6 +313,31 @@ Painter::CachedTexture* Painter::texture_for(const std::shared_ptr<const image::
   return &(textures_[bitmap->serial] = {bitmap, t, opaque});
 }
 
+SDL_Texture* Painter::steady_fade(CachedTexture& ct, const image::Bitmap& bitmap, Uint8 alpha) {
+  if (ct.faded && ct.faded_alpha == alpha) return ct.faded;
+  const bool steady = ct.last_alpha == alpha && ct.last_frame + 1 >= frame_;
+  ct.last_alpha = alpha;
+  ct.last_frame = frame_;
+  if (!steady) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, bitmap.width,
+                                     bitmap.height);
+  if (!t) return nullptr;
+  std::vector<uint8_t> rgba(bitmap.rgba);
+  // Rounded as the modulated blit rounds, so the copy draws what the modulation drew.
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = static_cast<uint8_t>(rgba[i] * alpha / 255);
+  std::vector<uint8_t> argb(rgba.size());
+  if (SDL_ConvertPixels(bitmap.width, bitmap.height, SDL_PIXELFORMAT_RGBA32, rgba.data(), bitmap.width * 4,
+                        SDL_PIXELFORMAT_ARGB8888, argb.data(), bitmap.width * 4) != 0 ||
+      SDL_UpdateTexture(t, nullptr, argb.data(), bitmap.width * 4) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  if (ct.faded) SDL_DestroyTexture(ct.faded);
+  ct.faded = t;
+  ct.faded_alpha = alpha;
+  return t;
+}
+
 void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap, const SDL_FRect& src,
                           const SDL_FRect& dst, Rgba tint, Blend blend) {
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || tint.a <= 0) return;
@@ -326,6 +358,12 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
     SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
     SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
                static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
+    if (software_ && blend == Blend::Normal && c.a < 255 && c.r == 255 && c.g == 255 && c.b == 255) {
+      if (SDL_Texture* faded = steady_fade(*ct, *bitmap, c.a)) {
+        t = faded;
+        c.a = 255;
+      }
+    }
     if (plain_copy)
       SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     else

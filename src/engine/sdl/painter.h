@@ -90,6 +90,12 @@ class Painter {
     std::weak_ptr<const image::Bitmap> owner;
     SDL_Texture* texture = nullptr;
     bool opaque = false;  // every pixel at full alpha
+    // In software, the texture with a steady opacity multiplied into its alpha (SDL's blit
+    // under an alpha modulation takes a slow generic path; per-pixel alpha alone a fast one).
+    SDL_Texture* faded = nullptr;
+    Uint8 faded_alpha = 0;
+    Uint8 last_alpha = 255;  // the opacity of the latest draw, and its frame
+    uint64_t last_frame = 0;
   };
   struct TextTexture {
     SDL_Texture* texture = nullptr;
@@ -105,6 +111,9 @@ class Painter {
   bool copy_rotated(SDL_Texture* t, const Affine& m, const SDL_FRect& src, const SDL_FRect& dst, SDL_Color c,
                     Blend blend);
   CachedTexture* texture_for(const std::shared_ptr<const image::Bitmap>& bitmap);
+  // The faded copy for a draw at alpha, made once the same alpha was drawn in this or the last
+  // frame (a fade in progress changes it every frame and keeps the modulated blit); else null.
+  SDL_Texture* steady_fade(CachedTexture& ct, const image::Bitmap& bitmap, Uint8 alpha);
   void set_blend(SDL_Texture* t, Blend blend);
   void set_draw_blend(Blend blend);
   void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, Blend blend);
@@ -116,6 +125,7 @@ class Painter {
   std::vector<SDL_Rect> clips_;
   std::vector<TargetFrame> targets_;
   uint64_t frame_ = 0;
+  bool software_ = false;
 };
 
 }  // namespace engine::sdl
