@@ -194,6 +194,8 @@ double resident_mb() {
 // The process as it stands in the game scene: the real start-up of rainglass, whose first
 // scene is the game scene on level 1, the level loaded and a second of frames drawn by the
 // software renderer at 640 x 1136.
+// The figure is the whole process's: run it alone (--benchmark_filter=ResidentMemory), since
+// memory the benchmarks before it used stays resident.
 void BM_GameSceneResidentMemory(benchmark::State& state) {
   harness::Options o;
   o.app = "rainglass";
