@@ -12,6 +12,7 @@
 #include "tiltmoss/log.h"
 #include "tiltmoss/mgr_audio.h"
 #include "tiltmoss/mgr_res.h"
+#include "tiltmoss/mgr_tui_0.h"
 #include "tiltmoss/mod_bmflabel.h"
 #include "tiltmoss/mod_imagesheet.h"
 #include "tiltmoss/mod_utils_press.h"
@@ -96,6 +97,12 @@ std::string TuiEvent::target_id() const {
 }
 
 Node* node(const DisplayObjectPtr& obj) { return obj ? node(obj.get()) : nullptr; }
+Node& attach_node(const DisplayObjectPtr& obj, const std::string& kind) {
+  auto n = std::make_shared<Node>();
+  if (!kind.empty()) n->tui_type = kind;
+  obj->attach(kNodeField, n);
+  return *n;
+}
 Node* node(const engine::DisplayObject* obj) {
   if (!obj) return nullptr;
   return obj->attachment<Node>(kNodeField).get();
@@ -211,6 +218,7 @@ engine::Point calc_position(const DisplayObjectPtr& obj, const json& entry, cons
 void tui_updateLayout(const DisplayObjectPtr& obj, const DisplayObjectPtr& given) {
   Node* n = node(obj);
   if (!n) return;
+  if (n->legacy) return mgr_tui_0::tui_updateLayout(obj, given);
   DisplayObjectPtr parent = resolve_parent(obj, given);
   if (n->tui_type == std::string("group") || n->tui_type == std::string("tui") ||
       n->tui_type == std::string("container")) {
@@ -361,13 +369,6 @@ double play_autoplay(const DisplayObjectPtr& obj, std::optional<int> loops, c_ti
 // ---------------------------------------------------------------- the builder
 
 namespace {
-
-Node& attach_node(const DisplayObjectPtr& obj, const std::string& kind) {
-  auto n = std::make_shared<Node>();
-  if (!kind.empty()) n->tui_type = kind;
-  obj->attach(kNodeField, n);
-  return *n;
-}
 
 bool call_handler(const LoadOptionsPtr& opts, const TuiEvent& e) {
   if (!opts || !opts->onTUIEvent) return false;
@@ -958,8 +959,7 @@ DisplayObjectPtr loadtui(const std::string& path, Handler handler, LoadOptionsPt
   const json& ver = engine::field(*tree, "ver");
   if (!ver.is_number() || ver.get<double>() < 3) {
     log::debug("use old mgr_tui0 ", path, ver);
-    log::error("layout", path, "is of an older format, which this program does not build");
-    return nullptr;
+    return mgr_tui_0::loadtui(path, std::move(handler), std::move(opts));
   }
   if (!opts) opts = std::make_shared<LoadOptions>();
   opts->ver = ver;

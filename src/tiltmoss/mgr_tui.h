@@ -76,16 +76,22 @@ struct Node {
   engine::json xoldScale, yoldScale;                       // buttons: scales before a press
   std::optional<std::pair<double, double>> breath_base;    // buttons: the pulse's base scales
 
+  // Nodes of older files (mgr_tui_0): placed by a reference point instead of calc_position.
+  bool legacy = false;
+  double xReference = 0, yReference = 0;
+
   LoadOptionsPtr opts;
 };
 
 // The node fields of obj; null for an object the builder did not make.
 Node* node(const engine::DisplayObjectPtr& obj);
 Node* node(const engine::DisplayObject* obj);
+// Makes obj a layout node of kind (empty: no kind) and gives its fields.
+Node& attach_node(const engine::DisplayObjectPtr& obj, const std::string& kind);
 
 // Builds the layout file at path (a game layout "ccb/...", or a framework one containing
-// "tiltmoss"). Null when the file cannot be read; a file below version 3 is not built (the
-// legacy builder is not part of this program) and gives null with a log line.
+// "tiltmoss"). Null when the file cannot be read. A file without "ver" or below version 3 is
+// handed, with the same handler and options, to the older files' builder (mgr_tui_0).
 engine::DisplayObjectPtr loadtui(const std::string& path, Handler handler = nullptr, LoadOptionsPtr opts = nullptr);
 // Hands the bitmap font files listed under "font_files" of table to the bitmap-font labels'
 // preload; anything else in the table is ignored.
@@ -101,6 +107,7 @@ void set_child_text(const engine::DisplayObjectPtr& obj, const std::string& id, 
 void tui_removeSelf(const engine::DisplayObjectPtr& obj);
 engine::Point calc_position(const engine::DisplayObjectPtr& obj, const engine::json& entry = nullptr,
                             const engine::DisplayObjectPtr& parent = nullptr);
+// A node of an older file is placed by the older rules (mgr_tui_0::tui_updateLayout).
 void tui_updateLayout(const engine::DisplayObjectPtr& obj, const engine::DisplayObjectPtr& parent = nullptr);
 void tui_updateChildrenLayout(const engine::DisplayObjectPtr& obj);
 void fillTimeLineSet(const engine::DisplayObjectPtr& obj, const std::shared_ptr<c_timeline>& timeline, int sequence_id);

@@ -181,7 +181,7 @@ TEST_F(TuiFixture, NestedFilesAndFailures) {
   ASSERT_TRUE(name);
   EXPECT_EQ(mgr_tui::get_full_id(name), "inner.root.lbl_name");
   EXPECT_NE(error_log().find("tui_file not found"), std::string::npos);
-  EXPECT_FALSE(load("ccb/old.tui"));
+  EXPECT_TRUE(load("ccb/old.tui"));  // built by the older files' builder
   EXPECT_FALSE(load("ccb/none.tui"));
   EXPECT_NE(error_log().find("!!!error in load tui ccb/none.tui  not exist"), std::string::npos);
   // Two loads of one file are independent trees.
