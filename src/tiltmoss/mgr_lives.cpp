@@ -60,8 +60,9 @@ void write_count() {
 
 void change_handling() {
   State& s = st();
-  mod_utils::dispatch_event_to_all_scene_and_popup(
-      {{"name", "tiltmossEvent"}, {"phase", "lives"}, {"type", "change"}, {"is_full", s.count >= s.max}});
+  // A failing listener must not keep the notification from being replaced.
+  engine::json event = {{"name", "tiltmossEvent"}, {"phase", "lives"}, {"type", "change"}, {"is_full", s.count >= s.max}};
+  mod_utils::scall([&] { mod_utils::dispatch_event_to_all_scene_and_popup(event); });
   mod_notification::cancel_notification();
   if (s.count < s.max && s.refill)
     mod_notification::show_notification_with_delay(static_cast<double>(*s.refill) * (s.max - s.count),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,22 @@ TEST(Lives, TheSimulatorSchedulesNoNotification) {
   EXPECT_EQ(lives::get_lives(), 1);
   EXPECT_EQ(r.events.size(), 1u);
   EXPECT_TRUE(r.notifications().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lives, AFailingEventListenerLeavesTheNotificationReplaced) {
+  harness::Harness h;
+  h.write_document("appparams_google.jsn", json({{"lives_max", 5}, {"lives_refilltime", 600}}).dump());
+  h.rt().service<engine::Events>().add_listener("tiltmossEvent", [](const json&) { throw std::runtime_error("x"); });
+  tiltmoss::load_root().init(nullptr);
+  EXPECT_TRUE(lives::consume_lives());
+  auto& scheduled = h.rt().service<engine::LocalNotifications>().scheduled();
+  ASSERT_EQ(scheduled.size(), 1u);
+  EXPECT_EQ(scheduled[0].delay_seconds, 600);
+  EXPECT_EQ(tiltmoss::mod_data::get("app", "lives"), 4);
 }
 
 }  // namespace
