@@ -182,9 +182,12 @@ TEST_P(Older, NodesArePlacedByTheirReferencePoints) {
 TEST_P(Newer, KindsSizesAndCommonKeys) {
   auto opts = std::make_shared<mgr_tui::LoadOptions>();
   opts->auto_play = 1;
+  opts->root_parent_width = 100;
+  opts->root_parent_height = 100;
   auto root = load("ccb/legacy_screen.tui", opts);
   ASSERT_TRUE(root);
-  // Without a size entry a group is the whole parent box; the root's is the content area.
+  // Without a size entry a group is the whole parent box; the root's is the content area,
+  // whatever the options say.
   auto full = find(root, "grp_full");
   EXPECT_DOUBLE_EQ(*mgr_tui::node(full)->tui_content_width, 320);
   EXPECT_DOUBLE_EQ(*mgr_tui::node(full)->tui_content_height, 480);
