@@ -106,7 +106,14 @@ TEST_F(Console, ThirtyQuickTouchesOpenThePrompt) {
   ASSERT_EQ(popup->bg->numChildren(), 1);
   EXPECT_EQ(popup->bg->child(0)->alpha(), 0);
   ASSERT_TRUE(mod_input_prompt::field());
-  EXPECT_EQ(h.rt().service<engine::TextInput>().focus(), mod_input_prompt::field()->field());
+  auto& keyboard = h.rt().service<engine::TextInput>();
+  EXPECT_EQ(keyboard.focus(), mod_input_prompt::field()->field());
+  // The return key closes the keyboard and keeps the text.
+  keyboard.type("uuid");
+  keyboard.submit();
+  h.frames(1);
+  EXPECT_FALSE(keyboard.focus());
+  EXPECT_EQ(mod_input_prompt::field()->getText(), "uuid");
   // The back key leaves it open.
   h.advance_ms(100);
   h.back_key();
