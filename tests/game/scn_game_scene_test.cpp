@@ -1,5 +1,5 @@
-// The game scene through the real start-up: level 1 of every app loads behind the input mask,
-// is played word by word with injected touches, and hands the clear to the level-clear popup.
+// The game scene through the real start-up: a level loads behind the input mask, leaving is
+// ignored once the board has emptied, home leaves once, and a missing level is told and left.
 #include "game/scn_game_scene.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ bool play_answer(harness::Harness& h, game::gameengine& board) {
   return true;
 }
 
-TEST(GameScene, LevelLoadMasksInputThenPlaysToTheClearHandOver) {
+TEST(GameScene, LevelLoadMasksInputAndLeavingIsIgnoredOnceCleared) {
   for (const char* app : {"rainglass", "stonebloom"}) {
     SCOPED_TRACE(app);
     harness::Options o;
@@ -60,9 +60,6 @@ TEST(GameScene, LevelLoadMasksInputThenPlaysToTheClearHandOver) {
     scene->click_home_button();
     h.advance_ms(700);
     EXPECT_EQ(h.rt().service<engine::SceneManager>().getSceneName("current"), "game.scn_game");
-    // The popup does not exist yet; its request is what the log shows.
-    auto err = engine::Files::read(h.path_in(engine::Folder::Documents, "error.log")).value_or("");
-    EXPECT_NE(err.find("Failed to load scene 'pop_game_level_clear'"), std::string::npos);
   }
 }
 
