@@ -1,5 +1,6 @@
 #include "tiltmoss/mgr_tui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -640,7 +641,11 @@ DisplayObjectPtr new_animation(const json& nobj) {
   if (!need(nobj, {"image"}, "animation")) return nullptr;
   const json& image = nobj["image"];
   if (present(nobj, "s_name") && present(nobj, "s_start") && present(nobj, "s_numFrames")) {
-    std::string path = resource_path("res/" + text_of(item(image, 1)));
+    // The strip lies under "res/" as named, with no game-folder copy looked for.
+    std::string path = engine::Runtime::current()
+                           .files()
+                           .path_for("res/" + text_of(item(image, 1)), engine::Folder::Resource)
+                           .value_or("");
     auto sheet = engine::ImageSheet::create(
         path, json{{"width", num(engine::field(nobj, "s_width"))},
                    {"height", num(engine::field(nobj, "s_height"))},
@@ -793,6 +798,34 @@ std::shared_ptr<json> read_tree(const std::string& path) {
   return tree;
 }
 
+// The files being built, outermost first. Builds run to completion on the one thread, so the
+// list is balanced between loads; a file that nests itself, directly or further down, would
+// never end and is built only once.
+std::vector<std::string>& files_being_built() {
+  static thread_local std::vector<std::string> files;
+  return files;
+}
+
+struct Building {
+  explicit Building(const std::string& path) { files_being_built().push_back(path); }
+  ~Building() { files_being_built().pop_back(); }
+  Building(const Building&) = delete;
+  Building& operator=(const Building&) = delete;
+};
+
+// The nested file to build, or null (with its log line) when it cannot be read or is already
+// being built further up.
+std::shared_ptr<json> nested_tree(const std::string& path) {
+  const auto& building = files_being_built();
+  if (std::find(building.begin(), building.end(), path) != building.end()) {
+    log::error("layout " + path + " nests itself, not built again");
+    return nullptr;
+  }
+  auto tree = read_tree(path);
+  if (!tree) log::error("tui_file not found", path);
+  return tree;
+}
+
 void give_sequences(const DisplayObjectPtr& owner, const json& tree) {
   Node* n = node(owner);
   if (!n) return;
@@ -807,11 +840,9 @@ DisplayObjectPtr new_tui(const json& nobj, const DisplayObjectPtr& parent, const
   attach_node(g, "tui");
   assemble(g, nobj, parent, b, filename);
   std::string path = text_of(nobj["tui"]);
-  auto tree = read_tree(path);
-  if (!tree) {
-    log::error("tui_file not found", path);
-    return g;
-  }
+  auto tree = nested_tree(path);
+  if (!tree) return g;
+  Building guard(path);
   Builder nested{b.opts, tree};
   give_sequences(g, *tree);
   if (auto root = build(*tree, g, nested, file_name_of(path))) g->insert(root);
@@ -845,11 +876,9 @@ DisplayObjectPtr new_scrollview(const json& nobj, const DisplayObjectPtr& parent
   n.tui_content_height = h;
   assemble(sv, nobj, parent, b, filename);
   std::string path = text_of(nobj["tui"]);
-  auto tree = read_tree(path);
-  if (!tree) {
-    log::error("tui_file not found", path);
-    return sv;
-  }
+  auto tree = nested_tree(path);
+  if (!tree) return sv;
+  Building guard(path);
   Builder content{b.opts, tree};
   auto root = build(*tree, nullptr, content, file_name_of(path));
   if (!root) return sv;
@@ -965,7 +994,11 @@ DisplayObjectPtr loadtui(const std::string& path, Handler handler, LoadOptionsPt
   opts->ver = ver;
   opts->onTUIEvent = handler ? handler : Handler([](const TuiEvent&) { return false; });
   Builder b{opts, tree};
-  auto root = build(*tree, nullptr, b, file_name_of(path));
+  DisplayObjectPtr root;
+  {
+    Building guard(path);
+    root = build(*tree, nullptr, b, file_name_of(path));
+  }
   if (!root) return nullptr;
   give_sequences(root, *tree);
   if (!engine::is_absent(opts->auto_play)) {

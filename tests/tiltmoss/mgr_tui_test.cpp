@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/display_image.h"
 #include "engine/emitter.h"
 #include "engine/widget_scrollview.h"
 #include "tiltmoss/mgr_lang.h"
@@ -188,6 +189,29 @@ TEST_F(TuiFixture, NestedFilesAndFailures) {
   auto a = load("ccb/screen.tui"), b = load("ccb/screen.tui");
   mgr_tui::set_child_visible(a, "grp_bg", false);
   EXPECT_TRUE(mgr_tui::tui_all(b, "grp_bg")->isVisible());
+}
+
+TEST_F(TuiFixture, AFileThatNestsItselfIsBuiltOnce) {
+  auto root = load("ccb/self.tui");
+  ASSERT_TRUE(root);
+  auto again = mgr_tui::tui_all(root, "again");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(std::static_pointer_cast<engine::Group>(again)->numChildren(), 0);
+  EXPECT_NE(error_log().find("layout ccb/self.tui nests itself, not built again"), std::string::npos);
+  EXPECT_TRUE(load("ccb/self.tui"));  // and again, from the top
+}
+
+TEST_F(TuiFixture, AFrameStripAnimationPlaysItsFramesFromTheResourceFolder) {
+  auto root = load("ccb/strip.tui");
+  ASSERT_TRUE(root);
+  auto anim = std::dynamic_pointer_cast<engine::Sprite>(mgr_tui::tui_all(root, "anim"));
+  ASSERT_TRUE(anim);
+  EXPECT_EQ(anim->numFrames(), 4);
+  EXPECT_DOUBLE_EQ(anim->width(), 10);
+  const int first = anim->frame();
+  h.advance_ms(150);
+  EXPECT_NE(anim->frame(), first);
+  EXPECT_EQ(error_log().find("animation strip missing"), std::string::npos);
 }
 
 TEST_F(TuiFixture, LabelTextsComeFromTheLanguageByTheirParentsFullId) {
