@@ -61,7 +61,8 @@ struct State : ModuleState {
 
 State& st() { return tk_require<State>(); }
 
-// Timer and transition callbacks outlive nothing: they reach the state only while a run is on.
+// Timers and transitions belong to the runtime, which outlives the run: their callbacks reach
+// the state only while a run is on.
 State* live() { return Run::current_or_null() ? &st() : nullptr; }
 
 double num(const json& v, double fallback) { return engine::to_number(v).value_or(fallback); }
@@ -98,10 +99,7 @@ void clear_step(State& s) {
 }
 
 // An image of the guide, resolved as any game resource, put into the guide group.
-engine::ImagePtr guide_image(State& s, const std::string& name) {
-  auto img = mgr_res::newImage(json(name), s.group);
-  return img;
-}
+engine::ImagePtr guide_image(State& s, const std::string& name) { return mgr_res::newImage(json(name), s.group); }
 
 // The arrow moves from its rest to its bounce point and back, each leg taking the leg time in
 // force when the leg starts, until it is removed.
@@ -195,6 +193,8 @@ void fly(const engine::Point hand_from, const engine::Point hand_to, const engin
     if (!st || !ghost) return;
     ghost->set_isVisible(false);
     auto& rt = engine::Runtime::current();
+    // Only the timers of this round are kept: the flight repeats for as long as the step shows.
+    std::erase_if(st->flight, [&rt](engine::TimerId id) { return !rt.timer_active(id); });
     st->flight.push_back(rt.perform_with_delay(200, [=](const engine::TimerEvent&) {
       auto hand = wh.lock();
       auto gh = wg.lock();
