@@ -369,8 +369,6 @@ double play_autoplay(const DisplayObjectPtr& obj, std::optional<int> loops, c_ti
 
 // ---------------------------------------------------------------- the builder
 
-namespace {
-
 bool call_handler(const LoadOptionsPtr& opts, const TuiEvent& e) {
   if (!opts || !opts->onTUIEvent) return false;
   auto r = mod_utils::scall(opts->onTUIEvent, e);
@@ -388,6 +386,59 @@ void make_touchable(const DisplayObjectPtr& obj, const LoadOptionsPtr& opts) {
     return call_handler(opts, t);
   });
 }
+
+engine::widget::ScrollViewOptions scrollview_options(const json& nobj, double w, double h, const LoadOptionsPtr& opts,
+                                                     const ScrollViewHolder& holder) {
+  engine::widget::ScrollViewOptions o;
+  o.width = w;
+  o.height = h;
+  o.scrollWidth = w;
+  o.scrollHeight = h;
+  const json& dir = engine::field(nobj, "direction");
+  if (dir == 0) o.verticalScrollDisabled = true;
+  if (dir == 1) o.horizontalScrollDisabled = true;
+  if (engine::field(nobj, "bounces") == false) o.isBounceEnabled = false;
+  o.listener = [holder, opts](const engine::widget::ScrollEvent& e) {
+    TuiEvent t{"scroll", e.phase, holder->lock(), e.x, e.y, e.xStart, e.yStart, e.id};
+    t.direction = e.direction;
+    return call_handler(opts, t);
+  };
+  return o;
+}
+
+void give_text_ops(Node& n, const std::shared_ptr<mod_bmflabel::BMFLabel>& label) {
+  std::weak_ptr<mod_bmflabel::BMFLabel> wl = label;
+  n.setText = [wl](const std::string& t) {
+    if (auto l = wl.lock()) l->setText(t);
+  };
+  n.getText = [wl]() {
+    auto l = wl.lock();
+    return l ? l->text() : std::string();
+  };
+}
+
+void give_text_ops(Node& n, const std::shared_ptr<ui_text::InputText>& input) {
+  std::weak_ptr<ui_text::InputText> wi = input;
+  n.setText = [wi](const std::string& t) {
+    if (auto i = wi.lock()) i->setText(t);
+  };
+  n.getText = [wi]() {
+    auto i = wi.lock();
+    return i ? i->getText() : std::string();
+  };
+  n.setPos = [wi](double x, double y) {
+    if (auto i = wi.lock()) i->setPos(x, y);
+  };
+}
+
+void fit_scroll_area(engine::widget::ScrollView& sv) {
+  // With the box alone, content taller or wider than the view could not be reached.
+  engine::Bounds extent = sv.content()->localBounds();
+  if (extent.xMax > sv.scrollWidth()) sv.setScrollWidth(extent.xMax);
+  if (extent.yMax > sv.scrollHeight()) sv.setScrollHeight(extent.yMax);
+}
+
+namespace {
 
 // The common set-up of every kind, after the constructor made the object.
 void assemble(const DisplayObjectPtr& obj, const json& nobj, const DisplayObjectPtr& parent, const Builder& b,
@@ -739,15 +790,7 @@ DisplayObjectPtr new_labelbmf(const json& nobj, const DisplayObjectPtr& parent) 
                                          text_of(engine::field(nobj, "align"), "center"),
                                          text_of(engine::field(nobj, "valign"), "middle"));
   if (!label) return nullptr;
-  Node& n = attach_node(label, "labelbmf");
-  std::weak_ptr<mod_bmflabel::BMFLabel> wl = label;
-  n.setText = [wl](const std::string& t) {
-    if (auto l = wl.lock()) l->setText(t);
-  };
-  n.getText = [wl]() {
-    auto l = wl.lock();
-    return l ? l->text() : std::string();
-  };
+  give_text_ops(attach_node(label, "labelbmf"), label);
   return label;
 }
 
@@ -772,17 +815,7 @@ DisplayObjectPtr new_inputtext(const json& nobj) {
   Node& n = attach_node(input, "inputtext");
   n.tui_content_width = w;
   n.tui_content_height = h;
-  std::weak_ptr<ui_text::InputText> wi = input;
-  n.setText = [wi](const std::string& t) {
-    if (auto i = wi.lock()) i->setText(t);
-  };
-  n.getText = [wi]() {
-    auto i = wi.lock();
-    return i ? i->getText() : std::string();
-  };
-  n.setPos = [wi](double x, double y) {
-    if (auto i = wi.lock()) i->setPos(x, y);
-  };
+  give_text_ops(n, input);
   return input;
 }
 
@@ -853,23 +886,8 @@ DisplayObjectPtr new_scrollview(const json& nobj, const DisplayObjectPtr& parent
                                 const std::string& filename) {
   if (!need(nobj, {"tui"}, "scrollview")) return nullptr;
   auto [w, h] = box_of(nobj, parent, b.opts);
-  engine::widget::ScrollViewOptions o;
-  o.width = w;
-  o.height = h;
-  o.scrollWidth = w;
-  o.scrollHeight = h;
-  const json& dir = engine::field(nobj, "direction");
-  if (dir == 0) o.verticalScrollDisabled = true;
-  if (dir == 1) o.horizontalScrollDisabled = true;
-  if (engine::field(nobj, "bounces") == false) o.isBounceEnabled = false;
   auto holder = std::make_shared<std::weak_ptr<engine::widget::ScrollView>>();
-  LoadOptionsPtr opts = b.opts;
-  o.listener = [holder, opts](const engine::widget::ScrollEvent& e) {
-    TuiEvent t{"scroll", e.phase, holder->lock(), e.x, e.y, e.xStart, e.yStart, e.id};
-    t.direction = e.direction;
-    return call_handler(opts, t);
-  };
-  auto sv = engine::widget::ScrollView::create(o);
+  auto sv = engine::widget::ScrollView::create(scrollview_options(nobj, w, h, b.opts, holder));
   *holder = sv;
   Node& n = attach_node(sv, "scrollview");
   n.tui_content_width = w;
@@ -889,11 +907,7 @@ DisplayObjectPtr new_scrollview(const json& nobj, const DisplayObjectPtr& parent
   root->set_anchorY(0.5);
   root->set_y(0);
   sv->insertContent(root);
-  // The scrolling area grows to hold the content, as the box alone would leave a content
-  // taller or wider than the view unreachable.
-  engine::Bounds extent = sv->content()->localBounds();
-  if (extent.xMax > sv->scrollWidth()) sv->setScrollWidth(extent.xMax);
-  if (extent.yMax > sv->scrollHeight()) sv->setScrollHeight(extent.yMax);
+  fit_scroll_area(*sv);
   return sv;
 }
 

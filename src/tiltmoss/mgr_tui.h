@@ -14,7 +14,15 @@
 
 #include "engine/display_group.h"
 #include "engine/json.h"
+#include "engine/widget_scrollview.h"
 #include "tiltmoss/c_timeline.h"
+
+namespace tiltmoss::ui_text {
+class InputText;
+}
+namespace tiltmoss::mod_bmflabel {
+class BMFLabel;
+}
 
 namespace tiltmoss::mgr_tui {
 
@@ -88,6 +96,23 @@ Node* node(const engine::DisplayObjectPtr& obj);
 Node* node(const engine::DisplayObject* obj);
 // Makes obj a layout node of kind (empty: no kind) and gives its fields.
 Node& attach_node(const engine::DisplayObjectPtr& obj, const std::string& kind);
+
+// ---- shared by the builders of both file formats ----
+// Hands a layout event to the load's handler, protected; true when the handler took it.
+bool call_handler(const LoadOptionsPtr& opts, const TuiEvent& e);
+// Sends obj's touches and taps to the load's handler.
+void make_touchable(const engine::DisplayObjectPtr& obj, const LoadOptionsPtr& opts);
+// The options of a scroll view node of box w x h ("direction", "bounces"), its scrolls sent to
+// the load's handler as "scroll" events from the view that holder is given once made.
+using ScrollViewHolder = std::shared_ptr<std::weak_ptr<engine::widget::ScrollView>>;
+engine::widget::ScrollViewOptions scrollview_options(const engine::json& nobj, double w, double h,
+                                                     const LoadOptionsPtr& opts, const ScrollViewHolder& holder);
+// Grows the scrolling area to hold the content.
+void fit_scroll_area(engine::widget::ScrollView& sv);
+// The text operations of a bitmap-font label node and of a text input node (which can also
+// be moved); they hold their object weakly.
+void give_text_ops(Node& n, const std::shared_ptr<mod_bmflabel::BMFLabel>& label);
+void give_text_ops(Node& n, const std::shared_ptr<ui_text::InputText>& input);
 
 // Builds the layout file at path (a game layout "ccb/...", or a framework one containing
 // "tiltmoss"). Null when the file cannot be read. A file without "ver" or below version 3 is

@@ -139,22 +139,8 @@ struct Build {
 
 DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const Build& b);
 
-bool call_handler(const LoadOptionsPtr& opts, const TuiEvent& e) {
-  auto r = mod_utils::scall(opts->onTUIEvent, e);
-  return r.ok && r.value && *r.value;
-}
-
-void make_touchable(const DisplayObjectPtr& obj, const LoadOptionsPtr& opts) {
-  std::weak_ptr<engine::DisplayObject> weak = obj;
-  obj->add_touch_listener([weak, opts](const engine::TouchEvent& e) {
-    return call_handler(opts, TuiEvent{"touch", e.phase, weak.lock(), e.x, e.y, e.xStart, e.yStart, e.id});
-  });
-  obj->add_tap_listener([weak, opts](const engine::TapEvent& e) {
-    TuiEvent t{"tap", "ended", weak.lock(), e.x, e.y, e.x, e.y};
-    t.numTaps = e.numTaps;
-    return call_handler(opts, t);
-  });
-}
+using mgr_tui::call_handler;
+using mgr_tui::make_touchable;
 
 void assemble(const DisplayObjectPtr& obj, const json& nobj, const DisplayObjectPtr& parent, const Build& b) {
   Node* n = mgr_tui::node(obj);
@@ -341,15 +327,7 @@ DisplayObjectPtr new_labelbmf(const json& nobj) {
   s.text_effects->loadCharset(font, mgr_res::getFileNameArray(font));
   if (!s.text_effects->charsets[font]) log::error("bitmap font missing", font);
   auto label = s.text_effects->newText(text_of(engine::field(nobj, "text")), font);
-  Node& n = mgr_tui::attach_node(label, "labelbmf");
-  std::weak_ptr<mod_bmflabel::BMFLabel> wl = label;
-  n.setText = [wl](const std::string& t) {
-    if (auto l = wl.lock()) l->setText(t);
-  };
-  n.getText = [wl]() {
-    auto l = wl.lock();
-    return l ? l->text() : std::string();
-  };
+  mgr_tui::give_text_ops(mgr_tui::attach_node(label, "labelbmf"), label);
   return label;
 }
 
@@ -373,18 +351,7 @@ DisplayObjectPtr new_inputtext(const json& nobj) {
     if (e.phase == "began") log::debug("begin");
   };
   auto input = ui_text::newText(o);
-  Node& n = mgr_tui::attach_node(input, "inputtext");
-  std::weak_ptr<ui_text::InputText> wi = input;
-  n.setText = [wi](const std::string& t) {
-    if (auto i = wi.lock()) i->setText(t);
-  };
-  n.getText = [wi]() {
-    auto i = wi.lock();
-    return i ? i->getText() : std::string();
-  };
-  n.setPos = [wi](double x, double y) {
-    if (auto i = wi.lock()) i->setPos(x, y);
-  };
+  mgr_tui::give_text_ops(mgr_tui::attach_node(input, "inputtext"), input);
   return input;
 }
 
@@ -424,22 +391,8 @@ DisplayObjectPtr new_scrollview(const json& nobj, const DisplayObjectPtr& parent
   if (!need(nobj, {"tui"}, "scrollview")) return nullptr;
   auto [w, h] = _calcContentSize(
       present(nobj, "boxsize") ? nobj["boxsize"] : engine::field(nobj, "contentsize"), parent);
-  engine::widget::ScrollViewOptions o;
-  o.width = w;
-  o.height = h;
-  o.scrollWidth = w;
-  o.scrollHeight = h;
-  const json& dir = engine::field(nobj, "direction");
-  if (dir == 0) o.verticalScrollDisabled = true;
-  if (dir == 1) o.horizontalScrollDisabled = true;
-  if (engine::field(nobj, "bounces") == false) o.isBounceEnabled = false;
   auto holder = std::make_shared<std::weak_ptr<engine::widget::ScrollView>>();
-  LoadOptionsPtr opts = b.opts;
-  o.listener = [holder, opts](const engine::widget::ScrollEvent& e) {
-    TuiEvent t{"scroll", e.phase, holder->lock(), e.x, e.y, e.xStart, e.yStart, e.id};
-    t.direction = e.direction;
-    return call_handler(opts, t);
-  };
+  engine::widget::ScrollViewOptions o = mgr_tui::scrollview_options(nobj, w, h, b.opts, holder);
   State& s = st();
   auto sv = s.alt_scroll_widget ? s.alt_scroll_widget(o) : engine::widget::ScrollView::create(o);
   if (!sv) return nullptr;
@@ -459,11 +412,7 @@ DisplayObjectPtr new_scrollview(const json& nobj, const DisplayObjectPtr& parent
   if (!syscfg::graphic2()) mgr_tui::node(root)->yReference = 0;
   root->set_y(0);
   sv->insertContent(root);
-  // The scrolling area grows to hold the content: with the box alone, content taller or wider
-  // than the view could not be reached.
-  engine::Bounds extent = sv->content()->localBounds();
-  if (extent.xMax > sv->scrollWidth()) sv->setScrollWidth(extent.xMax);
-  if (extent.yMax > sv->scrollHeight()) sv->setScrollHeight(extent.yMax);
+  mgr_tui::fit_scroll_area(*sv);
   return sv;
 }
 
