@@ -63,21 +63,48 @@ TEST(GameScene, LevelLoadMasksInputAndLeavingIsIgnoredOnceCleared) {
   }
 }
 
-TEST(GameScene, HomeLeavesOnceForTheMap) {
-  harness::Options o;
-  o.app = "stonebloom";
-  o.profile = "simulator";
-  o.start_game = true;
-  harness::Harness h(o);
-  auto scene = harness::open_game_scene(h);
-  ASSERT_TRUE(scene);
-  h.advance_ms(2100);
-  std::vector<std::string> asked;
-  harness::record_scene_changes(h, asked);
-  scene->click_home_button();
-  scene->click_home_button();
-  h.advance_ms(700);
-  EXPECT_EQ(asked, std::vector<std::string>{"map.scn_map"});
+TEST(GameScene, HomeLeavesOncePerGameTypeWithItsOptions) {
+  struct Case {
+    const char* app;
+    const char* scene;
+    engine::json options;
+  };
+  const Case cases[] = {
+      {"stonebloom", "map.scn_map",
+       {{"effect", "fade"}, {"time", 0}, {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}}}}},
+      {"bellpath", "map.scn_map",
+       {{"effect", "fade"}, {"time", 0}, {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}}}}},
+      {"shellcove", "map.scn_map",
+       {{"effect", "slideRight"}, {"time", 500}, {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}}}}},
+      {"rainglass", "main.scn_stage_levels",
+       {{"effect", "slideRight"}, {"time", 500}, {"params", {{"openstage", 1}, {"gamestage", 1}, {"time", 500}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app);
+    harness::Options o;
+    o.app = c.app;
+    o.profile = "simulator";
+    o.start_game = true;
+    harness::Harness h(o);
+    auto scene = harness::open_game_scene(h);
+    ASSERT_TRUE(scene);
+    h.advance_ms(2100);
+    std::vector<std::pair<std::string, engine::json>> asked;
+    auto& sm = h.rt().service<engine::SceneManager>();
+    auto kept = sm.gotoScene;
+    sm.gotoScene = [&](const std::string& n, const engine::json& opt) {
+      asked.emplace_back(n, opt);
+      kept(n, opt);
+    };
+    scene->click_home_button();
+    scene->click_home_button();
+    h.advance_ms(400);
+    EXPECT_TRUE(asked.empty());  // only once the header has slid out
+    h.advance_ms(300);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, c.scene);
+    for (const auto& [key, value] : c.options.items()) EXPECT_EQ(asked[0].second[key], value) << key;
+  }
 }
 
 TEST(GameScene, AMissingLevelRecordTellsThePlayerAndLeaves) {
