@@ -5,6 +5,7 @@
 
 #include "app/app_main.h"
 #include "app/config.h"
+#include "engine/http.h"
 
 namespace harness {
 
@@ -47,6 +48,8 @@ Harness::Harness(Options options) : options_(std::move(options)) {
   ro.virtual_time = true;
   runtime_ = std::make_unique<engine::Runtime>(ro);
   runtime_scope_ = std::make_unique<engine::RuntimeScope>(*runtime_);
+  // Tests talk only to servers they start themselves.
+  runtime_->service<engine::Http>().set_loopback_only(true);
   run_ = std::make_unique<tiltmoss::Run>(*runtime_);
   run_scope_ = std::make_unique<tiltmoss::RunScope>(*run_);
   game::config::apply(*runtime_);
