@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/http.h"
 #include "support/harness.h"
+#include "support/loopback_server.h"
 #include "tiltmoss/mod_action.h"
 #include "tiltmoss/mod_data.h"
 #include "tiltmoss/mod_utils.h"
@@ -28,10 +30,17 @@ struct Started {
 };
 
 TEST(Sessions, ShortAbsenceContinuesTheSessionLongerOneStartsANewOne) {
-  Started s;
-  auto& h = s.h;
+  harness::LoopbackServer server;  // answers each session request, so none is retried
+  harness::Harness h;
+  h.write_document("appcfg_google.jsn", json{{"service_url", server.url()}}.dump());
+  tiltmoss::load_root().init(nullptr);
+  // Every new session asks again, however recent the last answer.
+  tiltmoss::mod_data::set("appparams", "send_request_interval_min", 0);
+  h.system_event("applicationStart");
   EXPECT_EQ(sys("open_times"), 2);
   h.advance_ms(3000);
+  ASSERT_TRUE(h.rt().service<engine::Http>().wait_transfers(10000));
+  h.frames(1);
   ASSERT_EQ(sys("play_sessions"), 1);
 
   h.system_event("applicationSuspend");
