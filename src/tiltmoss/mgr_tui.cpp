@@ -12,6 +12,7 @@
 #include "engine/widget_scrollview.h"
 #include "tiltmoss/log.h"
 #include "tiltmoss/mgr_audio.h"
+#include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/mgr_res.h"
 #include "tiltmoss/mgr_tui_0.h"
 #include "tiltmoss/mod_bmflabel.h"
@@ -590,7 +591,10 @@ DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, co
       btn->set_xScale(n->xoldScale.get<double>());
       btn->set_yScale(n->yoldScale.get<double>());
     }
-    auto r = guarded(TuiEvent{"button", e.phase, btn, e.x, e.y, e.xStart, e.yStart, e.id});
+    TuiEvent te{"button", e.phase, btn, e.x, e.y, e.xStart, e.yStart, e.id};
+    // The origin counts every release, also one the press guard then drops.
+    if (e.phase == "ended" || e.phase == "cancelled") mgr_gta::trackevent_set_event_from(te);
+    auto r = guarded(te);
     return r.ok && r.value && *r.value;
   };
   auto button = engine::widget::Button::create(o);

@@ -2,6 +2,7 @@
 
 #include "engine/scene.h"
 #include "tiltmoss/log.h"
+#include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/run.h"
 
 namespace tiltmoss::mod_ad_scene_helper {
@@ -12,6 +13,7 @@ struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_ad_scene_helper";
   bool installed = false;
   engine::SceneManager::ChangeFn wrapped;  // the scene change the hook calls
+  std::string current_name, previous_name;
 
   ~State() override {
     // The hook belongs to this run; the scene manager may outlive it.
@@ -36,7 +38,19 @@ void init() {
   s.wrapped = scenes.gotoScene;
   scenes.gotoScene = [previous = s.wrapped](const std::string& name, const engine::json& options) {
     previous(name, options);
+    set_scene_name(name);
+    mgr_gta::trackevent_screen_enter();
   };
 }
+
+void set_scene_name(const std::string& name) {
+  State& s = st();
+  s.previous_name = std::move(s.current_name);
+  s.current_name = name;
+}
+
+const std::string& getCurrentSceneName() { return st().current_name; }
+
+const std::string& getPreviousSceneName() { return st().previous_name; }
 
 }  // namespace tiltmoss::mod_ad_scene_helper

@@ -1,6 +1,6 @@
 // Named log events: the outside analytics service on a device, a local file in debug mode.
 //
-// The outside service comes with analytics; until then a device sends nothing, and debug mode
+// Every event goes to the analytics plugin wrapper (which sends only on a device); debug mode
 // keeps its one-line copy of every event in "debug_log_event.log" in the documents folder.
 #pragma once
 

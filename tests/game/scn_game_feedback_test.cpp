@@ -18,7 +18,7 @@
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
-#include "tiltmoss/mgr_gta.h"
+#include "tiltmoss/gta_uploader.h"
 #include "tiltmoss/mod_bag.h"
 #include "tiltmoss/mod_utils_press.h"
 #include "tiltmoss/tiltmoss_public.h"
@@ -92,7 +92,7 @@ class GameFeedback : public ::testing::Test {
   }
   int events_named(const char* name) {
     int n = 0;
-    for (const auto& e : tiltmoss::mgr_gta::events()) n += e["event"] == name;
+    for (const auto& e : tiltmoss::gta_uploader::log_list()) n += e["e"] == name;
     return n;
   }
 
@@ -236,11 +236,11 @@ TEST_F(GameFeedback, RewardsTriggerOneHintInTwoSecondsAndTheRatingRewardNone) {
 
 TEST_F(GameFeedback, LevelBeginAndLeaveReachAnalytics) {
   ASSERT_TRUE(scene);
-  const json& events = tiltmoss::mgr_gta::events();
+  const json& events = tiltmoss::gta_uploader::log_list();
   ASSERT_FALSE(events.empty());
   const json& begin = events.back();
-  EXPECT_EQ(begin["event"], "level_begin");
-  EXPECT_EQ(begin["level"], 1);
+  EXPECT_EQ(begin["e"], "level_begin");
+  EXPECT_EQ(begin["c"], 1);
   EXPECT_EQ(begin["v3"], 1);
   EXPECT_EQ(begin["v5"], "CAT,DOG");
   hb::trace(board(), {{2, 2}, {2, 3}});
