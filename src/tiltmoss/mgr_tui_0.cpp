@@ -14,6 +14,7 @@
 #include "engine/transition.h"
 #include "engine/widget_button.h"
 #include "tiltmoss/log.h"
+#include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/mgr_lang.h"
 #include "tiltmoss/mgr_res.h"
 #include "tiltmoss/mod_bmflabel.h"
@@ -289,9 +290,13 @@ DisplayObjectPtr new_button(const json& nobj, const LoadOptionsPtr& opts) {
   auto weak = std::make_shared<std::weak_ptr<engine::widget::Button>>();
   o.onEvent = [weak, guarded, opts](const engine::widget::ButtonEvent& e) -> bool {
     auto btn = weak->lock();
+    if (!btn) return false;
+    TuiEvent te{"button", e.phase, btn, e.x, e.y, e.xStart, e.yStart, e.id};
+    // The origin counts every release, also one the press guard then drops.
+    if (e.phase == "ended" || e.phase == "cancelled") mgr_gta::trackevent_set_event_from(te);
     // Without a handler the events go nowhere, and the shared guard is left alone.
-    if (!btn || !opts->onTUIEvent) return false;
-    auto r = guarded(TuiEvent{"button", e.phase, btn, e.x, e.y, e.xStart, e.yStart, e.id});
+    if (!opts->onTUIEvent) return false;
+    auto r = guarded(te);
     return r.ok && r.value && *r.value;
   };
   auto button = engine::widget::Button::create(o);

@@ -14,6 +14,7 @@
 #include "engine/widget_scrollview.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/mgr_gta.h"
 #include "tiltmoss/mgr_lang.h"
 #include "tiltmoss/mgr_res.h"
 #include "tiltmoss/mgr_tui.h"
@@ -280,6 +281,8 @@ TEST_P(Newer, ButtonsShareThePressGuardAndTouchableNodesReport) {
                                               "button:btn_home:began", "button:btn_free:began",
                                               "button:btn_free:ended", "button:btn_home:began",
                                               "button:btn_home:ended"}));
+  // Every release is the analytics origin, the guarded one too (no scene yet: no scene part).
+  EXPECT_EQ(mgr_gta::trackevent_get_event_from(), ".btn_home@.btn_free");
   events.clear();
   tap("rect_pad");
   EXPECT_EQ(events, (std::vector<std::string>{"touch:grp_touch:began", "touch:grp_touch:ended",
