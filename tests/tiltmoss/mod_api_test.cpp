@@ -173,19 +173,26 @@ TEST(ModApiRules, BadAnswersAreTriedAgainEveryTwentySeconds) {
     int handled = 0;
     tiltmoss::mod_api::init([&](const json&) { ++handled; });
     auto& http = hh.rt().service<engine::Http>();
-    hh.system_event("applicationStart");
-    hh.advance_ms(2100);
-    for (int attempt = 1; attempt <= 3; ++attempt) {
+    // Frame by frame until the next request is out, then the answer is awaited in real time
+    // and delivered by one frame: the virtual time of each failure is known to the frame, so
+    // the 20 s that follow are measured from it however fast the loopback answers.
+    auto next_request = [&] {
+      for (int i = 0; i < 30 && http.pending() == 0; ++i) hh.frames(1);
+      ASSERT_EQ(http.pending(), 1u);
       ASSERT_TRUE(http.wait_transfers(10000));
       hh.frames(1);
+    };
+    hh.system_event("applicationStart");
+    hh.advance_ms(1900);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      next_request();
       EXPECT_EQ(srv.count(), static_cast<size_t>(attempt));
       EXPECT_TRUE(sys("last_response_time").is_null());
       hh.advance_ms(19900);
+      EXPECT_EQ(http.pending(), 0u);
       EXPECT_EQ(srv.count(), static_cast<size_t>(attempt));
-      hh.advance_ms(200);
     }
-    ASSERT_TRUE(http.wait_transfers(10000));
-    hh.frames(1);
+    next_request();
     EXPECT_EQ(srv.count(), 4u);
     EXPECT_EQ(sys("play_sessions"), 4);
     EXPECT_EQ(handled, 1);
