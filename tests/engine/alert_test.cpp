@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/screenshot_helpers.h"
 
 namespace {
 
@@ -75,11 +76,7 @@ TEST(Alert, TheScreenShowsTheOpenAlertAboveADimmedStage) {
   harness::Harness h;
   engine::native::showAlert("Connect error", "Game center is unable to connect now. Please try again later.",
                             {"OK", "Cancel"});
-  std::string out = std::string(TILTMOSS_BUILD_DIR) + "/artefacts/alert.png";
-  engine::Files::make_dirs(std::string(TILTMOSS_BUILD_DIR) + "/artefacts");
-  ASSERT_TRUE(engine::save_screenshot(h.rt(), out));
-  std::cout << "screenshot: " << out << "\n";
-  auto bmp = engine::image::load(out);
+  auto bmp = harness::keep_screenshot(h.rt(), "alert.png");
   ASSERT_TRUE(bmp);
   auto px = [&](int x, int y) {
     const uint8_t* p = &bmp->rgba[(static_cast<size_t>(y) * bmp->width + x) * 4];

@@ -12,6 +12,7 @@
 #include "engine/image.h"
 #include "engine/stage.h"
 #include "support/harness.h"
+#include "support/screenshot_helpers.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ TEST(EraseBlend, CutsAHoleOutOfASnapshot) {
   turned->set_blendMode(engine::BlendMode::Erase);
   mask->invalidate();
 
-  const std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/artefacts";
-  engine::Files::make_dirs(dir);
-  const std::string out = dir + "/erase_blend.png";
-  ASSERT_TRUE(engine::save_screenshot(h.rt(), out));
-  std::cout << "screenshot: " << out << "\n";
-  engine::image::forget(out);
-  auto bmp = engine::image::load(out);
+  auto bmp = harness::keep_screenshot(h.rt(), "erase_blend.png");
   ASSERT_TRUE(bmp);
 
   auto at = [&](double cx, double cy) {

@@ -15,6 +15,7 @@
 #include "game/gameengine.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
+#include "support/screenshot_helpers.h"
 #include "tiltmoss/mgr_res.h"
 #include "tiltmoss/mgr_tui.h"
 #include "tiltmoss/progress_sections.h"
@@ -55,22 +56,10 @@ TEST(GameScreenArt, MidLevelScreenshotShowsTheHeldRunOnTheBoard) {
   h.frames(2);
   ASSERT_EQ(board->selected.size(), 3u);
 
-  const std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/artefacts";
-  engine::Files::make_dirs(dir);
-  const std::string out = dir + "/game_screen.png";
-  ASSERT_TRUE(engine::save_screenshot(h.rt(), out));
-  std::cout << "screenshot: " << out << "\n";
-  auto bmp = engine::image::load(out);
+  auto bmp = harness::keep_screenshot(h.rt(), "game_screen.png");
   ASSERT_TRUE(bmp);
-  const double sx = bmp->width / 640.0, sy = bmp->height / 1136.0;
-  auto px = [&](double x, double y) {
-    const int ix = static_cast<int>(x * sx), iy = static_cast<int>(y * sy);
-    const uint8_t* p = &bmp->rgba[(static_cast<size_t>(iy) * bmp->width + ix) * 4];
-    return std::array<int, 3>{p[0], p[1], p[2]};
-  };
-  auto near = [](std::array<int, 3> c, int r, int g, int b) {
-    return std::abs(c[0] - r) < 12 && std::abs(c[1] - g) < 12 && std::abs(c[2] - b) < 12;
-  };
+  auto px = [&](double x, double y) { return harness::pixel_at(*bmp, x, y, 640, 1136); };
+  auto near = [](const harness::Rgb& c, int r, int g, int b) { return harness::near_colour(c, {r, g, b}, 12); };
   // A held key shows the selected face, a key outside the run the plain face; a corner of
   // the face, away from the letter.
   engine::Point held = hb::cell_point(*board, {1, 2}), plain = hb::cell_point(*board, {2, 2});

@@ -14,6 +14,7 @@
 #include "engine/image.h"
 #include "engine/text_field.h"
 #include "support/harness.h"
+#include "support/screenshot_helpers.h"
 #include "tiltmoss/mgr_popup.h"
 #include "tiltmoss/tiltmoss.h"
 
@@ -44,23 +45,11 @@ TEST(InputPrompt, DrawsItsPanelFieldAndButtonsAboveTheCentre) {
   EXPECT_NEAR(o.yMax, 470, 1e-6);
   EXPECT_NEAR(c.yMax, 470, 1e-6);
 
-  std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/artefacts";
-  engine::Files::make_dirs(dir);
-  std::string out = dir + "/input_prompt.png";
-  engine::image::forget(out);
-  ASSERT_TRUE(engine::save_screenshot(h.rt(), out));
-  std::cout << "screenshot: " << out << "\n";
-  auto bmp = engine::image::load(out);
+  auto bmp = harness::keep_screenshot(h.rt(), "input_prompt.png");
   ASSERT_TRUE(bmp);
-  auto px = [&](double cx, double cy) {
-    int x = static_cast<int>(cx * bmp->width / 640), y = static_cast<int>(cy * bmp->height / 960);
-    const uint8_t* p = &bmp->rgba[(static_cast<size_t>(y) * bmp->width + x) * 4];
-    return std::array<int, 3>{p[0], p[1], p[2]};
-  };
+  auto px = [&](double cx, double cy) { return harness::pixel_at(*bmp, cx, cy, 640, 960); };
   // Tight: the stage's wash is only a few steps darker than the panel's face.
-  auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
-    return std::abs(a[0] - b[0]) < 5 && std::abs(a[1] - b[1]) < 5 && std::abs(a[2] - b[2]) < 5;
-  };
+  auto near = [](const harness::Rgb& a, const harness::Rgb& b) { return harness::near_colour(a, b, 5); };
   const std::array<int, 3> face{0xFF, 0xF8, 0xEC};
   EXPECT_TRUE(near(px(60, 330), face));    // inside the panel, left of the field
   EXPECT_FALSE(near(px(320, 700), face));  // below it

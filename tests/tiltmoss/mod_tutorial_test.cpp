@@ -18,6 +18,7 @@
 #include "engine/stage.h"
 #include "tiltmoss/mgr_tui.h"
 #include "support/harness.h"
+#include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
 
 namespace {
@@ -293,13 +294,7 @@ TEST(TutorialSamples, TheShippedSampleTablesHaveFourStepsEach) {
 TEST_F(TutorialFixture, ScreenshotOfAStep) {
   auto t = make();
   h->advance_ms(400);
-  const std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/artefacts";
-  engine::Files::make_dirs(dir);
-  const std::string out = dir + "/tutorial_step.png";
-  ASSERT_TRUE(engine::save_screenshot(h->rt(), out));
-  std::cout << "screenshot: " << out << "\n";
-  engine::image::forget(out);
-  auto bmp = engine::image::load(out);
+  auto bmp = harness::keep_screenshot(h->rt(), "tutorial_step.png");
   ASSERT_TRUE(bmp);
   auto& stage = h->rt().service<engine::Stage>();
   auto at = [&](double cx, double cy) {

@@ -10,6 +10,7 @@
 #include "engine/files.h"
 #include "engine/image.h"
 #include "support/harness.h"
+#include "support/screenshot_helpers.h"
 #include "tiltmoss/mgr_tui.h"
 #include "tiltmoss/mod_utils.h"
 
@@ -48,24 +49,12 @@ TEST_F(AlertLayout, ScreenshotShowsThePanelTitleAndTheOneButton) {
   mgr_tui::set_child_text(root, "lbl_3", "OK");
   h.frames(1);
 
-  std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/artefacts";
-  engine::Files::make_dirs(dir);
-  std::string out = dir + "/tui_alert.png";
-  engine::image::forget(out);
-  ASSERT_TRUE(engine::save_screenshot(h.rt(), out));
-  std::cout << "screenshot: " << out << "\n";
-  auto bmp = engine::image::load(out);
+  auto bmp = harness::keep_screenshot(h.rt(), "tui_alert.png");
   ASSERT_TRUE(bmp);
   // Points are given in content units and scaled to the picture.
-  auto px = [&](double cx, double cy) {
-    int x = static_cast<int>(cx * bmp->width / 640), y = static_cast<int>(cy * bmp->height / 960);
-    const uint8_t* p = &bmp->rgba[(static_cast<size_t>(y) * bmp->width + x) * 4];
-    return std::array<int, 3>{p[0], p[1], p[2]};
-  };
+  auto px = [&](double cx, double cy) { return harness::pixel_at(*bmp, cx, cy, 640, 960); };
   // Tight: the stage's wash is only a few steps darker than the panel's face.
-  auto near = [](std::array<int, 3> c, std::array<int, 3> want) {
-    return std::abs(c[0] - want[0]) < 5 && std::abs(c[1] - want[1]) < 5 && std::abs(c[2] - want[2]) < 5;
-  };
+  auto near = [](const harness::Rgb& c, const harness::Rgb& want) { return harness::near_colour(c, want, 5); };
   const std::array<int, 3> face{0xFF, 0xF8, 0xEC}, accent{0x11, 0x8A, 0xB2};
   // The panel (content 60..580 x 290..670) shows its face inside and nothing of it outside.
   EXPECT_TRUE(near(px(100, 450), face));
