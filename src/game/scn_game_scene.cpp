@@ -45,13 +45,6 @@ transitionSP::HandlePtr pulse(const engine::DisplayObjectPtr& obj) {
   return transitionSP::to(obj, {out, back});
 }
 
-std::string resource_path(const std::string& name) {
-  return engine::Runtime::current()
-      .files()
-      .path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource)
-      .value_or(name);
-}
-
 }  // namespace
 
 ScnGame::ScnGame(std::string name) : roundwork::GameScene(std::move(name)) {}
@@ -677,7 +670,7 @@ bool ScnGame::show_tour() {
   auto layer = std::dynamic_pointer_cast<engine::Group>(node("layer_game"));
   std::optional<scn_game::TourStep> step;
   if (board_ && layer)
-    step = scn_game::show_tour_step(view(), layer, *board_, resource_path("images/hand.png"), [weak = self_]() {
+    step = scn_game::show_tour_step(view(), layer, *board_, "images/hand.png", [weak = self_]() {
       if (auto s = weak.lock()) s->unmask_game();
     });
   if (!step) {

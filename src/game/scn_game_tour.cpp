@@ -3,11 +3,12 @@
 #include "engine/display.h"
 #include "game/scn_game.h"
 #include "game/ui_focusedframe.h"
+#include "tiltmoss/mgr_res.h"
 
 namespace game::scn_game {
 
 std::optional<TourStep> show_tour_step(const engine::GroupPtr& view, const engine::GroupPtr& layer,
-                                       gameengine& board, const std::string& hand_path,
+                                       gameengine& board, const std::string& hand_image,
                                        std::function<void()> on_faded_in) {
   gameengine::HintRecord rec = board.getHint();
   if (rec.blocks.empty()) return std::nullopt;
@@ -16,7 +17,7 @@ std::optional<TourStep> show_tour_step(const engine::GroupPtr& view, const engin
 
   TourStep step;
   step.hand = engine::Group::create();
-  auto hand = engine::display::newImage(step.hand, hand_path);
+  auto hand = tiltmoss::mgr_res::newImage(hand_image, step.hand);
   const double hw = hand->width(), hh = hand->height();
   const TourPlacement p = tour_placement(layer->x(), layer->y(), static_cast<int>(rec.blocks.size()), first->x(),
                                          first->y(), last->x(), last->y(), rec.offsetX, rec.offsetY, hw, hh);

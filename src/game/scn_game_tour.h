@@ -20,10 +20,11 @@ struct TourStep {
 };
 
 // Puts the step for the board's next hint on top of view (the board's layer gives the
-// placement) and sets the board's focus rectangle. Nothing, and nothing drawn, when the board
-// offers no hint blocks. on_faded_in runs once the frame has faded in.
+// placement; hand_image is a resource name) and sets the board's focus rectangle. Nothing,
+// and nothing drawn, when the board offers no hint blocks. on_faded_in runs once the frame
+// has faded in.
 std::optional<TourStep> show_tour_step(const engine::GroupPtr& view, const engine::GroupPtr& layer,
-                                       gameengine& board, const std::string& hand_path,
+                                       gameengine& board, const std::string& hand_image,
                                        std::function<void()> on_faded_in);
 
 // Removes the frame and the hand and stops the hand; clears the focus rectangle of the board

@@ -29,12 +29,11 @@ class TourStepTest : public ::testing::Test {
                                                 {hb::node("1,1,1,1,2", {hb::node("2,1,1,1,1")})}));
     layer->insert(board);
     board->init(layer->x(), layer->y());
-    hand = h.rt().files().path_for(tiltmoss::mgr_res::getFileName("images/hand.png"), engine::Folder::Resource).value_or("");
   }
   harness::Harness h;
   engine::GroupPtr view, layer;
   std::shared_ptr<game::gameengine> board;
-  std::string hand;
+  const std::string hand = "images/hand.png";
 };
 
 TEST_F(TourStepTest, SpotlightsTheNextWordAndConfinesTracingToIt) {
