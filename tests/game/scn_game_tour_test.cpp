@@ -8,7 +8,6 @@
 #include "engine/stage.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
-#include "tiltmoss/mgr_res.h"
 #include "tiltmoss/progress_sections.h"
 
 namespace {
