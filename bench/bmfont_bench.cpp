@@ -3,7 +3,7 @@
 
 #include "engine/files.h"
 #include "support/harness.h"
-#include "tiltmoss/bmfont.h"
+#include "tiltmoss/ui/bmfont.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "game/info_game.h"
 #include "game/scn_game_scene.h"
 #include "support/harness.h"
-#include "tiltmoss/mgr_res.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace {
 

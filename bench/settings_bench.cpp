@@ -2,10 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include "support/harness.h"
-#include "tiltmoss/log.h"
-#include "tiltmoss/mod_data.h"
-#include "tiltmoss/mod_tkext.h"
-#include "tiltmoss/syscfg.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/syscfg.h"
 
 namespace {
 

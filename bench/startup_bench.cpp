@@ -5,8 +5,8 @@
 #include <string>
 
 #include "support/harness.h"
-#include "tiltmoss/mod_data.h"
-#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/tiltmoss.h"
 
 namespace {
 

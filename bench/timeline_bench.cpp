@@ -3,7 +3,7 @@
 
 #include "engine/display_group.h"
 #include "support/harness.h"
-#include "tiltmoss/c_timeline.h"
+#include "tiltmoss/ui/c_timeline.h"
 
 namespace {
 

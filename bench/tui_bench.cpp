@@ -8,7 +8,7 @@
 #include "engine/display.h"
 #include "engine/files.h"
 #include "support/harness.h"
-#include "tiltmoss/mgr_tui.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "game/info_game.h"
-#include "tiltmoss/log.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mod_facebook.h"
-#include "tiltmoss/mod_utils.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/online/mod_facebook.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace game::game_console {
 

@@ -14,14 +14,14 @@
 #include "engine/scene.h"
 #include "game/info_game.h"
 #include "game/scn_game_scene.h"
-#include "tiltmoss/log.h"
-#include "tiltmoss/mgr_gta.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mod_appinfo.h"
-#include "tiltmoss/mod_facebook.h"
-#include "tiltmoss/mod_utils.h"
-#include "tiltmoss/tiltmoss.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/core/mod_appinfo.h"
+#include "tiltmoss/online/mod_facebook.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace game::main {
 namespace {

@@ -7,10 +7,10 @@
 #include "engine/runtime.h"
 #include "engine/stage.h"
 #include "engine/transition.h"
-#include "tiltmoss/log.h"
-#include "tiltmoss/mgr_res.h"
-#include "tiltmoss/mod_utils.h"
-#include "tiltmoss/run.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/run.h"
 
 namespace game::mod_game_utils {
 namespace {

@@ -5,14 +5,14 @@
 #include "engine/events.h"
 #include "engine/runtime.h"
 #include "game/info_game.h"
-#include "tiltmoss/log.h"
-#include "tiltmoss/mgr_audio.h"
-#include "tiltmoss/mgr_lang.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mgr_popup.h"
-#include "tiltmoss/mgr_res.h"
-#include "tiltmoss/run.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/core/run.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace game::roundwork {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/json.h"
 #include "engine/scene.h"
-#include "tiltmoss/dlg_scene.h"
+#include "tiltmoss/ui/dlg_scene.h"
 
 namespace game::roundwork {
 

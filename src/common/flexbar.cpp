@@ -1,7 +1,7 @@
 #include "common/flexbar.h"
 
 #include "engine/display.h"
-#include "tiltmoss/mgr_res.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace common::flexbar {
 

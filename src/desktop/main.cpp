@@ -9,7 +9,7 @@
 #include "app/config.h"
 #include "engine/backend.h"
 #include "engine/runtime.h"
-#include "tiltmoss/run.h"
+#include "tiltmoss/core/run.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "game/board_hint.h"
 #include "game/board_rules.h"
 #include "game/info_game.h"
-#include "tiltmoss/log.h"
-#include "tiltmoss/mgr_res.h"
-#include "tiltmoss/mod_utils.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/core/mod_utils.h"
 
 namespace game {
 

@@ -12,12 +12,12 @@
 #include "engine/scene.h"
 #include "engine/sqlite.h"
 #include "engine/stage.h"
-#include "tiltmoss/log.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mgr_res.h"
-#include "tiltmoss/mod_utils.h"
-#include "tiltmoss/run.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/run.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace game::info_game {
 namespace {

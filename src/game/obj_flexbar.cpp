@@ -1,6 +1,6 @@
 #include "game/obj_flexbar.h"
 
-#include "tiltmoss/mgr_res.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace game {
 

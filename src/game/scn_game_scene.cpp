@@ -10,14 +10,14 @@
 #include "engine/widget_button.h"
 #include "game/info_game.h"
 #include "game/scn_game.h"
-#include "tiltmoss/log.h"
-#include "tiltmoss/mgr_audio.h"
-#include "tiltmoss/mgr_gta.h"
-#include "tiltmoss/mgr_lang.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mgr_res.h"
-#include "tiltmoss/mgr_tui.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace game {
 

@@ -15,7 +15,7 @@
 #include "game/gameengine.h"
 #include "game/obj_flexbar.h"
 #include "game/scn_game_tour.h"
-#include "tiltmoss/mgr_tui.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include "engine/display.h"
 #include "game/scn_game.h"
 #include "game/ui_focusedframe.h"
-#include "tiltmoss/mgr_res.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace game::scn_game {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/display_group.h"
-#include "tiltmoss/ui_focusedframe.h"
+#include "tiltmoss/ui/ui_focusedframe.h"
 
 namespace game::ui_focusedframe {
 

@@ -20,7 +20,7 @@
 #include "support/board_helpers.h"
 #include "support/harness.h"
 #include "tiltmoss/progress_sections.h"
-#include "tiltmoss/log.h"
+#include "tiltmoss/core/log.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "engine/digest.h"
 #include "game/info_game.h"
 #include "support/harness.h"
-#include "tiltmoss/mod_data.h"
-#include "tiltmoss/mod_utils.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/progress_sections.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "app/roundwork.h"
 #include "engine/scene.h"
 #include "support/harness.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mod_bag.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/core/mod_bag.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace {
 

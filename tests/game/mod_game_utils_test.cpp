@@ -13,7 +13,7 @@
 #include "engine/png_fixture.h"
 #include "engine/stage.h"
 #include "support/harness.h"
-#include "tiltmoss/mgr_res.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "app/roundwork.h"
 #include "game/info_game.h"
 #include "support/harness.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mod_utils.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "engine/events.h"
 #include "engine/scene.h"
 #include "support/harness.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mgr_popup.h"
-#include "tiltmoss/mod_data.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace {
 

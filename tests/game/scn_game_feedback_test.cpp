@@ -18,10 +18,10 @@
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
-#include "tiltmoss/gta_uploader.h"
-#include "tiltmoss/mod_bag.h"
-#include "tiltmoss/mod_utils_press.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/online/gta_uploader.h"
+#include "tiltmoss/core/mod_bag.h"
+#include "tiltmoss/core/mod_utils_press.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace {
 

@@ -86,7 +86,7 @@ TEST(SceneArt, KeySheetBarsAndStagePicturesAreShipped) {
 }  // namespace
 
 #include "engine/stage.h"
-#include "tiltmoss/mgr_tui.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "game/scn_game_scene.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mgr_popup.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "engine/alert.h"
-#include "tiltmoss/mgr_popup.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace {
 

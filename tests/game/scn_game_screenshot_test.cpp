@@ -16,8 +16,8 @@
 #include "support/board_helpers.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
-#include "tiltmoss/mgr_res.h"
-#include "tiltmoss/mgr_tui.h"
+#include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/progress_sections.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
-#include "tiltmoss/mgr_level.h"
-#include "tiltmoss/mgr_tui.h"
-#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/runtime.h"
-#include "tiltmoss/run.h"
+#include "tiltmoss/core/run.h"
 
 namespace harness {
 

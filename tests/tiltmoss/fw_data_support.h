@@ -7,10 +7,10 @@
 #include <string>
 
 #include "support/harness.h"
-#include "tiltmoss/mod_data.h"
-#include "tiltmoss/mod_tkext.h"
-#include "tiltmoss/mod_utils.h"
-#include "tiltmoss/syscfg.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/syscfg.h"
 
 namespace fw_data_test {
 

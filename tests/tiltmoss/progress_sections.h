@@ -7,8 +7,8 @@
 
 #include "support/harness.h"
 
-#include "tiltmoss/mod_data.h"
-#include "tiltmoss/mod_utils.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_utils.h"
 
 namespace progress_test {
 

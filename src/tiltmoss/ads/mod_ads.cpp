@@ -1,0 +1,192 @@
+#include "tiltmoss/ads/mod_ads.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/core/mod_appinfo.h"
+#include "tiltmoss/core/mod_bag.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/run.h"
+
+namespace tiltmoss::mod_ads {
+
+namespace {
+
+struct State : ModuleState {
+  static constexpr const char* kName = "tiltmoss.mod_ads";
+  bool temp_reject_ad = false;
+  bool task_list_showed = false;
+  bool sas_show = false;
+  bool banner_wanted = false;
+  bool test_rate = false;  // the console's "testrate", for the run
+  std::weak_ptr<engine::Scene> banner_scene;
+  std::vector<engine::TimerId> timers;
+  ~State() override {
+    if (auto* rt = engine::Runtime::current_or_null())
+      for (auto id : timers) rt->cancel_timer(id);
+  }
+};
+
+State& st() { return tk_require<State>(); }
+
+const char* const kLists[] = {"banner", "more", "task", "screen", "xbar", "embed", "complete", "rate", "message"};
+
+double priority(const engine::json& r) { return engine::to_number(engine::field(r, "priority")).value_or(0); }
+
+void later(double ms, Callback fn) {
+  State& s = st();
+  s.timers.push_back(engine::timer::performWithDelay(ms, [fn = std::move(fn)](const engine::TimerEvent& e) {
+    std::erase(st().timers, e.id);
+    mod_utils::scall(fn);
+  }));
+}
+
+void declare(const engine::ScenePtr& scene, const std::string& kind, bool flag, const std::string& tag,
+             const engine::json& params) {
+  if (!scene) return;
+  scene->fields[kind] = flag;
+  scene->fields[kind + "_ad_tag"] = tag;
+  scene->fields[kind + "_params"] = params;
+}
+
+// The rating prompt's own due test. The prompt comes with the advertising layer; until then it
+// is never due.
+bool rate_due(const std::string& /*position*/) { return false; }
+
+// The common part of the two after-use offers.
+void rate_after(const std::string& param, bool clear_when_not_offered, const std::string& position,
+                Callback call_back_func) {
+  bool clicked = mgr_level::clicked();
+  engine::json disable_var = mod_appinfo::get_appparams("ar_disable_varname");
+  bool wanted = engine::to_number(mod_appinfo::get_appparams(param)) == 1.0 && disable_var.is_string() &&
+                !mod_bag::bag_has_var(disable_var.get<std::string>());
+  if (clicked && wanted) {
+    later(200, [position, call_back_func] {
+      if (rate_due(position)) {
+        later(100, [] { mgr_level::set_clicked(false); });
+        return;
+      }
+      mgr_level::set_clicked(false);
+      mod_utils::scall(call_back_func);
+    });
+    return;
+  }
+  if (clicked && clear_when_not_offered) mgr_level::set_clicked(false);
+  mod_utils::scall(call_back_func);
+}
+
+}  // namespace
+
+engine::json ad_config() {
+  engine::json c = {{"admobbn", mod_appinfo::get_appparams("ad_admob_id")},
+                    {"admobit", mod_appinfo::get_appparams("ad_admob_int_id")},
+                    {"chartboost", mod_appinfo::get_appparams("ad_chartboost_id")},
+                    {"vungle", mod_appinfo::get_appparams("ad_vungle_id")},
+                    {"adcolony", mod_appinfo::get_appparams("ad_colony_id")},
+                    {"applovin", mod_appinfo::get_appparams("ad_applovin_id")},
+                    {"rvsort", mod_appinfo::get_appparams("video_sort")},
+                    {"admobtesting", mod_data::get("sys", "admobtesting")}};
+  for (auto it = c.begin(); it != c.end();) it = it->is_null() ? c.erase(it) : std::next(it);
+  return c;
+}
+
+void init() {
+  st().temp_reject_ad = false;
+  // The native advert events are handled once the advert facade comes; nothing listens yet.
+  mod_tkext::ad_init(ad_config(), nullptr);
+}
+
+void set_ads_data(const engine::json& record) {
+  if (!record.is_object()) return;
+  engine::json sorted = record;
+  for (const char* kind : kLists) {
+    auto it = sorted.find(kind);
+    if (it == sorted.end() || !it->is_array()) continue;
+    // Stable, so records of equal priority keep the service's order.
+    std::stable_sort(it->begin(), it->end(),
+                     [](const engine::json& a, const engine::json& b) { return priority(a) > priority(b); });
+  }
+  mod_data::set_all("ads", sorted);
+}
+
+engine::json is_playing_video() { return nullptr; }
+bool is_task_list_showed() { return st().task_list_showed; }
+bool is_sas_show() { return st().sas_show; }
+void screen_sas_hide() { st().sas_show = false; }
+
+void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+  declare(scene, "tk_banner", flag, tag, params);
+}
+
+void ad_update_banner(const engine::ScenePtr&, bool) {}
+
+void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+  if (flag) declare(scene, "tk_morecorner", true, tag, params);
+}
+
+void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+  if (flag) declare(scene, "tk_xbar", true, tag, params);
+}
+
+void ad_banner_show(const engine::ScenePtr& scene, const std::string&, const engine::json&) {
+  // The show rule never allows a banner: the scene is remembered and nothing is shown.
+  st().banner_scene = scene;
+}
+
+void ad_banner_hide() {
+  // The "banner_show" event of a hidden banner comes with the framework's event delivery.
+  st().banner_wanted = false;
+}
+
+void show_rate_mssage_screen_ad(const engine::ScenePtr&, const std::string& position, const engine::json&) {
+  if (st().temp_reject_ad) return;
+  // The rating prompt, the message promotion and the own full-screen promotion come with the
+  // advertising layer.
+  (void)rate_due(position);
+}
+
+void show_rate_after_use(const engine::ScenePtr&, const std::string& position, const engine::json&,
+                         Callback call_back_func) {
+  rate_after("ar_after_use", false, position, std::move(call_back_func));
+}
+
+void show_rate_levelend_use(const engine::ScenePtr&, const std::string& position, const engine::json&,
+                            Callback call_back_func) {
+  rate_after("ar_levelend_use", true, position, std::move(call_back_func));
+}
+
+void show_levelend_ad(const engine::ScenePtr& scene) {
+  std::weak_ptr<engine::Scene> weak = scene;
+  show_rate_levelend_use(scene, "usehint", nullptr, [weak] { show_rate_mssage_screen_ad(weak.lock(), "levelend"); });
+}
+
+void set_reject_ad(bool flag) { st().temp_reject_ad = flag; }
+bool is_reject_ad() { return st().temp_reject_ad; }
+
+void ad_screen_show(const engine::ScenePtr&, const std::string&, const engine::json&, const engine::json&) {}
+void ad_screen_hide(const engine::ScenePtr&, const std::string&) {}
+void screen_timer_pause() {}
+void screen_timer_resume() {}
+
+bool is_embed_show(const std::string&) { return false; }
+bool is_complete_show(const std::string&) { return false; }
+bool ad_is_moreapps_show() { return false; }
+
+// The task wall comes with the advertising layer; until then its list is empty, so neither
+// button shows.
+bool is_show_free_button(const std::string&) { return false; }
+bool is_show_video_button(const std::string&) { return false; }
+
+engine::json get_rate_data() {
+  const engine::json& rate = engine::field(mod_data::get_all("ads"), "rate");
+  if (!rate.is_array() || rate.empty()) return nullptr;
+  return rate.front();
+}
+
+void set_test_rate(bool on) { st().test_rate = on; }
+bool test_rate() { return st().test_rate; }
+
+}  // namespace tiltmoss::mod_ads

@@ -1,0 +1,115 @@
+#include "tiltmoss/ads/mod_tkext.h"
+
+#include "engine/alert.h"
+#include "engine/runtime.h"
+#include "tiltmoss/core/enc.h"
+#include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/run.h"
+
+namespace tiltmoss::mod_tkext {
+
+namespace {
+
+struct State : ModuleState {
+  static constexpr const char* kName = "tiltmoss.mod_tkext";
+  engine::NativeExt* tkext = nullptr;
+  VideoListener ad_rewardedvideo_listener;
+};
+
+State& st() { return tk_require<State>(); }
+
+}  // namespace
+
+void init() {
+  State& s = st();
+  engine::Runtime& rt = engine::Runtime::current();
+  s.tkext = rt.profile().is_simulator() ? nullptr : engine::NativeExt::load(rt, "plugin.tkext");
+}
+
+engine::NativeExt* tkext() { return st().tkext; }
+
+void ad_init(const engine::json& config, AdListener listener) {
+  if (auto* x = tkext()) {
+    // Native events arrive from the frame loop: keep a failing handler from reaching it.
+    x->ad_init(config, [listener](const engine::json& e) { mod_utils::scall(listener, e); });
+  }
+}
+
+void ad_moreapps_show(AdListener) {
+  if (auto* x = tkext()) x->ad_moreapps_show();
+}
+
+bool ad_rewardedvideo_loaded() {
+  auto* x = tkext();
+  return x && x->ad_rewardedvideo_loaded();
+}
+
+void ad_rewardedvideo_show(VideoListener listener) {
+  auto* x = tkext();
+  if (!x) return;
+  if (ad_rewardedvideo_loaded()) {
+    st().ad_rewardedvideo_listener = std::move(listener);
+    x->ad_rewardedvideo_show();
+    return;
+  }
+  engine::Runtime::current().service<engine::Alerts>().showAlert(
+      mgr_lang::getString("adserror_title"), mgr_lang::getString("adserror_message"),
+      {mgr_lang::getString("adserror_button")}, nullptr);
+  if (listener) mod_utils::scall(listener, false);
+}
+
+const VideoListener& ad_rewardedvideo_listener() { return st().ad_rewardedvideo_listener; }
+
+void ad_rewardedvideo_sort(const engine::json& order) {
+  if (auto* x = tkext()) x->ad_rewardedvideo_sort(order);
+}
+
+double ad_banner_height() {
+  if (auto* x = tkext()) return x->ad_banner_height();
+  return mod_utils::get_smartbanner_height();
+}
+
+void te_adjust_track_event(const engine::json& fields) {
+  if (auto* x = tkext()) x->te_adjust_track_event(fields);
+}
+
+void fb_event_level_completeFT(const engine::json& level_id) {
+  if (auto* x = tkext()) x->fb_event_level_completeFT(level_id);
+}
+
+std::optional<std::string> string_encode(std::string_view text) {
+  if (auto* x = tkext()) return x->string_encode(std::string(text));
+  return enc::encode(text);
+}
+
+std::optional<std::string> string_decode(std::string_view text) {
+  if (auto* x = tkext()) return x->string_decode(std::string(text));
+  return enc::decode(text);
+}
+
+bool go_back() {
+  auto* x = tkext();
+  return x && x->go_back();
+}
+
+void ad_banner_show(const engine::json& params, AdListener) {
+  auto* x = tkext();
+  if (!x) return;
+  bool top = engine::field(params, "pos") == "top";
+  x->ad_banner_show({{"yalign", top ? 0 : 1}, {"yoffset", 0}});
+}
+
+void ad_banner_hide() {
+  if (auto* x = tkext()) x->ad_banner_hide();
+}
+
+void ad_interstitial_show(const engine::json&, AdListener) {
+  if (auto* x = tkext()) x->ad_interstitial_show();
+}
+
+void ad_interstitial_hide() {
+  if (auto* x = tkext()) x->ad_interstitial_hide();
+}
+
+}  // namespace tiltmoss::mod_tkext

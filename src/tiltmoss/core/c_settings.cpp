@@ -1,0 +1,122 @@
+#include "tiltmoss/core/c_settings.h"
+
+#include "engine/runtime.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_utils.h"
+
+namespace tiltmoss {
+
+namespace {
+
+// A saved table must be an object; anything else (a bare number, text or list) loads as empty.
+engine::json as_table(engine::json v) { return v.is_object() ? std::move(v) : engine::json::object(); }
+
+double number_or_zero(const engine::json& v) { return engine::to_number(v).value_or(0.0); }
+
+// Whole sums stay integers in the saved text.
+engine::json number_value(double d) {
+  if (d == static_cast<double>(static_cast<int64_t>(d)) && d > -9e15 && d < 9e15)
+    return static_cast<int64_t>(d);
+  return d;
+}
+
+// A "by" that is present but not a number adds nothing.
+double step(const engine::json& by) {
+  if (engine::is_absent(by)) return 1;
+  return engine::to_number(by).value_or(0.0);
+}
+
+}  // namespace
+
+void c_settings::init(const std::string& file, engine::Folder folder, const std::string& defaults_file,
+                      std::optional<bool> backup) {
+  filename = file;
+  filedir = folder;
+  filenamedef = defaults_file;
+  isiCloudBackup = backup.value_or(true);
+  load();
+}
+
+void c_settings::load() {
+  _settings = filename.empty() ? engine::json::object()
+                               : as_table(mod_utils::read_file_jsnobj(filename, filedir));
+  _defsettings = filenamedef.empty() ? engine::json::object()
+                                     : as_table(mod_utils::read_file_jsnobj(filenamedef, engine::Folder::Resource));
+}
+
+bool c_settings::save() {
+  if (filename.empty()) return true;
+  if (!mod_utils::write_file_jsnobj(filename, filedir, _settings)) {
+    log::error("c_settings: cannot write", filename);
+    return false;
+  }
+  if (auto* rt = engine::Runtime::current_or_null())
+    if (auto path = rt->files().path_for(filename, filedir)) rt->files().set_backup(*path, isiCloudBackup);
+  return true;
+}
+
+engine::json c_settings::get(const std::string& key) const {
+  const engine::json& v = engine::field(_settings, key);
+  if (!engine::is_absent(v)) return v;
+  return engine::field(_defsettings, key);
+}
+
+bool c_settings::set(const std::string& key, const engine::json& value, bool nosave) {
+  if (engine::is_absent(value))
+    _settings.erase(key);
+  else
+    _settings[key] = value;
+  return nosave || save();
+}
+
+double c_settings::inc(const std::string& key, const engine::json& by) {
+  double sum = number_or_zero(get(key)) + step(by);
+  _settings[key] = number_value(sum);
+  save();
+  return sum;
+}
+
+bool c_settings::set_sub(const std::string& key, const std::string& subkey, const engine::json& value) {
+  engine::json& t = _settings[key];
+  if (!t.is_object()) t = engine::json::object();
+  if (engine::is_absent(value))
+    t.erase(subkey);
+  else
+    t[subkey] = value;
+  return save();
+}
+
+engine::json c_settings::get_sub(const std::string& key, const std::string& subkey) const {
+  return engine::field(get(key), subkey);
+}
+
+double c_settings::inc_sub(const std::string& key, const std::string& subkey, const engine::json& by) {
+  double sum = number_or_zero(get_sub(key, subkey)) + step(by);
+  engine::json& t = _settings[key];
+  if (!t.is_object()) t = engine::json::object();
+  t[subkey] = number_value(sum);
+  save();
+  return sum;
+}
+
+bool c_settings::set_all(engine::json table) {
+  _settings = as_table(std::move(table));
+  return save();
+}
+
+engine::json c_settings::get_all() const {
+  engine::json all = _defsettings;
+  for (auto it = _settings.begin(); it != _settings.end(); ++it) all[it.key()] = it.value();
+  return all;
+}
+
+std::vector<std::string> c_settings::get_all_keys() const {
+  std::vector<std::string> keys;
+  for (auto it = _defsettings.begin(); it != _defsettings.end(); ++it) keys.push_back(it.key());
+  for (auto it = _settings.begin(); it != _settings.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+engine::json c_settings::getDefault(const std::string& key) const { return engine::field(_defsettings, key); }
+
+}  // namespace tiltmoss

@@ -1,0 +1,90 @@
+// The facade: the one door through which the game, and several framework modules, use the
+// framework. It holds no state; almost every operation forwards one call to a module.
+//
+// Operations whose arguments are buttons, labels or layout groups join with the promotion
+// forms that fill them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display_object.h"
+#include "engine/json.h"
+#include "engine/scene.h"
+#include "tiltmoss/ads/mod_ads.h"
+#include "tiltmoss/core/scene_alert.h"
+#include "tiltmoss/core/tiltmoss_private.h"
+
+namespace tiltmoss {
+
+// Start-up.
+void init(const tiltmoss_private::MigrationCallback& callback);
+
+// Stored values.
+engine::json get_sys_value(const std::string& key);
+void set_sys_value(const std::string& key, const engine::json& value);
+engine::json get_app_value(const std::string& key);
+void set_app_value(const std::string& key, const engine::json& value);
+engine::json get_app_info(const std::string& key);
+engine::json get_app_params(const std::string& key);
+
+// Named counters.
+std::optional<double> bag_get_var(const std::string& name);
+void bag_set_var(const std::string& name, const engine::json& value = nullptr);
+double bag_inc_var(const std::string& name, const engine::json& by = nullptr);
+bool bag_has_var(const std::optional<std::string>& name);
+
+// Events.
+void log_event(const std::string& name, const engine::json& params = nullptr);
+// Logs "Use" with the item, the play seconds and the highest level (0 when none is stored).
+void _log_use_tools(const engine::json& item);
+// True only when "sys" "facebook_connected" holds the number 1.
+bool is_task_fb_connected();
+
+// Alerts and the debug console.
+// The framework's alert popup with one or two buttons; onComplete gets the native alert's record.
+void show_alert(const std::string& title, const std::string& content, const std::vector<std::string>& buttons,
+                scene_alert::OnComplete onComplete = {});
+// The object becomes the debug console's touch target (the main menu's "btn_admin").
+void dbg_set_back_door_button(const engine::DisplayObjectPtr& object);
+
+// Advertising and promotion.
+void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+void ad_update_banner(const engine::ScenePtr& scene, bool visible);
+void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag,
+                       const engine::json& params = nullptr);
+void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr,
+                    const engine::json& ad_method = nullptr);
+void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
+void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
+                            mod_ads::Callback call_back_func);
+void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
+                         mod_ads::Callback call_back_func);
+void show_levelend_ad(const engine::ScenePtr& scene);
+bool is_show_embed(const std::string& tag);
+bool is_show_complete(const std::string& tag);
+bool ad_is_moreapps_showout();
+bool is_show_free_button(const std::string& key);
+bool is_show_video_button(const std::string& key);
+void ad_screen_timer_pause();
+void ad_screen_timer_resume();
+void show_rate_message_screen_ad(const engine::ScenePtr& scene, const std::string& position,
+                                 const engine::json& params = nullptr);
+void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
+                                const engine::json& params = nullptr);
+engine::json get_rate_data();
+engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method);
+void set_reject_ad(bool flag);
+
+// Operations without a caller that do nothing and return nothing.
+void share();
+void fire_level_begin();
+void fire_level_complete();
+void task_set_button();
+void task_show();
+void app_link_get();
+engine::json get_tiltmoss_ver();
+
+}  // namespace tiltmoss

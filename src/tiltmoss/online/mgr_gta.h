@@ -1,0 +1,112 @@
+// Analytics: one function per analytics event, the record each event becomes, and the event
+// origin (the id path of the last layout button released).
+//
+// Every event function ends in trackevent, which applies the counter rules to the analytics
+// parameters, builds the record {v, t, c, m, o, p, e, v1..v8, s}, hands it to the upload queue
+// (gta_uploader) and, on a device outside debug mode, forwards the event to the outside
+// analytics plugin, the attribution service and the social app events. In debug mode every
+// record is also appended as form text to "debug_track_event_gta.log" in the documents folder.
+//
+// The parameters live in memory for the run; the saved parameter file, the install and play-span
+// events and the day end come with the rest of analytics.
+// The framework root makes the module; its init is called by the game's start-up.
+#pragma once
+
+#include <string>
+
+#include "engine/json.h"
+#include "tiltmoss/ui/mgr_tui.h"
+
+namespace tiltmoss::mgr_gta {
+
+using engine::json;
+
+// Starts analytics with the game's initial parameters (absent: none).
+void init(const json& init_params = nullptr);
+// Merges the table into the parameters ("items" key by key, every other entry replacing).
+void set_info(const json& info);
+// Raises the parameters' max_level to level_id when it is absent or lower.
+void trackevent_set_max_level(const json& level_id);
+// max_level when set, else absent.
+json trackevent_get_max_level();
+
+// The analytics base parameters sent with every upload.
+json get_base_params();
+// The item list text ("hint.3,coin.1"), the coin count and the text of items used this level.
+std::string get_items();
+double get_coins();
+std::string get_items_used();
+
+// ---- the event origin ----
+// Records the origin of a layout button's touch that ended or was cancelled; a target
+// without an id changes nothing.
+void trackevent_set_event_from(const mgr_tui::TuiEvent& event);
+// The current origin, then "@" and the previous one when there is one; "" before any.
+std::string trackevent_get_event_from();
+
+// ---- the descriptor table: readable names of an event's values for the outside plugin ----
+json trackevent_get_desc_table(const std::string& event_name);
+// Adds the entry when the name has none.
+void trackevent_set_desc_table(const std::string& event_name, const json& entry);
+
+// ---- events ----
+// The pipeline every event ends in: event is {event_name, v1 .. v8}.
+void trackevent(json event);
+
+// The level id is the current level, negated when tour is given.
+void trackevent_level_begin(const json& difficulty = nullptr, const json& answer = nullptr,
+                            const json& flag = nullptr, const json& tour = nullptr);
+void trackevent_level_end(const json& result = nullptr, const json& difficulty = nullptr,
+                          const json& tries = nullptr, const json& score = nullptr,
+                          const json& tour = nullptr);
+void trackevent_screen_enter();
+void trackevent_start_click(const json& button_name = nullptr);
+void trackevent_stage_begin(const json& stage_id);
+// Sent on the stage's first pass only.
+void trackevent_stage_end(const json& stage_id);
+void trackevent_item_got(const json& item, const json& count = 1, const json& method = 1);
+void trackevent_item_use(const json& item, const json& count = 1);
+void trackevent_share(const json& service);
+// Sent only when the attribution name changed.
+void trackevent_adjust(const json& name);
+void trackevent_set(const json& id);
+void trackevent_set_enter();
+void trackevent_set_exit();
+void trackevent_set_music_on();
+void trackevent_set_music_off();
+void trackevent_set_sound_on();
+void trackevent_set_sound_off();
+void trackevent_set_notifications_on();
+void trackevent_set_notifications_off();
+void trackevent_set_restart();
+void trackevent_ad_view(const json& ad_type = nullptr, const json& provider = nullptr);
+void trackevent_ad_click(const json& ad_type = nullptr, const json& provider = nullptr);
+void trackevent_more_show();
+void trackevent_more_click();
+void trackevent_rate_view();
+// Nothing is sent without a button id.
+void trackevent_rate_click(const json& button_id = nullptr);
+void trackevent_task_show();
+void trackevent_task_click(const json& answer);
+void trackevent_task_install_click(const json& app_name);
+void trackevent_task_rate_click();
+void trackevent_task_videoad_click();
+void trackevent_task_sharefb_click();
+void trackevent_fb_conn_begin();
+void trackevent_fb_conn_end(const json& result, const json& social_id = nullptr,
+                            const json& friends = nullptr);
+void trackevent_fb_conn_end_fail();
+void trackevent_fb_conn_end_succ(const json& social_id, const json& friends);
+void trackevent_fb_invite();
+void trackevent_fb_ask();
+void trackevent_fb_send();
+void trackevent_fb_disconnect();
+void trackevent_qu_begin();
+void trackevent_qu_item_cmpl(const json& question, const json& answer);
+void trackevent_qu_cmpl(const json& completed = nullptr, const json& button = nullptr,
+                        const json& answers = nullptr);
+void trackevent_redeem(const json& code, const json& result);
+void trackevent_support_show();
+void trackevent_support_close();
+
+}  // namespace tiltmoss::mgr_gta

@@ -1,0 +1,63 @@
+// The input prompt as drawn: its panel above the screen's centre, the field inside it and the
+// two buttons along its bottom; a screenshot is kept for a person to look at.
+#include "tiltmoss/core/mod_input_prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/backend.h"
+#include "engine/display.h"
+#include "engine/files.h"
+#include "engine/image.h"
+#include "engine/text_field.h"
+#include "support/harness.h"
+#include "support/screenshot_helpers.h"
+#include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/core/tiltmoss.h"
+
+namespace {
+
+using namespace tiltmoss;
+
+TEST(InputPrompt, DrawsItsPanelFieldAndButtonsAboveTheCentre) {
+  harness::Harness h;
+  engine::display::getCurrentStage().set_content_size(640, 960);
+  load_root().init(nullptr);
+  mod_input_prompt::show(engine::json{{"isModal", true},
+                                      {"bgalpha", 0},
+                                      {"params", {{"title", "Backdoor"}, {"msg", "Enter text in the input box"}}}});
+  h.advance_ms(100);
+  h.rt().service<engine::TextInput>().type("level7");
+  h.frames(2);
+
+  // The panel spans 45..595 x 170..510; the field and both buttons lie inside it, Cancel 266
+  // to the right of Ok.
+  auto ok = mod_input_prompt::button("btn_ok"), cancel = mod_input_prompt::button("btn_cancel");
+  ASSERT_TRUE(ok && cancel && mod_input_prompt::field());
+  engine::Bounds f = mod_input_prompt::field()->contentBounds(), o = ok->contentBounds(), c = cancel->contentBounds();
+  EXPECT_NEAR(f.xMin, 75, 1);
+  EXPECT_NEAR(f.yMin, 320, 1);
+  EXPECT_NEAR(c.xMin - o.xMin, 266, 1e-6);
+  EXPECT_NEAR((o.xMin + c.xMax) / 2, 320, 1e-6);
+  EXPECT_NEAR(o.yMax, 470, 1e-6);
+  EXPECT_NEAR(c.yMax, 470, 1e-6);
+
+  auto bmp = harness::keep_screenshot(h.rt(), "input_prompt.png");
+  ASSERT_TRUE(bmp);
+  auto px = [&](double cx, double cy) { return harness::pixel_at(*bmp, cx, cy, 640, 960); };
+  // Tight: the stage's wash is only a few steps darker than the panel's face.
+  auto near = [](const harness::Rgb& a, const harness::Rgb& b) { return harness::near_colour(a, b, 5); };
+  const std::array<int, 3> face{0xFF, 0xF8, 0xEC};
+  EXPECT_TRUE(near(px(60, 330), face));    // inside the panel, left of the field
+  EXPECT_FALSE(near(px(320, 700), face));  // below it
+  int accent = 0;  // the buttons' label colour
+  for (double y = o.yMin; y < o.yMax; ++y)
+    for (double x = o.xMin; x < c.xMax; ++x)
+      if (near(px(x, y), {0x11, 0x8A, 0xB2})) ++accent;
+  EXPECT_GT(accent, 20);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// Play sessions and play time on the virtual clock, the reward replay and the router of
+// session answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/http.h"
+#include "support/harness.h"
+#include "support/loopback_server.h"
+#include "tiltmoss/online/mod_action.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/core/tiltmoss_private.h"
+
+namespace {
+
+using engine::json;
+using tiltmoss::mod_data::get;
+
+json sys(const std::string& key) { return get("sys", key); }
+
+// A started app: root, init and the platform's start event.
+struct Started {
+  harness::Harness h;
+  explicit Started(harness::Options o = {}) : h(o) {
+    tiltmoss::load_root().init(nullptr);
+    h.system_event("applicationStart");
+  }
+};
+
+TEST(Sessions, ShortAbsenceContinuesTheSessionLongerOneStartsANewOne) {
+  harness::LoopbackServer server;  // answers each session request, so none is retried
+  harness::Harness h;
+  h.write_document("appcfg_google.jsn", json{{"service_url", server.url()}}.dump());
+  tiltmoss::load_root().init(nullptr);
+  // Every new session asks again, however recent the last answer.
+  tiltmoss::mod_data::set("appparams", "send_request_interval_min", 0);
+  h.system_event("applicationStart");
+  EXPECT_EQ(sys("open_times"), 2);
+  h.advance_ms(3000);
+  ASSERT_TRUE(h.rt().service<engine::Http>().wait_transfers(10000));
+  h.frames(1);
+  ASSERT_EQ(sys("play_sessions"), 1);
+
+  h.system_event("applicationSuspend");
+  h.advance_ms(60000);
+  h.system_event("applicationResume");
+  h.advance_ms(3000);
+  EXPECT_EQ(sys("open_times"), 2);
+  EXPECT_EQ(sys("play_sessions"), 1);
+
+  h.system_event("applicationSuspend");
+  h.advance_ms(121000);
+  h.system_event("applicationResume");
+  EXPECT_EQ(sys("open_times"), 3);
+  h.advance_ms(2100);
+  EXPECT_EQ(sys("play_sessions"), 2);
+}
+
+TEST(Sessions, SuspendAddsThePlayTimeOfTheSession) {
+  Started s;
+  auto& h = s.h;
+  tiltmoss::mod_data::set("sys", "playseconds", 100);
+  h.advance_ms(30000);
+  h.system_event("applicationSuspend");
+  EXPECT_EQ(sys("playseconds"), 130);
+  EXPECT_EQ(sys("time_suspend"), sys("time_session_start").get<int64_t>() + 30);
+  // Time away does not count; the resume restarts the play-time clock.
+  h.advance_ms(50000);
+  h.system_event("applicationResume");
+  h.advance_ms(10000);
+  h.system_event("applicationSuspend");
+  EXPECT_EQ(sys("playseconds"), 140);
+}
+
+TEST(Sessions, ASessionOnALaterUtcDayRecordsThatDay) {
+  Started s;
+  auto& h = s.h;
+  EXPECT_EQ(sys("last_open_date"), "20261226");
+  h.system_event("applicationSuspend");
+  h.rt().virtual_clock()->shift_epoch(24 * 3600);
+  h.system_event("applicationResume");
+  EXPECT_EQ(sys("last_open_date"), "20261227");
+}
+
+TEST(Sessions, AResumeWithoutAnEarlierSuspendStartsNoSession) {
+  Started s;
+  s.h.advance_ms(200000);
+  s.h.system_event("applicationResume");
+  EXPECT_EQ(sys("open_times"), 2);
+}
+
+TEST(Sessions, APendingRewardIsReplayedOnceAfterTheStart) {
+  harness::Harness h;
+  tiltmoss::load_root().init(nullptr);
+  tiltmoss::mod_data::set("sys", "rewardaction_data",
+                          {{"reward_count", 3}, {"reward_name", "hints"}, {"reward_var", "hint"}});
+  h.system_event("applicationStart");
+  // Still saved until it is granted.
+  EXPECT_FALSE(sys("rewardaction_data").is_null());
+  EXPECT_TRUE(tiltmoss::mod_action::get_actions().empty());
+  h.advance_ms(300);
+  EXPECT_TRUE(sys("rewardaction_data").is_null());
+  const auto& queued = tiltmoss::mod_action::get_actions();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0]["reward_var"], "hint");
+  EXPECT_EQ(queued[0]["reward_count"], 3);
+  EXPECT_EQ(queued[0]["button1_cmd"], "reward,3");
+  h.advance_ms(5000);
+  EXPECT_EQ(tiltmoss::mod_action::get_actions().size(), 1u);
+}
+
+// ---- the response router ----
+
+class Router : public ::testing::Test {
+ protected:
+  void SetUp() override { tiltmoss::load_root().init(nullptr); }
+  void respond(const json& r) { tiltmoss::tiltmoss_private::do_response(r); }
+  harness::Harness h;
+};
+
+TEST_F(Router, ParamsReplaceTheStoredAppParametersWithTheStampUnderTheVersion) {
+  respond({{"params", {{"timestamp", 5}, {"au_interval", 60}}}});
+  json stored = tiltmoss::mod_utils::read_file_jsnobj("appparams_google.jsn", engine::Folder::Documents);
+  EXPECT_EQ(stored, (json{{"au_interval", 60}, {"timestamp_1", 5}}));
+  EXPECT_EQ(get("appparams", "au_interval"), 60);
+  // Every other parameter reads its shipped default again.
+  EXPECT_EQ(get("appparams", "bag_vd_hint"), 5);
+  EXPECT_TRUE(get("appparams", "timestamp").is_null());
+}
+
+TEST_F(Router, AdvertListsAreOrderedByPriorityAndStored) {
+  respond({{"aids", "7,9"},
+           {"ads", {{"timestamp", 11},
+                    {"screen", {{{"adid", 1}, {"priority", "2"}}, {{"adid", 2}, {"priority", 10}},
+                                {{"adid", 3}, {"priority", 2}}}}}}});
+  EXPECT_EQ(sys("aids"), "7,9");
+  json screen = get("ads", "screen");
+  ASSERT_EQ(screen.size(), 3u);
+  EXPECT_EQ(screen[0]["adid"], 2);
+  EXPECT_EQ(screen[1]["adid"], 1);
+  EXPECT_EQ(screen[2]["adid"], 3);
+  EXPECT_EQ(get("ads", "timestamp_1"), 11);
+  EXPECT_TRUE(get("ads", "timestamp").is_null());
+}
+
+TEST_F(Router, RecordsMarkedNoChangeAndBadShapesLeaveTheStoredDataAlone) {
+  respond({{"params", {{"au_interval", 60}}}, {"ads", {{"screen", json::array({{{"adid", 1}}})}}}});
+  for (const json& r : {json{{"params", {{"nc", 1}, {"au_interval", 5}}}, {"ads", {{"nc", 1}}}},
+                        json{{"params", "oops"}, {"ads", 3}, {"actions", "x"}}, json(nullptr), json(7),
+                        json::object()}) {
+    SCOPED_TRACE(r.dump());
+    respond(r);
+    EXPECT_EQ(get("appparams", "au_interval"), 60);
+    EXPECT_EQ(get("ads", "screen").size(), 1u);
+  }
+}
+
+TEST_F(Router, ActionsRunAndTheUpdateIsHeldByItsInterval) {
+  json box1 = {{"type", "msgbox"}, {"name", "a"}};
+  json box2 = {{"type", "msgbox"}, {"name", "b"}};
+  json update = {{"type", "msgbox"}, {"name", "update"}};
+  respond({{"actions", {box1, box1, box2}}, {"update", update}});
+  EXPECT_EQ(tiltmoss::mod_action::get_actions().size(), 2u);
+  EXPECT_TRUE(sys("last_update_time").is_null());
+
+  respond({{"params", {{"au_interval", 60}}}, {"update", update}});
+  EXPECT_EQ(tiltmoss::mod_action::get_actions().size(), 3u);
+  EXPECT_FALSE(sys("last_update_time").is_null());
+  h.advance_ms(30000);
+  respond({{"update", {{"type", "msgbox"}, {"name", "update2"}}}});
+  EXPECT_EQ(tiltmoss::mod_action::get_actions().size(), 3u);
+  h.advance_ms(31000);
+  respond({{"update", {{"type", "msgbox"}, {"name", "update2"}}}});
+  EXPECT_EQ(tiltmoss::mod_action::get_actions().size(), 4u);
+}
+
+TEST_F(Router, TheConsoleIntervalOverridesTheParameter) {
+  tiltmoss::mod_data::set("sys", "debug_interval_update", 0);
+  respond({{"params", {{"au_interval", 3600}}}, {"update", {{"type", "msgbox"}, {"name", "u1"}}}});
+  respond({{"update", {{"type", "msgbox"}, {"name", "u2"}}}});
+  EXPECT_EQ(tiltmoss::mod_action::get_actions().size(), 2u);
+}
+
+}  // namespace
