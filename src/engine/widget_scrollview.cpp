@@ -69,6 +69,23 @@ void ScrollView::setScrollHeight(double h) {
   set_position(cx_, std::clamp(cy_, min_y(), max_y()));
 }
 
+void ScrollView::setHorizontalScrollDisabled(bool off) {
+  options_.horizontalScrollDisabled = off;
+  if (off) vx_ = 0;
+}
+
+void ScrollView::setVerticalScrollDisabled(bool off) {
+  options_.verticalScrollDisabled = off;
+  if (off) vy_ = 0;
+}
+
+void ScrollView::setVelocity(double vx, double vy) {
+  if (dragging_ || scroll_) return;
+  vx_ = options_.horizontalScrollDisabled ? 0 : vx;
+  vy_ = options_.verticalScrollDisabled ? 0 : vy;
+  if (glide_ || vx_ != 0 || vy_ != 0) start_gliding();
+}
+
 void ScrollView::notify(const std::string& phase, const TouchEvent& e, const std::string& direction) {
   if (!options_.listener) return;
   auto self = std::static_pointer_cast<ScrollView>(shared_from_this());

@@ -60,8 +60,31 @@ class ScrollView : public Container {
   void setScrollWidth(double w);
   void setScrollHeight(double h);
   void setIsLocked(bool locked) { options_.isLocked = locked; }
+  bool isLocked() const { return options_.isLocked; }
+
+  // An axis switched off after creation stays where it is: drags, glides and scrolls leave it.
+  void setHorizontalScrollDisabled(bool off);
+  void setVerticalScrollDisabled(bool off);
+  bool horizontalScrollDisabled() const { return options_.horizontalScrollDisabled; }
+  bool verticalScrollDisabled() const { return options_.verticalScrollDisabled; }
+
+  // Free space kept beyond each end of the content. The content stays where it is; the new
+  // limits hold from the next drag, glide or bounce (and for scrollTo).
+  void setTopPadding(double p) { options_.topPadding = p; }
+  void setBottomPadding(double p) { options_.bottomPadding = p; }
+  void setLeftPadding(double p) { options_.leftPadding = p; }
+  void setRightPadding(double p) { options_.rightPadding = p; }
+  double topPadding() const { return options_.topPadding; }
+  double bottomPadding() const { return options_.bottomPadding; }
+  double leftPadding() const { return options_.leftPadding; }
+  double rightPadding() const { return options_.rightPadding; }
+
   // Content units per millisecond.
   Point velocity() const { return {vx_, vy_}; }
+  // Sets the glide's velocity on the free axes: (0, 0) stops a glide where the content is
+  // (a content past a limit still bounces back); a non-zero one starts gliding. Ignored
+  // while a finger drags or a scroll to a position runs.
+  void setVelocity(double vx, double vy);
 
   // Hands a child's touch to the scroll view: from now on the touch scrolls.
   void takeFocus(const TouchEvent& e);

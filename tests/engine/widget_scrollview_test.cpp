@@ -115,4 +115,72 @@ TEST_F(ScrollFixture, AChildsTouchCanBeHandedOver) {
   EXPECT_DOUBLE_EQ(s->getContentPosition().y, -80);
 }
 
+TEST_F(ScrollFixture, AnAxisSwitchedOffAfterCreationStaysPut) {
+  auto s = make();
+  s->setVerticalScrollDisabled(true);
+  EXPECT_TRUE(s->verticalScrollDisabled());
+  drag(200, 500, 300, 4);
+  touch().inject("ended", 320, 300);
+  h.advance_ms(1000);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, 0);
+  s->scrollToPosition(std::nullopt, -300, 0);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, 0);
+
+  s->setVerticalScrollDisabled(false);
+  s->scrollToPosition(std::nullopt, -300, 0);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, -300);
+}
+
+TEST_F(ScrollFixture, PaddingSetLaterMovesTheLimits) {
+  auto s = make();
+  s->setTopPadding(120);
+  s->setBottomPadding(40);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, 0);  // the content is not moved by the setter
+  s->scrollTo("top", 0);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, 120);
+  s->scrollTo("bottom", 0);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, 500 - 2000 - 40);
+
+  // Pulled past the new top, it bounces back to the padding, not to 0.
+  s->scrollTo("top", 0);
+  drag(200, 300, 500, 4);
+  h.advance_ms(300);
+  touch().inject("ended", 200, 500);
+  h.advance_ms(600);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, 120);
+}
+
+TEST_F(ScrollFixture, SettingTheVelocityStopsOrStartsAGlide) {
+  auto s = make();
+  drag(200, 500, 300, 4);
+  touch().inject("ended", 320, 300);
+  h.frames(2);
+  ASSERT_LT(s->velocity().y, 0);
+  s->setVelocity(0, 0);
+  double at_stop = s->getContentPosition().y;
+  h.advance_ms(1000);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, at_stop);
+
+  s->setVelocity(5, -1);  // the locked x axis takes none of it
+  EXPECT_EQ(s->velocity().x, 0);
+  h.frames(3);
+  EXPECT_LT(s->getContentPosition().y, at_stop);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().x, 0);
+}
+
+TEST_F(ScrollFixture, AJumpLandsAtOnceAndReplacesARunningScroll) {
+  auto s = make();
+  bool slow_done = false, jump_done = false;
+  s->scrollToPosition(std::nullopt, -800, 400, [&] { slow_done = true; });
+  h.advance_ms(100);
+  s->scrollToPosition(std::nullopt, -250, 0, [&] { jump_done = true; });
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, -250);
+  EXPECT_FALSE(jump_done);  // completions never run inside the call
+  h.frames(1);
+  EXPECT_TRUE(jump_done);
+  h.advance_ms(500);
+  EXPECT_FALSE(slow_done);
+  EXPECT_DOUBLE_EQ(s->getContentPosition().y, -250);
+}
+
 }  // namespace
