@@ -85,7 +85,7 @@ DisplayObjectPtr resolve_parent(const DisplayObjectPtr& obj, const DisplayObject
 
 bool anchored_by_box(const std::optional<std::string>& kind) {
   if (!kind) return false;
-  static const char* const kinds[] = {"group", "scale9sprite", "spritegroup", "label", "inputtext", "tui"};
+  static const char* const kinds[] = {"group", "scale9sprite", "spritegroup", "label", "inputtext", "tui", "scrollview"};
   for (const char* k : kinds)
     if (*kind == k) return true;
   return false;
@@ -233,8 +233,15 @@ void tui_updateLayout(const DisplayObjectPtr& obj, const DisplayObjectPtr& given
       obj->set_height(h);
     }
   }
-  obj->set_anchorX(num(item(n->tui_anchor, 0)));
-  obj->set_anchorY(1 - num(item(n->tui_anchor, 1)));
+  if (n->tui_type == std::string("scrollview")) {
+    // A scroll view's box would follow its renderer anchor; the anchor rule has already moved
+    // the view, so its box is measured from its top-left corner, like a group's content.
+    obj->set_anchorX(0);
+    obj->set_anchorY(0);
+  } else {
+    obj->set_anchorX(num(item(n->tui_anchor, 0)));
+    obj->set_anchorY(1 - num(item(n->tui_anchor, 1)));
+  }
   engine::Point p = calc_position(obj, nullptr, parent);
   if (n->id == "inputtext" && n->setPos) {
     n->setPos(p.x, p.y);
@@ -671,9 +678,11 @@ DisplayObjectPtr new_scale9(const json& nobj) {
   }
   if (!sheet) log::error("scale9sprite image missing", text_of(item(nobj["image"], 1)));
   std::weak_ptr<engine::Group> wg = g;
+  // The parts fill the box from the group's origin, its top-left corner, like a group's
+  // content: the anchor rule then puts the box's anchor point where the node's position says.
   n.setSize = [wg, parts, L, T, R, B](double w, double h) {
-    const double px[3] = {(L - w) / 2, (L - R) / 2, (w - R) / 2};
-    const double py[3] = {(T - h) / 2, (T - B) / 2, (h - B) / 2};
+    const double px[3] = {L / 2, w / 2 + (L - R) / 2, w - R / 2};
+    const double py[3] = {T / 2, h / 2 + (T - B) / 2, h - B / 2};
     const double pw[3] = {L, w - L - R, R}, ph[3] = {T, h - T - B, B};
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
@@ -978,11 +987,12 @@ DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const B
     return nullptr;
   }
   if (!obj) return nullptr;
-  assemble(obj, nobj, parent, b, filename);
+  // A nine-slice takes its box before the common set-up: the anchor rule needs its size.
   if (Node* n = node(obj); n && n->setSize && n->tui_type == std::string("scale9sprite")) {
     auto [w, h] = box_of(nobj, parent, b.opts);
     n->setSize(w, h);
   }
+  assemble(obj, nobj, parent, b, filename);
   return obj;
 }
 
