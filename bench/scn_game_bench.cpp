@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/roundwork.h"
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/render.h"
@@ -19,6 +18,7 @@
 #include "engine/transition.h"
 #include "game/gameengine.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "support/harness.h"
 #include "tiltmoss/ui/mgr_res.h"

@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "app/roundwork.h"
 #include "engine/alert.h"
 #include "engine/json.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/online/mod_facebook.h"

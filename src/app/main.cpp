@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "app/game_console.h"
-#include "app/mod_game_utils.h"
-#include "app/roundwork.h"
 #include "engine/display_shapes.h"
 #include "engine/events.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "game/info_game.h"
+#include "game/mod_game_utils.h"
+#include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/online/mgr_gta.h"

@@ -6,12 +6,12 @@
 #include <map>
 #include <memory>
 
-#include "app/roundwork.h"
 #include "engine/digest.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/sqlite.h"
 #include "engine/stage.h"
+#include "game/roundwork.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_res.h"

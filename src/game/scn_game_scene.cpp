@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "app/mod_game_utils.h"
 #include "engine/alert.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/widget_button.h"
 #include "game/info_game.h"
+#include "game/mod_game_utils.h"
 #include "game/scn_game.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/ui/mgr_audio.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/roundwork.h"
 #include "common/transitionSP.h"
 #include "engine/display_shapes.h"
 #include "engine/transition.h"
 #include "game/gameengine.h"
 #include "game/obj_flexbar.h"
+#include "game/roundwork.h"
 #include "game/scn_game_tour.h"
 #include "tiltmoss/ui/mgr_tui.h"
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/main.h"
-#include "app/roundwork.h"
 #include "engine/alert.h"
 #include "engine/scene.h"
 #include "engine/text_field.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/progress/mgr_level.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/roundwork.h"
 #include "engine/scene.h"
+#include "game/roundwork.h"
 #include "support/harness.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_bag.h"

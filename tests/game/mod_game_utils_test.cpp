@@ -1,6 +1,6 @@
 // The screen utilities on the harness: header slides and their images, the node above the
 // banner area, key-sized sheets and their cache, the 640-wide image pick.
-#include "app/mod_game_utils.h"
+#include "game/mod_game_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The level modules on the shipped content, started by the framework's own start-up.
 #include <gtest/gtest.h>
 
-#include "app/roundwork.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "support/harness.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_utils.h"

@@ -1,6 +1,6 @@
 // The level-flow hub on a started game: the events it sends to the current scene, the
 // popups it asks for with their option sets, the hint counter and the clear hand-over timer.
-#include "app/roundwork.h"
+#include "game/roundwork.h"
 
 #include <gtest/gtest.h>
 

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/roundwork.h"
 #include "engine/audio.h"
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/scene.h"
 #include "engine/transition.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "support/board_helpers.h"
 #include "support/game_scene_helpers.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/roundwork.h"
 #include "engine/scene.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"

@@ -3,8 +3,8 @@
 // step, the back key's way out, and which apps keep the tour once the first level was cleared.
 #include <gtest/gtest.h>
 
-#include "app/roundwork.h"
 #include "engine/scene.h"
+#include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "support/board_helpers.h"
 #include "support/game_scene_helpers.h"

@@ -1,4 +1,4 @@
-#include "app/mod_game_utils.h"
+#include "game/mod_game_utils.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/roundwork.h"
+#include "game/roundwork.h"
 
 #include <algorithm>
 

@@ -1,0 +1,51 @@
+# Checks that no source file includes a folder of a layer above its own, and that no include
+# climbs out of its folder with "..". Run as: cmake -DSRC=<source dir>/src -P check_layering.cmake
+#
+# Order, bottom first: engine; tiltmoss; the game's base (game, common); the game's screens and
+# start-up (map, main, screens, app); the desktop program. A folder may include its own group
+# and every group below it.
+if(NOT SRC)
+  message(FATAL_ERROR "check_layering: pass -DSRC=<source dir>/src")
+endif()
+
+set(group_table "engine|tiltmoss|game,common|map,main,screens,app|desktop")
+string(REPLACE "|" ";" group_list "${group_table}")
+string(REGEX REPLACE "[|,]" ";" all_folders "${group_table}")
+
+set(failures 0)
+set(allowed)
+foreach(group IN LISTS group_list)
+  string(REPLACE "," ";" folders "${group}")
+  list(APPEND allowed ${folders})
+  foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE files "${SRC}/${folder}/*.h" "${SRC}/${folder}/*.cpp")
+    foreach(f IN LISTS files)
+      file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" inc "${line}")
+        file(RELATIVE_PATH rel "${SRC}/.." "${f}")
+        if(inc MATCHES "(^|/)\\.\\.(/|$)")
+          message(SEND_ERROR "${rel}: include \"${inc}\" climbs out of its folder")
+          math(EXPR failures "${failures} + 1")
+          continue()
+        endif()
+        string(REGEX MATCH "^[^/]+/" top "${inc}")
+        if(NOT top)
+          continue()
+        endif()
+        string(REGEX REPLACE "/$" "" top "${top}")
+        list(FIND all_folders "${top}" known)
+        list(FIND allowed "${top}" ok)
+        if(known GREATER -1 AND ok EQUAL -1)
+          message(SEND_ERROR "${rel}: include \"${inc}\" runs upward (src/${folder} is below src/${top})")
+          math(EXPR failures "${failures} + 1")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "check_layering: ${failures} upward include(s)")
+endif()
+message(STATUS "check_layering: every include runs downward")
