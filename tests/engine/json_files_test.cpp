@@ -25,6 +25,97 @@ TEST(JsonRules, TruthAndNumbersFromText) {
   EXPECT_FALSE(engine::parse_json("{bad"));
 }
 
+std::string nested(const std::string& open, const std::string& close, int depth, const std::string& inner = "1") {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+TEST(JsonParse, NestingBeyondTheLimitIsRefusedWithoutExhaustingTheStack) {
+  const int limit = engine::kMaxJsonDepth;
+  struct Case {
+    std::string text;
+    bool parses;
+  } cases[] = {
+      {nested("[", "]", limit), true},
+      {nested("[", "]", limit + 1), false},
+      {nested("{\"a\":", "}", limit), true},
+      {nested("{\"a\":", "}", limit + 1), false},
+      {nested("[{\"k\":", "}]", limit / 2), true},
+      {nested("[{\"k\":", "}]", limit / 2 + 1), false},
+      // Deep enough to overflow any recursive copy, dump or compare of the value.
+      {"{\"aids\":" + nested("[", "]", 100000) + "}", false},
+      {nested("{\"a\":", "}", 60000), false},
+      // Unclosed deep text fails as well, not only well-formed deep text.
+      {std::string(200000, '['), false},
+      {"\xEF\xBB\xBF{\"a\":1}", true},
+      {"{\"a\":1} trailing", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    auto v = engine::parse_json(c.text);
+    EXPECT_EQ(v.has_value(), c.parses) << c.text.substr(0, 40) << " (" << c.text.size() << " bytes)";
+    if (v) {
+      EXPECT_LE(engine::json_depth(*v), limit);
+    }
+  }
+  EXPECT_THROW(engine::parse_json_or_throw(nested("[", "]", limit + 1)), engine::json_too_deep);
+  EXPECT_THROW(engine::parse_json_or_throw("{bad"), json::parse_error);
+  EXPECT_EQ(engine::parse_json_or_throw(nested("[", "]", 3), 3), json::parse("[[[1]]]"));
+  EXPECT_FALSE(engine::parse_json(nested("[", "]", 4), 3));
+}
+
+TEST(JsonParse, DepthCountsContainersWithoutRecursion) {
+  EXPECT_EQ(engine::json_depth(json(1)), 0);
+  EXPECT_EQ(engine::json_depth(json::array()), 1);
+  EXPECT_EQ(engine::json_depth(json::parse(R"({"a":[1,{"b":[]}],"c":2})")), 4);
+  // A value built in memory (not parsed) may be deeper than the limit; the count stops early.
+  json deep = json::array();
+  for (int i = 0; i < 10000; ++i) deep = json::array({std::move(deep)});
+  EXPECT_EQ(engine::json_depth(deep, 300), 301);
+}
+
+TEST(JsonNumbers, IntegersOutsideTheirTypeAreRefused) {
+  struct Case {
+    json v;
+    std::optional<int> as_int;
+    std::optional<int64_t> as_int64;
+  } cases[] = {
+      {json(5), 5, 5},
+      {json(-7.9), -7, -7},
+      {json(7.9), 7, 7},
+      {json("12"), 12, 12},
+      {json(" -3 "), -3, -3},
+      {json(2147483647), 2147483647, 2147483647},
+      {json(2147483648.0), std::nullopt, 2147483648LL},
+      {json(-2147483648.0), -2147483647 - 1, -2147483648LL},
+      {json(-2147483649.0), std::nullopt, -2147483649LL},
+      {json(1.8e20), std::nullopt, std::nullopt},
+      {json(-1.8e20), std::nullopt, std::nullopt},
+      {json(1e300), std::nullopt, std::nullopt},
+      {json(9223372036854775807LL), std::nullopt, 9223372036854775807LL},
+      {json(18446744073709551615ULL), std::nullopt, std::nullopt},
+      {json(9.223372036854775807e18), std::nullopt, std::nullopt},
+      {json("1e300"), std::nullopt, std::nullopt},
+      {json("abc"), std::nullopt, std::nullopt},
+      {json(true), std::nullopt, std::nullopt},
+      {json(), std::nullopt, std::nullopt},
+      {json::array({1}), std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::to_int(c.v), c.as_int) << c.v.dump();
+    EXPECT_EQ(engine::to_int<int64_t>(c.v), c.as_int64) << c.v.dump();
+  }
+  EXPECT_FALSE(engine::checked_int(std::nan("")));
+  EXPECT_FALSE(engine::checked_int(HUGE_VAL));
+  EXPECT_EQ(engine::checked_int<uint8_t>(255.5), 255);
+  EXPECT_FALSE(engine::checked_int<uint8_t>(256));
+  EXPECT_FALSE(engine::checked_int<uint32_t>(-1));
+  EXPECT_EQ(engine::checked_int<uint32_t>(-0.5), 0u);
+}
+
 TEST(Files, PathsStayInsideTheirFolder) {
   harness::TempDir dir;
   engine::Files files(engine::make_folder_roots(dir.path() + "/res", dir.path()));

@@ -1,5 +1,7 @@
 #include "tiltmoss/core/c_settings.h"
 
+#include <cmath>
+
 #include "engine/runtime.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
@@ -15,8 +17,7 @@ double number_or_zero(const engine::json& v) { return engine::to_number(v).value
 
 // Whole sums stay integers in the saved text.
 engine::json number_value(double d) {
-  if (d == static_cast<double>(static_cast<int64_t>(d)) && d > -9e15 && d < 9e15)
-    return static_cast<int64_t>(d);
+  if (d > -9e15 && d < 9e15 && d == std::trunc(d)) return *engine::checked_int<int64_t>(d);
   return d;
 }
 

@@ -150,7 +150,7 @@ engine::json safe_jsn_decode(std::optional<std::string_view> text) {
   if (!text) return nullptr;
   std::string_view t = *text;
   if (t.substr(0, 3) == kBom) t.remove_prefix(3);
-  auto value = safe_call("safeJsnDecode", nullptr, [t] { return engine::json::parse(t); });
+  auto value = safe_call("safeJsnDecode", nullptr, [t] { return engine::parse_json_or_throw(t); });
   return value ? std::move(*value) : engine::json();
 }
 

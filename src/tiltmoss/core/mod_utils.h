@@ -124,7 +124,8 @@ bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> fo
 // scrambler cannot run.
 std::optional<std::string> jsn_zzz_encode(const engine::json& table);
 engine::json jsn_zzz_decode(std::optional<std::string_view> text);
-// Decodes JSON, skipping a UTF-8 byte-order mark; absent (and an error line) on bad JSON.
+// Decodes JSON, skipping a UTF-8 byte-order mark; absent (and an error line) on bad JSON or on
+// JSON nested deeper than engine::kMaxJsonDepth.
 engine::json safe_jsn_decode(std::optional<std::string_view> text);
 
 // ---------------------------------------------------------------- whole files and paths
