@@ -254,7 +254,13 @@ void tui_updateLayout(const DisplayObjectPtr& obj, const DisplayObjectPtr& given
 void tui_updateChildrenLayout(const DisplayObjectPtr& obj) {
   if (!obj || !obj->isGroup()) return;
   for (const auto& child : static_cast<engine::Group&>(*obj).children()) {
-    if (node(child)) tui_updateLayout(child);
+    // A nested file's root is named "root" too, but was built inside its nested layout node:
+    // it is placed again in that node, not in the box of the whole load.
+    if (Node* cn = node(child)) {
+      tui_updateLayout(child, cn->id == "root" && node(obj) ? obj : nullptr);
+      // A scroll view's content root stays at the top of the scrolling area.
+      if (obj->parent() && dynamic_cast<engine::widget::ScrollView*>(obj->parent())) child->set_y(0);
+    }
     tui_updateChildrenLayout(child);
   }
 }
