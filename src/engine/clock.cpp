@@ -4,6 +4,18 @@
 
 namespace engine {
 
+namespace {
+double process_cpu_ms() {
+  std::timespec ts{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+}  // namespace
+
+RealClock::RealClock() : start_(std::chrono::steady_clock::now()), cpu_start_ms_(process_cpu_ms()) {}
+
+double RealClock::process_ms() const { return process_cpu_ms() - cpu_start_ms_; }
+
 double RealClock::now_ms() const {
   auto d = std::chrono::steady_clock::now() - start_;
   return std::chrono::duration<double, std::milli>(d).count();

@@ -21,6 +21,9 @@ class Clock {
   virtual int64_t epoch_seconds() const = 0;
   // Offset of local time from UTC, in minutes.
   virtual int utc_offset_minutes() const = 0;
+  // Processor time the process has used since the runtime started, in milliseconds: it runs
+  // only while the program computes, not while it waits for the next frame.
+  virtual double process_ms() const = 0;
 };
 
 // The virtual clock of the headless backend: time moves only through advance.
@@ -31,6 +34,9 @@ class VirtualClock final : public Clock {
   double now_ms() const override { return static_cast<double>(now_us_) / 1000.0; }
   int64_t epoch_seconds() const override { return start_epoch_ + now_us_ / 1000000; }
   int utc_offset_minutes() const override { return utc_offset_; }
+  // Processor time moves only when the test moves it (frames do not move it).
+  double process_ms() const override { return static_cast<double>(cpu_us_) / 1000.0; }
+  void advance_process_us(int64_t us) { cpu_us_ += us; }
   void advance_us(int64_t us) { now_us_ += us; }
   int64_t now_us() const { return now_us_; }
   // Moves wall-clock time without moving the millisecond clock (a device clock change, or time
@@ -41,19 +47,23 @@ class VirtualClock final : public Clock {
  private:
   int64_t start_epoch_;
   int64_t now_us_ = 0;
+  int64_t cpu_us_ = 0;
   int utc_offset_;
 };
 
 // The real clock of the window: a steady clock for milliseconds, the system clock for dates.
 class RealClock final : public Clock {
  public:
-  RealClock() : start_(std::chrono::steady_clock::now()) {}
+  RealClock();
   double now_ms() const override;
   int64_t epoch_seconds() const override;
   int utc_offset_minutes() const override;
+  // The process's processor-time clock.
+  double process_ms() const override;
 
  private:
   std::chrono::steady_clock::time_point start_;
+  double cpu_start_ms_ = 0;
 };
 
 Date utc_date(int64_t epoch_seconds);

@@ -72,6 +72,8 @@ class Runtime {
   const Clock& clock() const { return *clock_; }
   VirtualClock* virtual_clock() { return virtual_clock_; }  // null with real time
   double now_ms() const { return clock_->now_ms(); }
+  // The process's processor time in ms (virtual in headless runs: moved only by tests).
+  double process_ms() const { return clock_->process_ms(); }
   const DeviceProfile& profile() const { return options_.profile; }
   DeviceProfile& mutable_profile() { return options_.profile; }
   Files& files() { return files_; }

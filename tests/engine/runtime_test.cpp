@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "support/harness.h"
@@ -122,3 +124,26 @@ TEST(RuntimeErrors, AThrowingCallbackIsReportedAndDeliveryGoesOn) {
   EXPECT_EQ(reported, std::vector<std::string>{"boom"});
 }
 }  // namespace
+
+TEST(RuntimeClock, VirtualProcessorTimeMovesOnlyWhenTheTestMovesIt) {
+  harness::Harness h;
+  h.frames(30);
+  EXPECT_EQ(h.rt().process_ms(), 0);
+  h.advance_process_ms(250.5);
+  EXPECT_DOUBLE_EQ(h.rt().process_ms(), 250.5);
+  EXPECT_DOUBLE_EQ(h.now_ms(), 1000.0);
+}
+
+TEST(RuntimeClock, RealProcessorTimeGrowsWithWorkAndNotWithSleep) {
+  engine::RealClock clock;
+  const double t0 = clock.process_ms();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const double slept = clock.process_ms() - t0;
+  volatile double sink = 0;
+  const double busy_from = clock.process_ms();
+  while (clock.process_ms() - busy_from < 5) sink = sink + 1;
+  EXPECT_GE(clock.process_ms(), t0);
+  EXPECT_GE(clock.process_ms() - busy_from, 5);
+  // Sleeping costs (almost) no processor time, though the wall clock moved by 100 ms.
+  EXPECT_LT(slept, 50);
+}

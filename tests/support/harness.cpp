@@ -84,6 +84,10 @@ void Harness::frames(int n) {
 
 void Harness::advance_ms(double ms) { runtime_->advance_ms(ms); }
 
+void Harness::advance_process_ms(double ms) {
+  if (auto* clock = runtime_->virtual_clock()) clock->advance_process_us(static_cast<int64_t>(ms * 1000.0));
+}
+
 void Harness::system_event(const std::string& type, const std::string& url) {
   runtime_->dispatch_system_event({type, url});
 }

@@ -43,6 +43,8 @@ class Harness {
   void frames(int n);
   void advance_ms(double ms);
   double now_ms() const { return runtime_->now_ms(); }
+  // Moves the virtual processor-time clock (frames leave it alone).
+  void advance_process_ms(double ms);
 
   // System and key events.
   void system_event(const std::string& type, const std::string& url = "");
