@@ -1,9 +1,15 @@
 // The desktop program: the game in a window, or headless on the virtual clock.
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/config.h"
@@ -13,20 +19,37 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct Args {
   bool headless = false;
+  bool help = false;
   std::string screenshot;
   std::string profile = "android";
   std::string app = "stonebloom";
   std::string data_dir;
-  std::string resources = "resources";
-  int frames = 0;  // headless: stop after this many frames (0: 90 frames with a screenshot, else run on)
+  std::string resources;  // empty: searched (see find_resources)
+  int frames = 0;  // stop after this many frames (0: 90 frames with a screenshot, else run on)
 };
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: wordblocks [--headless] [--screenshot FILE] [--profile NAME] [--app NAME]\n"
-               "                  [--data DIR] [--resources DIR] [--frames N]\n");
+void usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: wordblocks [options]\n"
+               "  --headless          run without a window, on the virtual clock; without --screenshot\n"
+               "                      or --frames it runs until it is stopped (Ctrl-C, SIGINT or SIGTERM)\n"
+               "  --screenshot FILE   write a PNG of the first frames and exit (no display needed)\n"
+               "  --frames N          stop after N frames\n"
+               "  --profile NAME      device profile (default android):");
+  for (const auto& n : engine::DeviceProfile::names()) std::fprintf(out, " %s", n.c_str());
+  std::fprintf(out,
+               "\n"
+               "  --app NAME          game type (default stonebloom)\n"
+               "  --data DIR          folder for documents, caches and temporary files\n"
+               "                      (default ~/.local/share/wordblocks/<profile>/<app>)\n"
+               "  --resources DIR     the resource folder (default: the installed one, else the\n"
+               "                      source tree's this program was built from, else ./resources)\n"
+               "  --help              print this and exit\n"
+               "SIGINT and SIGTERM end the run cleanly: the app is suspended (its saves written) and exits.\n");
 }
 
 bool parse(int argc, char** argv, Args& a) {
@@ -38,7 +61,8 @@ bool parse(int argc, char** argv, Args& a) {
       return true;
     };
     std::string frames;
-    if (k == "--headless") a.headless = true;
+    if (k == "--help" || k == "-h") a.help = true;
+    else if (k == "--headless") a.headless = true;
     else if (k == "--screenshot") { if (!value(a.screenshot)) return false; }
     else if (k == "--profile") { if (!value(a.profile)) return false; }
     else if (k == "--app") { if (!value(a.app)) return false; }
@@ -61,37 +85,111 @@ std::string default_data_dir(const std::string& profile) {
   return base + "/wordblocks/" + profile;
 }
 
+fs::path program_dir(const char* argv0) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  return exe.parent_path();
+}
+
+// A resource folder is one with the apps' folders in it.
+bool is_resource_folder(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir / "apps", ec);
+}
+
+struct Resources {
+  std::string dir;
+  std::string generated;  // files the build makes (the dictionary), laid over dir; may be empty
+};
+
+// The installed folder beside the program first, then the source tree the program was built
+// from (with the build folder's generated files), then ./resources.
+std::optional<Resources> find_resources(const Args& args, const fs::path& exe_dir, std::vector<std::string>& looked) {
+  std::string build_generated;
+#ifdef WORDBLOCKS_BUILD_GENERATED
+  if (fs::is_directory(WORDBLOCKS_BUILD_GENERATED)) build_generated = WORDBLOCKS_BUILD_GENERATED;
+#endif
+  auto take = [&](const fs::path& dir, const std::string& generated) -> std::optional<Resources> {
+    fs::path abs = fs::absolute(dir).lexically_normal();
+    looked.push_back(abs.string());
+    if (!is_resource_folder(abs)) return std::nullopt;
+    return Resources{abs.string(), generated};
+  };
+  if (!args.resources.empty()) return take(args.resources, build_generated);
+#ifdef WORDBLOCKS_INSTALLED_DATA
+  if (auto r = take(exe_dir / WORDBLOCKS_INSTALLED_DATA, "")) return r;
+#endif
+#ifdef WORDBLOCKS_BUILD_RESOURCES
+  if (auto r = take(WORDBLOCKS_BUILD_RESOURCES, build_generated)) return r;
+#endif
+  return take("resources", build_generated);
+}
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_stop_signal(int) { g_stop = 1; }
+
+void install_stop_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;  // a second signal ends the process at once
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Args args;
   if (!parse(argc, argv, args)) {
-    usage();
+    usage(stderr);
     return 2;
+  }
+  if (args.help) {
+    usage(stdout);
+    return 0;
   }
   auto profile = engine::DeviceProfile::named(args.profile);
   if (!profile) {
     std::fprintf(stderr, "wordblocks: unknown profile %s\n", args.profile.c_str());
     return 2;
   }
-  std::string resources = std::filesystem::absolute(args.resources).string();
+  std::vector<std::string> looked;
+  auto found = find_resources(args, program_dir(argv[0]), looked);
+  if (!found) {
+    std::fprintf(stderr, "wordblocks: the resource folder was not found (a folder with apps/ in it); looked in:\n");
+    for (const auto& l : looked) std::fprintf(stderr, "  %s\n", l.c_str());
+    std::fprintf(stderr, "pass --resources DIR to name it\n");
+    return 2;
+  }
+  const std::string& resources = found->dir;
   std::string app_dir = resources + "/apps/" + args.app;
-  if (!std::filesystem::is_directory(app_dir)) {
-    std::fprintf(stderr, "wordblocks: unknown app %s\n", args.app.c_str());
+  if (!fs::is_directory(app_dir)) {
+    std::fprintf(stderr, "wordblocks: unknown app %s; the apps in %s/apps are:", args.app.c_str(), resources.c_str());
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(resources + "/apps", ec))
+      if (e.is_directory()) std::fprintf(stderr, " %s", e.path().filename().c_str());
+    std::fprintf(stderr, "\n");
     return 2;
   }
   std::string data = args.data_dir.empty() ? default_data_dir(args.profile) : args.data_dir;
 
   std::unique_ptr<engine::Backend> backend;
   if (!args.headless && args.screenshot.empty()) {
-    backend = engine::make_sdl_backend({});
+    engine::WindowOptions window;
+    window.aspect = static_cast<double>(profile->pixel_width) / profile->pixel_height;
+    backend = engine::make_sdl_backend(window);
     if (!backend) std::fprintf(stderr, "wordblocks: no window could be opened; running headless\n");
   }
   if (!backend) backend = engine::make_headless_backend();
+  install_stop_signals();
 
+  std::vector<std::string> overlays{app_dir};
+  if (!found->generated.empty()) overlays.push_back(found->generated);
   engine::Runtime::Options opts;
   opts.profile = *profile;
-  opts.folders = engine::make_folder_roots(resources, data + "/" + args.app, {app_dir});
+  opts.folders = engine::make_folder_roots(resources, data + "/" + args.app, overlays);
   opts.virtual_time = !backend->real_time();
   engine::Runtime rt(opts);
   engine::RuntimeScope rt_scope(rt);
@@ -105,24 +203,28 @@ int main(int argc, char** argv) {
   int max_frames = args.frames > 0 ? args.frames : (!args.screenshot.empty() ? 90 : 0);
   const auto frame = std::chrono::microseconds(1000000 / engine::kFramesPerSecond);
   auto next = std::chrono::steady_clock::now();
-  while (backend->pump(rt)) {
+  while (!g_stop && backend->pump(rt)) {
     rt.step_frame();
     backend->present(rt);
     if (max_frames > 0 && rt.frame_count() >= static_cast<uint64_t>(max_frames)) break;
-    if (!backend->real_time()) {
-      if (max_frames == 0 && args.headless) continue;  // headless with no end: run on
-      continue;
-    }
+    // A headless run with an end runs its virtual clock flat out; one without an end keeps
+    // real time, as the window does, so that its timers and requests come at their pace.
+    if (!backend->real_time() && max_frames > 0) continue;
     next += frame;
     std::this_thread::sleep_until(next);
   }
-  rt.dispatch_system_event({"applicationExit", ""});
+  int status = 0;
   if (!args.screenshot.empty()) {
-    if (!engine::save_screenshot(rt, args.screenshot)) {
+    if (engine::save_screenshot(rt, args.screenshot)) {
+      std::printf("wordblocks: wrote %s\n", args.screenshot.c_str());
+    } else {
       std::fprintf(stderr, "wordblocks: could not write %s\n", args.screenshot.c_str());
-      return 1;
+      status = 1;
     }
-    std::printf("wordblocks: wrote %s\n", args.screenshot.c_str());
   }
-  return 0;
+  if (g_stop) std::fprintf(stderr, "wordblocks: stopped by a signal\n");
+  // Leaving is a suspend (play time and suspend time are saved) followed by the exit.
+  rt.dispatch_system_event({"applicationSuspend", ""});
+  rt.dispatch_system_event({"applicationExit", ""});
+  return status;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -23,11 +24,17 @@ class Backend {
 
 struct WindowOptions {
   std::string title = "Word Blocks";
-  int width = 360;   // window size in screen pixels; the stage is stretched to fill it
-  int height = 640;
+  int width = 360;   // window size in screen pixels when aspect is 0
+  int height = 640;  // the window's height, unless the desktop is smaller
+  // The picture's width / height (the device's). When set, the window takes this aspect at
+  // `height`, shrunk to fit the desktop. A resized window shows the picture letterboxed.
+  double aspect = 0;
 };
 
 std::unique_ptr<Backend> make_headless_backend();
+// The window size for a picture of the given aspect (width / height) at the given height,
+// shrunk to fit nine tenths of a desktop of desktop_w x desktop_h.
+std::pair<int, int> window_size(double aspect, int height, int desktop_w, int desktop_h);
 // nullptr when no window can be opened (no display).
 std::unique_ptr<Backend> make_sdl_backend(const WindowOptions& options);
 

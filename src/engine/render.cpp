@@ -24,6 +24,8 @@ namespace {
 
 // Background wash of the art direction, top colour: what shows where the stage draws nothing.
 constexpr Rgba kClear{0xF6 / 255.0f, 0xEF / 255.0f, 0xE3 / 255.0f, 1};
+// The bars beside the picture when the window's aspect is not the device's.
+constexpr Rgba kBars{0x1E / 255.0f, 0x1B / 255.0f, 0x18 / 255.0f, 1};
 // Snapshots are drawn at the density they show at, up to this many pixels a side.
 constexpr double kMaxSnapshotSide = 4096;
 
@@ -219,17 +221,40 @@ std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, Snap
 
 }  // namespace
 
+SDL_Rect picture_rect(const Runtime& rt, int w, int h) {
+  const auto& profile = rt.profile();
+  SDL_Rect r{0, 0, w, h};
+  if (w <= 0 || h <= 0 || profile.pixel_width <= 0 || profile.pixel_height <= 0) return r;
+  double k = std::min(static_cast<double>(w) / profile.pixel_width, static_cast<double>(h) / profile.pixel_height);
+  int pw = static_cast<int>(std::lround(profile.pixel_width * k));
+  int ph = static_cast<int>(std::lround(profile.pixel_height * k));
+  if (w - pw > 1) r = {(w - pw) / 2, 0, pw, h};
+  if (h - ph > 1) r = {0, (h - ph) / 2, w, ph};
+  return r;
+}
+
 void paint_frame(Painter& p, Runtime& rt) {
   p.begin_frame();
-  p.clear(kClear);
   int w = p.output_width(), h = p.output_height();
+  SDL_Rect pic = picture_rect(rt, w, h);
+  bool letterboxed = pic.w != w || pic.h != h;
+  if (letterboxed) {
+    p.clear(kBars);
+    p.fill_convex(Affine{}, rect_path(pic.x, pic.y, pic.w, pic.h), kClear, Blend::Normal);
+    p.push_clip(Affine{}, pic.x, pic.y, pic.w, pic.h);
+  } else {
+    p.clear(kClear);
+  }
   if (auto* stage = rt.find_service<Stage>(); stage && stage->contentWidth() > 0 && stage->contentHeight() > 0) {
     TreePainter tp(p);
     auto& cache = snapshot_caches()[&p];
     TreePainter::sweep(cache);
     tp.snapshots = &cache;
-    tp.draw(*stage->root(), Affine::scale(w / stage->contentWidth(), h / stage->contentHeight()), 1);
+    tp.draw(*stage->root(),
+            Affine::translate(pic.x, pic.y) * Affine::scale(pic.w / stage->contentWidth(), pic.h / stage->contentHeight()),
+            1);
   }
+  if (letterboxed) p.pop_clip();
   if (auto* alerts = rt.find_service<Alerts>(); alerts && alerts->top()) draw_alert(p, *alerts->top(), w, h);
 }
 

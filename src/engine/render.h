@@ -23,7 +23,8 @@ class Offscreen {
   Offscreen& operator=(const Offscreen&) = delete;
 
   bool ok() const;
-  // One frame as the window shows it: the stage stretched to fill, the open alert above.
+  // One frame as the window shows it: the stage over the largest rectangle of the device's
+  // aspect (bars beside it when the output's aspect differs), the open alert above.
   void draw(Runtime& rt);
   std::shared_ptr<image::Bitmap> pixels() const;
 

@@ -15,6 +15,7 @@
 #include "engine/image.h"
 #include "engine/png_fixture.h"
 #include "engine/render.h"
+#include "engine/sdl/frame.h"
 #include "engine/stage.h"
 #include "support/harness.h"
 
@@ -302,6 +303,70 @@ TEST_F(RenderScene, TheWindowShowsFramesUnderTheDummyDriver) {
     backend->present(h_->rt());
   }
   EXPECT_TRUE(backend->real_time());
+}
+
+}  // namespace
+
+namespace {
+
+// A window of another aspect than the device's shows the whole picture undistorted, centred,
+// with bars beside it; an output of the device's aspect has none.
+TEST_F(RenderScene, AnOutputOfAnotherAspectShowsThePictureLetterboxed) {
+  // The harness's android profile is 9:16.
+  const auto& p = h_->rt().profile();
+  display::newRect(nullptr, 320, 568, 640, 1136)->setFillColor(0x11 / 255.0, 0x8A / 255.0, 0xB2 / 255.0);
+  struct Case {
+    int w, h;
+    int bar_x, bar_y;  // a point in a bar, or -1: no bars
+  };
+  const int wide_w = 900, tall_h = 900;
+  const Case cases[] = {
+      {p.pixel_width / 2, p.pixel_height / 2, -1, -1},
+      {wide_w, 640, 5, 320},        // wider than 9:16: bars left and right
+      {360, tall_h, 180, 5},        // taller: bars above and below
+      {360, tall_h, 180, tall_h - 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    engine::render::Offscreen out(c.w, c.h);
+    ASSERT_TRUE(out.ok());
+    out.draw(h_->rt());
+    auto px = out.pixels();
+    ASSERT_TRUE(px);
+    auto rgb = [&](int x, int y) {
+      const uint8_t* q = &px->rgba[(static_cast<size_t>(y) * px->width + x) * 4];
+      return Rgb{q[0], q[1], q[2]};
+    };
+    EXPECT_TRUE(near(rgb(c.w / 2, c.h / 2), 0x118AB2));
+    if (c.bar_x < 0) {
+      for (auto [x, y] : {std::pair{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1}})
+        EXPECT_TRUE(near(rgb(x, y), 0x118AB2)) << x << "," << y;
+    } else {
+      EXPECT_TRUE(near(rgb(c.bar_x, c.bar_y), 0x1E1B18)) << c.bar_x << "," << c.bar_y;
+    }
+    SDL_Rect r = engine::sdl::picture_rect(h_->rt(), c.w, c.h);
+    EXPECT_NEAR(static_cast<double>(r.w) / r.h, static_cast<double>(p.pixel_width) / p.pixel_height, 0.01);
+    EXPECT_TRUE(r.w == c.w || r.h == c.h);
+  }
+}
+
+TEST(WindowSize, TakesTheDeviceAspectWithinTheDesktop) {
+  struct Case {
+    double aspect;
+    int height, desk_w, desk_h;
+    int w, h;
+  };
+  const Case cases[] = {
+      {9.0 / 16, 640, 1920, 1080, 360, 640},   // a phone on a full-HD desktop
+      {3.0 / 4, 640, 1920, 1080, 480, 640},    // a tablet: 3:4, not stretched to 9:16
+      {9.0 / 16, 640, 1280, 600, 304, 540},    // a short desktop: nine tenths of its height
+      {3.0 / 4, 640, 300, 1080, 270, 360},     // a narrow one: nine tenths of its width
+  };
+  for (const auto& c : cases) {
+    auto [w, h] = engine::window_size(c.aspect, c.height, c.desk_w, c.desk_h);
+    EXPECT_EQ(w, c.w) << c.aspect << " on " << c.desk_w << "x" << c.desk_h;
+    EXPECT_EQ(h, c.h) << c.aspect << " on " << c.desk_w << "x" << c.desk_h;
+  }
 }
 
 }  // namespace

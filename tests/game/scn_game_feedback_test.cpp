@@ -42,7 +42,7 @@ const std::string& fixture_resources() {
   static bool made = false;
   if (!made) {
     namespace fs = std::filesystem;
-    fs::copy(harness::resource_dir(), dir.path(), fs::copy_options::recursive);
+    harness::copy_resources(dir.path());
     const std::string app = dir.path() + "/apps/stonebloom";
     std::ofstream(app + "/res/level/level_1.jsn") << level_record().dump();
     for (const auto& f : fs::directory_iterator(app + "/tiltmoss_app/dat")) {

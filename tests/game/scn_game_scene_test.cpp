@@ -110,7 +110,7 @@ TEST(GameScene, HomeLeavesOncePerGameTypeWithItsOptions) {
 TEST(GameScene, AMissingLevelRecordTellsThePlayerAndLeaves) {
   // The shipped resources without stonebloom's level files.
   harness::TempDir res;
-  std::filesystem::copy(harness::resource_dir(), res.path(), std::filesystem::copy_options::recursive);
+  harness::copy_resources(res.path());
   std::filesystem::remove_all(res.path() + "/apps/stonebloom/res/level");
   harness::Options o;
   o.app = "stonebloom";

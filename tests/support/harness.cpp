@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 std::string source_dir() { return TILTMOSS_SOURCE_DIR; }
 std::string resource_dir() { return TILTMOSS_RESOURCE_DIR; }
 
+void copy_resources(const std::string& dir) {
+  fs::copy(resource_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  if (fs::is_directory(TILTMOSS_GENERATED_DIR))
+    fs::copy(TILTMOSS_GENERATED_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 namespace {
 std::string make_temp_dir() {
   std::string tmpl = (fs::temp_directory_path() / "wordblocks-test-XXXXXX").string();
@@ -30,7 +36,9 @@ TempDir::~TempDir() {
 }
 
 Harness::Harness(Options options) : options_(std::move(options)) {
-  if (options_.resource_dir.empty()) options_.resource_dir = resource_dir();
+  // The project's resources come with the build's generated files (the dictionary) over them.
+  bool project_resources = options_.resource_dir.empty();
+  if (project_resources) options_.resource_dir = resource_dir();
   if (options_.reuse_data_dir.empty()) {
     data_dir_ = make_temp_dir();
     owns_data_ = true;
@@ -44,6 +52,7 @@ Harness::Harness(Options options) : options_(std::move(options)) {
   std::vector<std::string> overlays;
   std::string app_dir = options_.resource_dir + "/apps/" + options_.app;
   if (fs::is_directory(app_dir)) overlays.push_back(app_dir);
+  if (project_resources) overlays.push_back(TILTMOSS_GENERATED_DIR);
   ro.folders = engine::make_folder_roots(options_.resource_dir, data_dir_, overlays);
   ro.virtual_time = true;
   runtime_ = std::make_unique<engine::Runtime>(ro);

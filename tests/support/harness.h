@@ -85,5 +85,8 @@ class TempDir {
 // The project's source and resource folders.
 std::string source_dir();
 std::string resource_dir();
+// Copies the project's resources with the build's generated files (the dictionary) laid over
+// them into dir: a fixture resource folder that tests then change.
+void copy_resources(const std::string& dir);
 
 }  // namespace harness

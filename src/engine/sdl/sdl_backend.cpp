@@ -1,6 +1,9 @@
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 #include <string_view>
 
 #include "engine/alert.h"
@@ -77,7 +80,8 @@ class SdlBackend final : public Backend {
       return;
     }
     auto& stage = rt.service<Stage>();
-    Point c = stage.output_to_content(x, y, ow, oh);
+    SDL_Rect pic = sdl::picture_rect(rt, ow, oh);
+    Point c = stage.output_to_content(x - pic.x, y - pic.y, pic.w, pic.h);
     last_x_ = c.x;
     last_y_ = c.y;
     rt.service<Touch>().inject(phase, c.x, c.y, 1);
@@ -91,10 +95,30 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
+std::pair<int, int> window_size(double aspect, int height, int desktop_w, int desktop_h) {
+  // The window keeps clear of the desktop's edges: at most nine tenths of its usable area.
+  double max_w = desktop_w * 0.9, max_h = desktop_h * 0.9;
+  double h = std::min<double>(height, max_h);
+  double w = h * aspect;
+  if (w > max_w) {
+    w = max_w;
+    h = w / aspect;
+  }
+  return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
+}
+
 std::unique_ptr<Backend> make_sdl_backend(const WindowOptions& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int width = options.width, height = options.height;
+  if (options.aspect > 0) {
+    SDL_Rect desk{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &desk) != 0 || desk.w <= 0 || desk.h <= 0) desk = {0, 0, 1 << 14, 1 << 14};
+    auto size = window_size(options.aspect, options.height, desk.w, desk.h);
+    width = size.first;
+    height = size.second;
+  }
+  SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
