@@ -1014,6 +1014,11 @@ void preloadBMFFont(const json& table) {
 }
 
 DisplayObjectPtr loadtui(const std::string& path, Handler handler, LoadOptionsPtr opts) {
+  // A timeline's "_remove" track takes a layout node out through its own removal, so that the
+  // sequences running below it end with "canceled".
+  c_timeline::set_remover([](const c_timeline::Target& target) {
+    if (node(target)) tui_removeSelf(target);
+  });
   auto tree = read_tree(path);
   if (!tree) {
     log::error("!!!error in load tui " + path + "  not exist");

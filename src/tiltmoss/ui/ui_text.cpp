@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/display.h"
+#include "engine/events.h"
 #include "engine/runtime.h"
 #include "engine/touch.h"
 #include "engine/utf8.h"
@@ -454,11 +455,15 @@ bool Button::on_touch(const engine::TouchEvent& e) {
     pressed_look(true);
     if (o_.onEvent) result = o_.onEvent({"press", o_.id, isActive, self});
     else if (o_.onPress) result = o_.onPress(e);
-    if (!inDragParent) {
+    bst().focus = self;
+    if (inDragParent) {
+      // The parent keeps the touch; whoever listens learns which button is pressed.
+      engine::Runtime::current().service<engine::Events>().dispatch(
+          "btnPress", engine::json{{"name", "btnPress"}, {"id", o_.id}});
+    } else {
       stage.setFocus(self, e.id);
       isFocus = true;
     }
-    bst().focus = self;
   } else if (e.phase == "moved") {
     if (isFocus || (inDragParent && pressed_button() == self)) {
       auto b = contentBounds();

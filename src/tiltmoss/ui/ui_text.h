@@ -161,7 +161,10 @@ class Button : public engine::Group {
 
   bool isActive = true;
   bool isFocus = false;
-  bool inDragParent = false;  // set by a caller that puts the button in a scroll view
+  // Set by a caller that puts the button in a draggable parent (a scroll view): the button
+  // then leaves the touch to the parent and, when pressed, sends the program-wide event
+  // "btnPress" {name, id}; during its delivery pressed_button() is the button.
+  bool inDragParent = false;
   std::optional<std::vector<double>> textColor;  // overrides the option when set
   const std::string& textContent() const { return text_content_; }
   const engine::DisplayObjectPtr& text() const { return text_; }

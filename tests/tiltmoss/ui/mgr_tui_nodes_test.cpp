@@ -507,4 +507,31 @@ TEST_F(TuiNodes, NodesArePlacedAgainAfterTheirBoxesChange) {
   EXPECT_DOUBLE_EQ(mgr_tui::tui_all(root, "clip")->width(), 100);
 }
 
+TEST_F(TuiNodes, ATimelineThatRemovesALayoutNodeEndsTheSequencesRunningBelowIt) {
+  put("res/ccb/panel.tui", std::string(R"({"ver": 3, "type": "group", "id": "root", "boxsize": [400, 400, 0],
+      "sequences": [{"name": "go", "sequenceId": 0, "autoPlay": true}], "children": [)") +
+                               kTracks + "]}");
+  auto root = load_children(R"({"type": "tui", "id": "panel", "tui": "ccb/panel.tui"},
+                               {"type": "rect", "id": "plain", "color": [1, 1, 1], "boxsize": [4, 4, 0]})");
+  ASSERT_TRUE(root);
+  auto panel = mgr_tui::tui_all(root, "panel");
+  std::vector<std::string> ends;
+  mgr_tui::play(panel, "go", 0, [&](const c_timeline::Event& e) { ends.push_back(e.type); });
+  auto remover = c_timeline::create();
+  auto plain = mgr_tui::tui_all(root, "plain");
+  for (const auto& target : {panel, plain}) {
+    c_timeline::Track t;
+    t.property = "_remove";
+    t.keyframes = {{100, 1, ""}};
+    remover->add_obj_ani(target, {t});
+  }
+  remover->play(1);
+  h_->advance_ms(200);
+  EXPECT_TRUE(panel->removed());
+  EXPECT_TRUE(mgr_tui::tui_all(root, "mover") == nullptr);
+  EXPECT_EQ(ends, std::vector<std::string>{"canceled"});
+  EXPECT_TRUE(plain->removed());
+  EXPECT_FALSE(root->removed());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/audio.h"
 #include "engine/display.h"
+#include "engine/events.h"
 #include "engine/touch.h"
 #include "support/harness.h"
 #include "tiltmoss/core/syscfg.h"
@@ -222,6 +223,54 @@ TEST(UiButton, AThrowingHandlerIsContained) {
   engine::display::getCurrentStage().root()->insert(b);
   EXPECT_NO_THROW(engine::touch::inject("began", 100, 100));
   EXPECT_NO_THROW(engine::touch::inject("ended", 100, 100));
+}
+
+TEST(UiButton, InsideADraggableParentAPressIsAnnouncedAndTheTouchLeftToTheParent) {
+  auto h = start("android");
+  std::vector<std::string> events;
+  ui::Button::Options o;
+  o.default_obj = engine::Rect::create(100, 40);
+  o.over_obj = engine::Rect::create(100, 40);
+  o.id = "btn_row";
+  o.x = 100;
+  o.y = 100;
+  o.onEvent = [&](const ui::Button::Event& e) {
+    events.push_back(e.phase + ":" + e.id);
+    return true;
+  };
+  auto b = ui::newButton(o);
+  b->inDragParent = true;
+  engine::display::getCurrentStage().root()->insert(b);
+  std::vector<std::string> announced;
+  h->rt().service<engine::Events>().add_listener("btnPress", [&](const engine::json& e) {
+    announced.push_back(e.value("name", "") + ":" + e.value("id", ""));
+    EXPECT_EQ(ui::pressed_button(), b);
+  });
+  // The parent sees the touch too: the button claims none of its phases.
+  bool parent_saw_began = false;
+  auto parent_catcher = engine::Rect::create(400, 400);
+  parent_catcher->set_isHitTestable(true);
+  parent_catcher->set_isVisible(false);
+  parent_catcher->add_touch_listener([&](const engine::TouchEvent& e) {
+    if (e.phase == "began") parent_saw_began = true;
+    return true;
+  });
+  engine::display::getCurrentStage().root()->insert(0, parent_catcher);
+
+  engine::touch::inject("began", 100, 100);
+  EXPECT_EQ(announced, std::vector<std::string>{"btnPress:btn_row"});
+  EXPECT_TRUE(parent_saw_began);
+  EXPECT_FALSE(b->isFocus);
+  EXPECT_TRUE(o.over_obj->isVisible());
+  engine::touch::inject("ended", 100, 100);
+  EXPECT_EQ(events, (std::vector<std::string>{"press:btn_row", "release:btn_row"}));
+  EXPECT_EQ(ui::pressed_button(), nullptr);
+
+  // Outside a draggable parent nothing is announced.
+  b->inDragParent = false;
+  engine::touch::inject("began", 100, 100);
+  engine::touch::inject("ended", 100, 100);
+  EXPECT_EQ(announced.size(), 1u);
 }
 
 }  // namespace
