@@ -8,6 +8,7 @@
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
+#include "engine/stacktrace.h"
 
 namespace tiltmoss::log {
 
@@ -101,13 +102,43 @@ void write_error(const std::source_location& loc, std::vector<engine::json> args
   _writeLogFile(_getErrorLogFile(), text);
 }
 
+namespace {
+
+std::string last_element(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A frame of the logger itself: the traceback call and its writer.
+bool in_logger(const engine::stacktrace::Frame& f) {
+  if (!f.file.empty()) {
+    std::string name = last_element(f.file);
+    if ((name == "log.cpp" || name == "log.h") && f.file.find("core") != std::string::npos) return true;
+  }
+  return f.function.rfind("tiltmoss::log::", 0) == 0;
+}
+
+// "file.cpp:12" for a frame with a source place, else its function's name, else "".
+std::string frame_text(const engine::stacktrace::Frame& f) {
+  if (!f.file.empty()) return last_element(f.file) + ":" + std::to_string(f.line);
+  return f.function;
+}
+
+}  // namespace
+
 void write_traceback(const std::source_location& loc, std::vector<engine::json> args) {
-  // Only the caller's frame is known here; the frames above it are written as empty lines.
+  // C0 is the caller of traceback; C1 .. C5 are the frames above it, "" where there are fewer.
   std::string c0 = prefix(loc);
   if (!c0.empty()) c0.pop_back();
+  auto stack = engine::stacktrace::current(64);
+  size_t at = 0;
+  while (at < stack.size() && in_logger(stack[at])) ++at;
+  std::string above[6];
+  for (int i = 1; i <= 5; ++i)
+    if (at + i < stack.size()) above[i] = frame_text(stack[at + i]);
   std::string block = "\n***************** log traceback *****************\n";
-  for (int i = 5; i >= 2; --i) block += "\n";
-  block += "\t called \t" + _paramstostring(args, kDefaultDepth) + "\n";
+  for (int i = 5; i >= 2; --i) block += above[i] + "\n";
+  block += above[1] + "\t called \t" + _paramstostring(args, kDefaultDepth) + "\n";
   block += "\n";
   block += c0 + "\t called \t log.traceback \n";
   block += "*********************************************";

@@ -1,6 +1,9 @@
 // Logging lines and files, and the debug switch with its sources.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tiltmoss/fw_data_support.h"
 #include "tiltmoss/core/log.h"
 
@@ -204,16 +207,49 @@ TEST(DebugSwitch, TheScramblerKeyIsNeverLogged) {
 
 namespace more {
 
+// A chain of calls whose places the traceback shows; each records the line of its call.
+int line_outer = 0, line_middle = 0, line_inner = 0;
+__attribute__((noinline)) void trace_inner() {
+  line_inner = __LINE__; tiltmoss::log::traceback("why", 1);
+  asm volatile("" ::: "memory");
+}
+__attribute__((noinline)) void trace_middle() {
+  line_middle = __LINE__; trace_inner();
+  asm volatile("" ::: "memory");
+}
+__attribute__((noinline)) void trace_outer() {
+  line_outer = __LINE__; trace_middle();
+  asm volatile("" ::: "memory");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
+  out.push_back(text.substr(at));
+  return out;
+}
+
 TEST(Log, TracebackBlockAndDeeperDumps) {
   harness::Harness h(options("simulator"));
   start_core();
-  int line = __LINE__ + 1;
-  tiltmoss::log::traceback("why", 1);
+  int line = __LINE__; trace_outer();
   std::string text = debug_log();
-  std::string block = "\n***************** log traceback *****************\n\n\n\n\n\t called \twhy\t1\n\n" +
-                      here(line).substr(0, here(line).size() - 1) + "\t called \t log.traceback \n" +
-                      "*********************************************\r\n";
-  EXPECT_EQ(text, "Sat Dec 26 12:00:00 2026" + block);
+  std::string place = "log_test.cpp:";
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  auto lines = lines_of(text.substr(0, text.size() - 2));
+  ASSERT_EQ(lines.size(), 10u) << text;
+  EXPECT_EQ(lines[0], "Sat Dec 26 12:00:00 2026");
+  EXPECT_EQ(lines[1], "***************** log traceback *****************");
+  // C5 and C4 lie in the test runner; C3 .. C1 are the calls that led here, C0 the traceback call.
+  EXPECT_FALSE(lines[3].empty());
+  EXPECT_EQ(lines[4], place + std::to_string(line));
+  EXPECT_EQ(lines[5], place + std::to_string(line_outer));
+  EXPECT_EQ(lines[6], place + std::to_string(line_middle) + "\t called \twhy\t1");
+  EXPECT_EQ(lines[7], "");
+  EXPECT_EQ(lines[8], place + std::to_string(line_inner) + "\t called \t log.traceback ");
+  EXPECT_EQ(lines[9], "*********************************************");
 
   json deep = {{"a", {{"b", {{"c", {{"d", 1}}}}}}}};
   h.write_document("debug.log", "");
