@@ -14,6 +14,7 @@
 #include "game/mod_game_utils.h"
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
+#include "screens/ingame_popups.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -206,6 +207,7 @@ void start() {
   tiltmoss::mgr_gta::init(info_game::get_gta_init_params());
 
   register_placeholder_menu();
+  screens::register_ingame_popups();
   const std::string game_scene = roundwork::game_path() + ".scn_game";
   if (!sm.has_module(game_scene))
     sm.register_scene(game_scene, [](const std::string& name) { return ScnGame::make(name); });

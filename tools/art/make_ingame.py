@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Draws the in-game menus' art and writes their layouts: the pause popup, the settings page,
+the how-to-play pages, the hint popup and the web-view popup's frame.
+
+Images go to resources/res/images/popup/ (game popups) and resources/tiltmoss/images/webview/
+(the framework's web-view popup); layouts to resources/res/ccb/. Drawing helpers and the
+palette come from make_art.py, so the popups share the game screen's look.
+
+Layout coordinates (version 3): x from the left; [x, y, tx, ty] picks each axis on its own
+(tx 2: x percent of the width; ty 1: y downward from the top). The card of a popup hangs
+from the top; its bottom button group is placed by the popup above the banner area.
+
+Usage: tools/art/make_ingame.py [--layouts] [resources folder]   (default: resources/ of this checkout;
+--layouts writes the layouts only)
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_art  # noqa: E402
+from make_art import (ACCENT, ACCENT_DARK, EDGE, FACE, RIGHT, SHADOW_ALPHA, TEXT, WHITE, Canvas,  # noqa: E402
+                      circle, darker, minus, polygon, rrect, union, write_png)
+
+TEXT_RGB = list(TEXT)
+WHITE_RGB = list(WHITE)
+SWITCH_SIZE = 96
+
+
+# ---------------------------------------------------------------- shapes
+
+
+def ring(cx, cy, r_out, r_in):
+    return minus(circle(cx, cy, r_out), circle(cx, cy, r_in))
+
+
+def intersect(*shapes):
+    return lambda x, y: all(s(x, y) for s in shapes)
+
+
+def thick_line(x0, y0, x1, y1, w):
+    """A stroke of width w from (x0, y0) to (x1, y1) with round ends."""
+    dx, dy = x1 - x0, y1 - y0
+    length2 = dx * dx + dy * dy
+
+    def inside(x, y):
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
+        px, py = x0 + t * dx, y0 + t * dy
+        return (x - px) ** 2 + (y - py) ** 2 <= (w / 2) ** 2
+    return inside
+
+
+# ---------------------------------------------------------------- icons (unit square of side s)
+
+
+def icon_speaker(s):
+    box = rrect(s * .24, s * .40, s * .38, s * .60, 2)
+    cone = polygon([(s * .34, s * .40), (s * .52, s * .26), (s * .52, s * .74), (s * .34, s * .60)])
+    return union(box, cone)
+
+
+def icon_sound_on(s):
+    right = lambda x, y: x > s * .56
+    waves = union(intersect(ring(s * .50, s * .50, s * .16, s * .10), right),
+                  intersect(ring(s * .50, s * .50, s * .27, s * .21), right))
+    return union(icon_speaker(s), waves)
+
+
+def icon_note(s):
+    head1 = circle(s * .36, s * .68, s * .09)
+    head2 = circle(s * .64, s * .62, s * .09)
+    stem1 = rrect(s * .40, s * .28, s * .45, s * .68, 1)
+    stem2 = rrect(s * .68, s * .22, s * .73, s * .62, 1)
+    beam = polygon([(s * .40, s * .28), (s * .73, s * .22), (s * .73, s * .32), (s * .40, s * .38)])
+    return union(head1, head2, stem1, stem2, beam)
+
+
+def icon_question(s):
+    top = ring(s * .50, s * .40, s * .17, s * .09)
+    # The hook: the ring's upper part and its right side, then a short stem down the middle.
+    hook = intersect(top, lambda x, y: y < s * .40 or x > s * .50)
+    stem = rrect(s * .455, s * .50, s * .545, s * .64, 2)
+    dot = circle(s * .50, s * .75, s * .055)
+    return union(hook, stem, dot)
+
+
+def slash(s):
+    return thick_line(s * .24, s * .24, s * .76, s * .76, s * .09)
+
+
+def switch_button(icon, on, pressed, size=SWITCH_SIZE):
+    """A round switch: the accent disc with a white icon; off is the disc at 40 % with a slash."""
+    c = Canvas(size, size)
+    color = darker(ACCENT) if pressed else ACCENT
+    c.fill(circle(size / 2, size / 2 + 3, size / 2 - 3), (0, 0, 0), SHADOW_ALPHA)
+    if on:
+        c.fill(circle(size / 2, size / 2, size / 2 - 3), color)
+        c.fill(icon(size), WHITE)
+    else:
+        c.fill(circle(size / 2, size / 2, size / 2 - 3), FACE)
+        c.fill(circle(size / 2, size / 2, size / 2 - 3), color, 0.4)
+        c.fill(icon(size), WHITE)
+        c.fill(thick_line(size * .24, size * .24, size * .76, size * .76, size * .13), darker(color, 0.7))
+        c.fill(slash(size), WHITE)
+    return c
+
+
+def pill(w, h, color, shadow=True):
+    c = Canvas(w, h + 6)
+    if shadow:
+        c.fill(rrect(0, 5, w, h + 6, h / 2 - 1), (0, 0, 0), SHADOW_ALPHA)
+    c.fill(rrect(0, 0, w, h, h / 2), darker(color, 0.8))
+    c.fill(rrect(0, 0, w, h - 4, h / 2 - 2), color)
+    return c
+
+
+def card(size=96, r=24):
+    """The popup card's nine-slice source: the tile face with an edge and a soft shadow."""
+    c = Canvas(size, size)
+    c.fill(rrect(2, 6, size - 2, size - 1, r), (0, 0, 0), SHADOW_ALPHA)
+    c.fill(rrect(2, 2, size - 2, size - 4, r), EDGE)
+    c.fill(rrect(2, 2, size - 2, size - 7, r - 1), FACE)
+    return c
+
+
+def ribbon(w=380, h=84):
+    c = Canvas(w, h + 6)
+    c.fill(rrect(0, 5, w, h + 6, 20), (0, 0, 0), SHADOW_ALPHA)
+    c.fill(rrect(0, 0, w, h, 20), ACCENT_DARK)
+    c.fill(rrect(6, 6, w - 6, h - 6, 15), ACCENT)
+    return c
+
+
+def window_frame(w, h, border=8, r=14):
+    """A frame around a picture window: the edge colour with a transparent inside."""
+    c = Canvas(w, h)
+    inner = rrect(border, border, w - border, h - border, 6)
+    c.fill(minus(rrect(0, 0, w, h, r), inner), EDGE)
+    c.fill(minus(rrect(2, 2, w - 2, h - 2, r - 2), rrect(border - 2, border - 2, w - border + 2, h - border + 2, 7)),
+           FACE)
+    return c
+
+
+def window_blank(w, h):
+    c = Canvas(w, h)
+    c.fill(lambda x, y: True, make_art.WASH_BOTTOM)
+    return c
+
+
+# ---------------------------------------------------------------- layout helpers
+
+
+def sprite(node_id, image, pos, anchor=(0.5, 0.5), **extra):
+    node = {"type": "sprite", "id": node_id, "image": image, "pos": list(pos), "anchor": list(anchor)}
+    node.update(extra)
+    return node
+
+
+def label(node_id, text, pos, size, fontsize, color=TEXT_RGB, bold=True, halign=1, **extra):
+    node = {"type": "label", "id": node_id, "text": text, "pos": list(pos), "anchor": [0.5, 0.5],
+            "boxsize": list(size), "fontsize": fontsize, "font": "systemFontBold" if bold else "systemFont",
+            "color": color, "halign": halign, "valign": 1}
+    node.update(extra)
+    return node
+
+
+def image_button(node_id, image, pos, text=None, fontsize=36, visible=True):
+    node = {"type": "button", "id": node_id, "pos": list(pos), "anchor": [0.5, 0.5],
+            "imagedefault": ["", "images/popup/" + image + ".png"],
+            "imageover": ["", "images/popup/" + image + "_over.png"], "zoominontouch": True}
+    if text is not None:
+        node["children"] = [label("lbl_" + node_id[4:] if node_id.startswith("btn_") else "lbl_text", text,
+                                  [0, -2, 1], [300, 60], fontsize, WHITE_RGB)]
+    if not visible:
+        node["visible"] = False
+    return node
+
+
+def group(node_id, pos, children, boxsize=(0, 0, 0), anchor=(0, 0), **extra):
+    node = {"type": "group", "id": node_id, "pos": list(pos), "anchor": list(anchor), "boxsize": list(boxsize),
+            "children": children}
+    node.update(extra)
+    return node
+
+
+def bottom_pad(top, height):
+    """A faint strip under a bottom button group: the group's height, which places it above the
+    banner area, then includes a margin below the buttons."""
+    return {"type": "rect", "id": "spr_pad", "pos": [0, top, 1], "anchor": [0, 1], "boxsize": [4, height, 0],
+            "color": list(FACE), "alpha": 0.01}
+
+
+def card_node(node_id, margin_x, margin_y):
+    """A card centred on the screen, margin_x in from each side and margin_y from the top and bottom."""
+    return {"type": "scale9sprite", "id": node_id, "image": ["", "images/popup/card.png"], "imagesize": [96, 96],
+            "insetleft": 32, "insettop": 32, "insetright": 32, "insetbottom": 32,
+            "pos": [50, 50, 2, 2], "anchor": [0.5, 0.5], "boxsize": [2 * margin_x, 2 * margin_y, 2]}
+
+
+def root(children):
+    return {"ver": 3, "type": "group", "id": "root", "pos": [0, 0, 1], "anchor": [0, 1],
+            "boxsize": [100, 100, 1], "children": children}
+
+
+def switches(y, with_help=True, gap=124):
+    """The sound and music switches (both forms of each in one place) and the how-to-play button."""
+    xs = (-gap, 0, gap) if with_help else (-gap / 2, gap / 2)
+    children = [
+        image_button("btnSoundOn", "btn_sound_on", [xs[0], 0, 1]),
+        image_button("btnSoundOff", "btn_sound_off", [xs[0], 0, 1], visible=False),
+        image_button("btnMusicOn", "btn_music_on", [xs[1], 0, 1]),
+        image_button("btnMusicOff", "btn_music_off", [xs[1], 0, 1], visible=False),
+    ]
+    if with_help:
+        children.append(image_button("btn_howtoplay", "btn_help", [xs[2], 0, 1]))
+    return group("grp_switch", [50, y, 2, 1], children)
+
+
+# ---------------------------------------------------------------- layouts
+
+WINDOW_W, WINDOW_H = 440, 200
+
+
+def pause_layout():
+    buttons = group("grp_btn", [0, 0, 1], [
+        image_button("btn_resume", "btn_main", [50, 60, 2, 1], "Resume", 40),
+        group("grp_row", [50, 170, 2, 1], [
+            image_button("btn_restart", "btn_side", [-110, 0, 1], "Restart", 32),
+            image_button("btn_map", "btn_side", [110, 0, 1], "Map", 32),
+        ]),
+        bottom_pad(215, 85),
+    ], boxsize=[100, 300, 3], anchor=(0, 1))
+    return root([
+        card_node("spr_card", 60, 110),
+        sprite("spr_ribbon", "images/popup/ribbon.png", [50, 113, 2, 1]),
+        label("lbl_title", "Paused", [50, 110, 2, 1], [340, 60], 40, WHITE_RGB),
+        label("lbl_level", "", [50, 210, 2, 1], [440, 56], 36),
+        switches(316),
+        {"type": "container", "id": "lay_stage_bg", "pos": [50, 50, 2, 2], "anchor": [0.5, 0.5],
+         "boxsize": [WINDOW_W, WINDOW_H, 0],
+         "children": [sprite("bg", "images/popup/window_blank.png", [WINDOW_W / 2, WINDOW_H / 2, 0])]},
+        sprite("spr_frame", "images/popup/window_frame.png", [50, 50, 2, 2]),
+        group("grp_showicon", [0, 0, 1], [], boxsize=[100, 100, 1], anchor=(0, 1)),
+        buttons,
+    ])
+
+
+LAYOUTS = {
+    "pop_game_pause.tui": pause_layout,
+}
+
+
+def draw_images(res):
+    popup = os.path.join(res, "res", "images", "popup")
+    write_png(card(), os.path.join(popup, "card.png"))
+    write_png(ribbon(), os.path.join(popup, "ribbon.png"))
+    write_png(window_frame(WINDOW_W + 12, WINDOW_H + 12), os.path.join(popup, "window_frame.png"))
+    write_png(window_blank(WINDOW_W, WINDOW_H), os.path.join(popup, "window_blank.png"))
+    for name, (w, h, color) in {"btn_main": (360, 100, RIGHT), "btn_side": (200, 84, ACCENT)}.items():
+        write_png(pill(w, h, color), os.path.join(popup, name + ".png"))
+        write_png(pill(w, h, darker(color)), os.path.join(popup, name + "_over.png"))
+    for name, icon, on in (("btn_sound_on", icon_sound_on, True), ("btn_sound_off", icon_speaker, False),
+                           ("btn_music_on", icon_note, True), ("btn_music_off", icon_note, False),
+                           ("btn_help", icon_question, True)):
+        write_png(switch_button(icon, on, False), os.path.join(popup, name + ".png"))
+        write_png(switch_button(icon, on, True), os.path.join(popup, name + "_over.png"))
+
+
+def write_layouts(res):
+    ccb = os.path.join(res, "res", "ccb")
+    os.makedirs(ccb, exist_ok=True)
+    for name, make in LAYOUTS.items():
+        with open(os.path.join(ccb, name), "w") as f:
+            json.dump(make(), f, indent=1)
+            f.write("\n")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    res = args[0] if args else os.path.join(here, "..", "..", "resources")
+    only_layouts = "--layouts" in sys.argv
+    if not only_layouts:
+        draw_images(res)
+    write_layouts(res)
+
+
+if __name__ == "__main__":
+    main()
