@@ -1,7 +1,7 @@
 #include "screens/pop_game_pause.h"
 
-#include "app/mod_game_utils.h"
-#include "app/roundwork.h"
+#include "game/mod_game_utils.h"
+#include "game/roundwork.h"
 #include "engine/display.h"
 #include "engine/display_group.h"
 #include "engine/scene.h"

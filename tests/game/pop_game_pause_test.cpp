@@ -16,7 +16,7 @@
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
-#include "app/roundwork.h"
+#include "game/roundwork.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/tiltmoss_public.h"

@@ -219,7 +219,7 @@ def switches(y, with_help=True, gap=124):
 
 # ---------------------------------------------------------------- layouts
 
-WINDOW_W, WINDOW_H = 440, 200
+WINDOW_W, WINDOW_H = 480, 290
 
 
 def pause_layout():
@@ -235,8 +235,8 @@ def pause_layout():
         card_node("spr_card", 60, 110),
         sprite("spr_ribbon", "images/popup/ribbon.png", [50, 113, 2, 1]),
         label("lbl_title", "Paused", [50, 110, 2, 1], [340, 60], 40, WHITE_RGB),
-        label("lbl_level", "", [50, 210, 2, 1], [440, 56], 36),
-        switches(316),
+        label("lbl_level", "", [50, 200, 2, 1], [440, 56], 36),
+        switches(296),
         {"type": "container", "id": "lay_stage_bg", "pos": [50, 50, 2, 2], "anchor": [0.5, 0.5],
          "boxsize": [WINDOW_W, WINDOW_H, 0],
          "children": [sprite("bg", "images/popup/window_blank.png", [WINDOW_W / 2, WINDOW_H / 2, 0])]},
