@@ -27,11 +27,11 @@ struct LoopbackServer::Impl {
   size_t next = 0;
   std::vector<ReceivedRequest> got;
 
-  void handle(const httplib::Request& req, httplib::Response& res) {
+  void handle(const httplib::Request& req, httplib::Response& res, const std::string& body) {
     CannedAnswer a;
     {
       std::lock_guard lock(mu);
-      ReceivedRequest r{req.method, req.path, {}, req.body};
+      ReceivedRequest r{req.method, req.path, {}, body};
       for (const auto& [k, v] : req.headers) {
         std::string name = k;
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -63,9 +63,17 @@ struct LoopbackServer::Impl {
 
 LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
   Impl& i = *impl_;
-  auto h = [&i](const httplib::Request& req, httplib::Response& res) { i.handle(req, res); };
-  i.server.Get(".*", h);
-  i.server.Post(".*", h);
+  i.server.Get(".*", [&i](const httplib::Request& req, httplib::Response& res) { i.handle(req, res, req.body); });
+  // Bodies are read through a content reader: the library's own reading refuses form bodies over
+  // 8 KiB (a batch of analytics records is larger).
+  i.server.Post(".*", [&i](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    std::string body;
+    read([&body](const char* data, size_t n) {
+      body.append(data, n);
+      return true;
+    });
+    i.handle(req, res, body);
+  });
   // One request per connection: a client that keeps its connection would hold stop() up.
   i.server.set_keep_alive_max_count(1);
   i.port = i.server.bind_to_any_port("127.0.0.1");

@@ -44,6 +44,8 @@ def app_info(app, target):
         "reward_var": "hint",
         "service_url": "https://api.tiltmoss.example",
         "log_service_url": "https://log.tiltmoss.example",
+        # The analytics collector; the path "/t/" ("/t2/" in the simulator) is added to it.
+        "gta_service_url": "https://gta.tiltmoss.example",
     }
 
 

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <optional>
 
 #include "engine/digest.h"
 #include "engine/files.h"
+#include "engine/clock.h"
+#include "engine/profile.h"
+#include "engine/runtime.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ads/mod_ad_scene_helper.h"
 #include "tiltmoss/core/mod_appinfo.h"
+#include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/online/mod_log_event_flurry.h"
 #include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_utils.h"
@@ -30,11 +36,26 @@ struct State : ModuleState {
   bool reserve_items = false;
   std::string event_from, event_from_old;
   std::string debug_file;  // fixed at init; "" before
+  bool loaded = false;     // the parameter file has been read: writes may replace it
+  std::string install_state;  // "install", "update" or "" for this run
+  int close_hour = 23, close_minute = 59;  // the day-end target (second 59)
+  std::optional<engine::TimerId> day_end_timer;
+  std::optional<engine::ListenerId> system_listener;
+  ~State() override {
+    engine::Runtime* r = engine::Runtime::current_or_null();
+    if (!r) return;
+    if (day_end_timer) r->cancel_timer(*day_end_timer);
+    if (system_listener) r->remove_system_listener(*system_listener);
+  }
 };
+
+constexpr const char* kParamsFile = "gta_params.jsn";
 
 State& st() {
   return tk_require<State>();
 }
+
+void write_params(State& s);
 
 engine::Runtime& rt() {
   return engine::Runtime::current();
@@ -163,6 +184,7 @@ void apply_counter_rules(State& s, const json& event) {
       s.reserve_items = false;
     else
       s.items_used = json::object();
+    write_params(s);
   } else if (name == "level_end") {
     json& counts = level_counts(p, engine::field(p, "cur_level"));
     double result = number_or(engine::field(event, "v1"), -1);
@@ -185,10 +207,13 @@ void apply_counter_rules(State& s, const json& event) {
   } else if (name == "install") {
     if (engine::is_absent(engine::field(p, "install_seconds"))) p["install_seconds"] = now_seconds();
     p["install_count"] = number_json(number_or(engine::field(p, "install_count"), 0) + 1);
+    write_params(s);
   } else if (name == "open") {
     p["open_count"] = number_json(number_or(engine::field(p, "open_count"), 0) + 1);
+    write_params(s);
   } else if (name == "close") {
     p["close_count"] = number_json(number_or(engine::field(p, "close_count"), 0) + 1);
+    write_params(s);
   }
 }
 
@@ -263,45 +288,178 @@ std::string scene_part() {
   return last_part(mod_ad_scene_helper::getCurrentSceneName());
 }
 
+// The parameters as JSON text, stored once more as a JSON string by the saved-file writer.
+void write_params(State& s) {
+  if (!s.loaded) return;  // before init the file has not been read: keep what it holds
+  mod_utils::write_file_jsnobj(kParamsFile, engine::Folder::Documents, json(s.params.dump()));
+  engine::Runtime& r = rt();
+  if (auto path = r.files().path_for(kParamsFile, engine::Folder::Documents)) r.files().set_backup(*path, false);
+}
+
+json read_params() {
+  json stored = mod_utils::read_file_jsnobj(kParamsFile, engine::Folder::Documents);
+  if (!stored.is_string()) return json();
+  json table = engine::parse_json(stored.get<std::string>()).value_or(json());
+  return table.is_object() ? table : json();
+}
+
+std::string first_two(const std::string& text) {
+  return text.substr(0, std::min<size_t>(2, text.size()));
+}
+
+std::string sys_ver() {
+  const engine::DeviceProfile& d = rt().profile();
+  return d.platform + " " + d.platform_version;
+}
+
+// "YYYY-M-D" of the current UTC day, without leading zeros.
+std::string utc_day_text() {
+  engine::Date d = engine::utc_date(now_seconds());
+  return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+}
+
+void set_device_facts(json& p) {
+  const engine::DeviceProfile& d = rt().profile();
+  const bool apple_model = d.model.rfind("iPad", 0) == 0 || d.model.rfind("iPhone", 0) == 0 ||
+                           d.model.rfind("iPod touch", 0) == 0;
+  const std::string client = apple_model || d.is_ios() ? "iOS" : "Android";
+  p["sys_ver"] = sys_ver();
+  p["client"] = client;
+  p["model"] = client == "iOS" ? d.architecture : d.model;
+  int device_class = 0;
+  if (client == "iOS") {
+    if (d.model.rfind("iPhone", 0) == 0) device_class = 1;
+    if (d.model.rfind("iPad", 0) == 0) device_class = 2;
+    if (d.model.rfind("iPod touch", 0) == 0) device_class = 4;
+  } else {
+    const bool large = d.inches_width.value_or(0) > 5 || d.inches_height.value_or(0) > 5;
+    device_class = large ? 2 : 1;
+  }
+  p["device_class"] = device_class;
+}
+
+void on_system_event(const engine::SystemEvent& e) {
+  mod_utils::safe_call("mgr_gta.system", nullptr, [&] {
+    if (e.type == "applicationResume") {
+      State& s = st();
+      s.params["curr_time_session_start"] = now_seconds();
+      write_params(s);
+      trackevent_open(1);
+    } else if (e.type == "applicationSuspend") {
+      trackevent_close();
+    }
+  });
+}
+
+// Every 10 s: a close and a new play span just before the target minute ends (23:59 UTC, or
+// the minute after the console's "tclose").
+void day_end_check() {
+  State& s = st();
+  engine::Date now = engine::utc_date(now_seconds());
+  const bool moved = engine::truthy(mod_data::get("sys", "tclose"));
+  if (moved) {
+    mod_data::set("sys", "tclose", false);
+    s.close_hour = now.hour;
+    s.close_minute = now.minute + 1;
+    if (s.close_minute == 60) {
+      s.close_minute = 0;
+      s.close_hour = (s.close_hour + 1) % 24;
+    }
+  }
+  if (now.hour == s.close_hour && now.minute == s.close_minute && now.second >= 49 && now.second <= 58) {
+    trackevent_close();
+    s.params["curr_time_session_start"] = now_seconds();
+    s.params["curr_time_session_total"] = 0;
+    write_params(s);
+    if (!engine::truthy(mod_data::get("sys", "tclose"))) {
+      mod_data::set("sys", "tclose", nullptr);
+      s.close_hour = 23;
+      s.close_minute = 59;
+    }
+  }
+}
+
+json base64_fields() {
+  const State& s = st();
+  const json& p = s.params;
+  json out = get_base_params();
+  out["v"] = engine::field(p, "app_ver");
+  out["c"] = engine::field(p, "cur_level");
+  out["m"] = engine::field(p, "max_level");
+  out["o"] = get_open_count();
+  auto installed = engine::to_number(engine::field(p, "install_seconds"));
+  out["p"] = installed ? number_json(static_cast<double>(now_seconds()) - *installed) : json(0);
+  out["in"] = trackevent_get_event_from();
+  return out;
+}
+
 }  // namespace
 
 void init(const json& init_params) {
   State& s = st();
-  mod_log_event_flurry::init();
+  gta_uploader::init();
   if (s.params_trans.empty()) s.params_trans = kDescTable;
-  json saved = {{"max_level", 1}, {"cur_level", 1}, {"coins", 0}, {"items", json::object()}};
-  // What was raised in memory before init (migration unlocks) is kept over the defaults.
-  for (auto& [k, v] : s.params.items()) saved[k] = v;
-  s.params = std::move(saved);
+  mod_log_event_flurry::init();
+
+  // What was raised in memory before init (migration unlocks) is kept over what was saved.
+  const json raised = engine::field(s.params, "max_level");
+  s.params = json::object();
+  s.loaded = true;
+  json saved = read_params();
+  if (saved.is_object())
+    set_info(saved);
+  else
+    set_info({{"max_level", 1}, {"cur_level", 1}, {"coins", 0}, {"items", json::object()}});
+  if (!engine::is_absent(raised)) trackevent_set_max_level(raised);
   set_info(init_params);
 
   json& p = s.params;
   engine::Runtime& r = rt();
   p["country"] = r.profile().locale_country;
   p["cur_level"] = mgr_level::get_current_levelid();
+  p["max_level"] = trackevent_get_max_level();
   p["v"] = mod_appinfo::get_appinfo("ver");
   if (engine::is_absent(engine::field(p, "app_ver"))) {
     p["app_last_ver"] = 0;
     p["app_ver"] = p["v"];
+    s.install_state = "install";
   } else if (p["app_ver"] != p["v"]) {
     p["app_last_ver"] = p["app_ver"];
     p["app_ver"] = p["v"];
+    s.install_state = "update";
+  } else {
+    s.install_state = "";
   }
   if (auto target = mod_utils::get_target_type()) p["st"] = *target;
+  set_device_facts(p);
   std::string did = mod_utils::get_device_id();
   did.erase(std::remove(did.begin(), did.end(), '-'), did.end());
   p["did"] = did;
   p["aid"] = mod_appinfo::get_appinfo("aid");
+  write_params(s);
   s.debug_file = r.files().path_for("debug_track_event_gta.log", engine::Folder::Documents).value_or("");
   p["ad"] = {
       {"ad_provider",
        {{"chartboost", "cb"}, {"vungle", "vg"}, {"applovin", "al"}, {"adcolony", "ac"}, {"admob", "am"}}},
       {"ad_type", {{"screen", "s"}, {"banner", "b"}}}};
+
+  p["curr_time_session_start"] = now_seconds();
+  write_params(s);
+  if (s.install_state == "install") trackevent_install(0);
+  if (s.install_state == "update") trackevent_install(1);
+  trackevent_open(0);
+
+  if (!s.system_listener) s.system_listener = r.add_system_listener(on_system_event);
+  if (!s.day_end_timer)
+    s.day_end_timer = engine::timer::performWithDelay(
+        10000, [](const engine::TimerEvent&) { mod_utils::safe_call("mgr_gta.day_end", nullptr, [] { day_end_check(); }); },
+        0);
 }
 
 void set_info(const json& info) {
   if (!info.is_object()) return;
-  json& p = st().params;
+  State& s = st();
+  json& p = s.params;
   for (auto& [k, v] : info.items()) {
     if (k == "items" && v.is_object()) {
       if (!p["items"].is_object()) p["items"] = json::object();
@@ -310,6 +468,7 @@ void set_info(const json& info) {
       p[k] = v;
     }
   }
+  write_params(s);
 }
 
 void trackevent_set_max_level(const json& level_id) {
@@ -321,7 +480,79 @@ void trackevent_set_max_level(const json& level_id) {
 }
 
 json trackevent_get_max_level() {
-  return engine::field(st().params, "max_level");
+  const json& max = engine::field(st().params, "max_level");
+  if (!engine::is_absent(max)) return max;
+  for (int id = mgr_level::get_total_level_count(); id >= 1; --id)
+    if (!mgr_level::get_level_locked(id)) return id;
+  return mgr_level::get_current_levelid();
+}
+
+int trackevent_get_cur_level() {
+  return mgr_level::get_current_levelid();
+}
+
+void reserve_use_items() {
+  st().reserve_items = true;
+}
+
+double get_curr_play_seconds() {
+  State& s = st();
+  auto start = engine::to_number(engine::field(s.params, "curr_time_session_start"));
+  if (!start) return 0;
+  const double secs = static_cast<double>(now_seconds()) - *start;
+  s.params["curr_time_session_total"] = number_json(get_today_play_seconds() + secs);
+  write_params(s);
+  return secs;
+}
+
+double get_today_play_seconds() {
+  return number_or(engine::field(st().params, "curr_time_session_total"), 0);
+}
+
+std::string get_timezone() {
+  const int offset = rt().clock().utc_offset_minutes();
+  const int a = offset < 0 ? -offset : offset;
+  char num[16];
+  std::snprintf(num, sizeof num, "%c%02d%02d", offset < 0 ? '-' : '+', a / 60, a % 60);
+  std::string zone = "UTC";
+  if (offset != 0) {
+    zone = std::string("GMT") + (offset < 0 ? "-" : "+") + std::to_string(a / 60);
+    if (a % 60) zone += ":" + std::to_string(a % 60);
+  }
+  return std::string(num) + " / " + zone;
+}
+
+std::string get_base64_params() {
+  return engine::digest::base64_encode(base64_fields().dump());
+}
+
+std::string get_base64_params_for_support() {
+  json out = base64_fields();
+  const engine::DeviceProfile& d = rt().profile();
+  out["dv"] = d.device_name;
+  out["dm"] = d.architecture;
+  out["dc"] = mod_utils::get_device_type();
+  out["im"] = get_items();
+  out["cn"] = number_json(get_coins());
+  return engine::digest::base64_encode(out.dump());
+}
+
+double get_open_count() {
+  return number_or(engine::field(st().params, "open_count"), 0);
+}
+double get_close_count() {
+  return number_or(engine::field(st().params, "close_count"), 0);
+}
+double get_install_count() {
+  return number_or(engine::field(st().params, "install_count"), 0);
+}
+
+void trackevent_coin_use(double count) {
+  set_info({{"coins", number_json(get_coins() - count)}});
+}
+
+const std::string& install_state() {
+  return st().install_state;
 }
 
 json get_base_params() {
@@ -408,7 +639,7 @@ void trackevent_level_begin(const json& difficulty, const json& answer, const js
   int level = mgr_level::get_current_levelid();
   if (!engine::is_absent(tour)) level = -level;
   s.params["cur_level"] = level;
-  set_info({{"max_level", or_default(trackevent_get_max_level(), level)}});
+  set_info({{"max_level", or_default(trackevent_get_max_level(), level)}});  // writes
   const json& counts = engine::field(s.params, "levelid_" + std::to_string(level));
   trackevent(event_of("level_begin", {{"v1", get_items()},
                                       {"v2", number_json(get_coins())},
@@ -433,6 +664,49 @@ void trackevent_level_end(const json& result, const json& difficulty, const json
                                     {"v8", or_default(score, 0)}}));
 }
 
+void trackevent_install(const json& is_update) {
+  const json& p = st().params;
+  const engine::DeviceProfile& d = rt().profile();
+  const bool update = number_or(is_update, 0) == 1;
+  trackevent(event_of("install", {{"v1", update ? 1 : 0},
+                                  {"v2", engine::field(p, "model")},
+                                  {"v3", sys_ver()},
+                                  {"v4", first_two(d.locale_language)},
+                                  {"v5", get_timezone()},
+                                  {"v6", update ? engine::field(p, "app_last_ver") : json()},
+                                  {"v7", d.locale_country}}));
+}
+
+void trackevent_open(const json& resume) {
+  State& s = st();
+  json& p = s.params;
+  const std::string today = utc_day_text();
+  if (engine::field(p, "last_open_date") == today && !engine::is_absent(engine::field(p, "open_count_today"))) {
+    p["open_count_today"] = number_json(number_or(p["open_count_today"], 0) + 1);
+  } else {
+    p["last_open_date"] = today;
+    p["open_count_today"] = 1;
+  }
+  write_params(s);
+  trackevent(event_of("open", {{"v1", get_items()},
+                               {"v2", number_json(get_coins())},
+                               {"v3", number_or(resume, 0) == 1 ? 1 : 0},
+                               {"v4", p["open_count_today"]}}));
+}
+
+void trackevent_close() {
+  const engine::DeviceProfile& d = rt().profile();
+  const double span = get_curr_play_seconds();
+  trackevent(event_of("close", {{"v1", get_items()},
+                                {"v2", number_json(get_coins())},
+                                {"v3", number_json(span)},
+                                {"v4", number_json(get_today_play_seconds())},
+                                {"v5", trackevent_get_event_from()},
+                                {"v6", sys_ver()},
+                                {"v7", first_two(d.locale_language)},
+                                {"v8", get_timezone()}}));
+}
+
 void trackevent_screen_enter() {
   trackevent(event_of("screen_enter", {{"v1", last_part(mod_ad_scene_helper::getCurrentSceneName())},
                                        {"v2", last_part(mod_ad_scene_helper::getPreviousSceneName())}}));
@@ -455,6 +729,7 @@ void trackevent_stage_end(const json& stage_id) {
     return;
   }
   entry["num_pass"] = 1;
+  write_params(st());
   trackevent(
       event_of("stage_end", {{"v1", stage_id}, {"v2", get_items()}, {"v3", number_json(get_coins())}}));
 }
@@ -479,6 +754,7 @@ void trackevent_adjust(const json& name) {
   json& p = st().params;
   if (engine::field(p, "adjust_type") == name) return;
   p["adjust_type"] = name;
+  write_params(st());
   trackevent(event_of("adjust", {{"v1", name}}));
 }
 

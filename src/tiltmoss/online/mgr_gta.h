@@ -7,8 +7,12 @@
 // analytics plugin, the attribution service and the social app events. In debug mode every
 // record is also appended as form text to "debug_track_event_gta.log" in the documents folder.
 //
-// The parameters live in memory for the run; the saved parameter file, the install and play-span
-// events and the day end come with the rest of analytics.
+// The parameters are saved whole in "gta_params.jsn" (their JSON text stored once more as a JSON
+// string through the saved-file writer) at every change that counts: level starts, opens,
+// closes, installs, items, stage passes. init frames the run: an "install" event after a first
+// install (v1 0) or a version change (v1 1), an "open" event, an "open" at every resume and a
+// "close" at every suspend; a timer every 10 s closes the play span at the day's end (23:59 UTC,
+// or the minute after the console's "tclose") and starts the next.
 // The framework root makes the module; its init is called by the game's start-up.
 #pragma once
 
@@ -23,12 +27,31 @@ using engine::json;
 
 // Starts analytics with the game's initial parameters (absent: none).
 void init(const json& init_params = nullptr);
-// Merges the table into the parameters ("items" key by key, every other entry replacing).
+// Merges the table into the parameters ("items" key by key, every other entry replacing) and
+// writes the file (once init has read it: earlier changes stay in memory).
 void set_info(const json& info);
-// Raises the parameters' max_level to level_id when it is absent or lower.
+// Raises the parameters' max_level to level_id when it is absent or lower (memory only).
 void trackevent_set_max_level(const json& level_id);
-// max_level when set, else absent.
+// max_level when set; else the highest level that is not locked; else the current level.
 json trackevent_get_max_level();
+int trackevent_get_cur_level();
+// Keeps the items used over the next level start.
+void reserve_use_items();
+// Seconds of the current play span (0 before one started); adds them to today's total.
+double get_curr_play_seconds();
+double get_today_play_seconds();
+// The local offset from UTC and the zone's name: "+0100 / GMT+1", "+0000 / UTC".
+std::string get_timezone();
+// The base parameters with v, c, m, o, p and the event origin "in", as JSON in Base64: the
+// query of the share landing page. The support page's adds dv, dm, dc, im and cn.
+std::string get_base64_params();
+std::string get_base64_params_for_support();
+double get_open_count();
+double get_close_count();
+double get_install_count();
+void trackevent_coin_use(double count);
+// "install", "update" or "" for this run.
+const std::string& install_state();
 
 // The analytics base parameters sent with every upload.
 json get_base_params();
@@ -54,6 +77,11 @@ void trackevent_set_desc_table(const std::string& event_name, const json& entry)
 void trackevent(json event);
 
 // The level id is the current level, negated when tour is given.
+// The events that frame a play span.
+void trackevent_install(const json& is_update);
+void trackevent_open(const json& resume);
+void trackevent_close();
+
 void trackevent_level_begin(const json& difficulty = nullptr, const json& answer = nullptr,
                             const json& flag = nullptr, const json& tour = nullptr);
 void trackevent_level_end(const json& result = nullptr, const json& difficulty = nullptr,

@@ -139,8 +139,8 @@ TEST_F(Analytics, EachEventBecomesARecordWithItsValuesAndDigest) {
     EXPECT_EQ(rec["t"], h.rt().clock().epoch_seconds());
     EXPECT_EQ(rec["c"], 1);
     EXPECT_EQ(rec["m"], 1);
-    EXPECT_EQ(rec["o"], 0);
-    EXPECT_EQ(rec["p"], 0);
+    EXPECT_EQ(rec["o"], 1);  // the start's open
+    EXPECT_EQ(rec["p"], 1);  // a second after the install
     EXPECT_EQ(engine::field(rec, "v"), tiltmoss::get_app_info("ver"));
     EXPECT_EQ(rec["s"], expected_digest(rec));
   }
