@@ -10,6 +10,7 @@
 #include "game/info_game.h"
 #include "game/mod_game_utils.h"
 #include "game/scn_game.h"
+#include "game/scene_handoff.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/online/mgr_gta.h"
@@ -62,13 +63,12 @@ std::shared_ptr<ScnGame> ScnGame::make(const std::string& name) {
   scene->handlers["on_will_enter"] = [weak](const json&) {
     auto s = weak.lock();
     if (!s) return;
-    if (auto header = s->node("grp_banner")) mod_game_utils::hide_scene_banner_on_create(header);
+    s->hide_scene_banner_on_create();
     s->slide_from_other();
     roundwork::load_level();
   };
   scene->handlers["on_enter"] = [weak](const json&) {
-    auto s = weak.lock();
-    if (auto header = s ? s->node("grp_banner") : nullptr) mod_game_utils::show_scene_banner(header);
+    if (auto s = weak.lock()) s->show_scene_banner();
   };
   scene->handlers["on_exit"] = with(&ScnGame::on_exit);
   scene->handlers["on_destroy"] = with(&ScnGame::on_destroy);
@@ -80,9 +80,17 @@ std::shared_ptr<ScnGame> ScnGame::make(const std::string& name) {
     if (!s || --s->overlay_times_ > 0) return;
     s->overlay_times_ = 0;
     s->update_hintbtn();
-    if (auto header = s->node("grp_banner")) mod_game_utils::show_scene_banner(header);
+    s->show_scene_banner();
   };
   scene->handlers["goBack"] = with(&ScnGame::goBack);
+  scene_handoff::offer(
+      *scene,
+      [weak](const tiltmoss::DlgScenePtr& popup) {
+        if (auto s = weak.lock()) s->slide_to_other(popup);
+      },
+      [weak] {
+        if (auto s = weak.lock()) s->slide_from_other();
+      });
 
   const std::string& type = info_game::game_type();
   if (has_stage_background(type)) tiltmoss::ad_set_morecorner(scene, true, "game");
@@ -153,6 +161,18 @@ void ScnGame::slide_to_other(const engine::DisplayObjectPtr& popup) {
   }
   view()->set_isVisible(true);
   overlay_times_ = 0;
+}
+
+void ScnGame::hide_scene_banner(double time, std::function<void()> callback) {
+  mod_game_utils::hide_scene_banner(mod_game_utils::BannerOptions{node("grp_banner"), time, std::move(callback)});
+}
+
+void ScnGame::show_scene_banner(double time, std::function<void()> callback) {
+  mod_game_utils::show_scene_banner(mod_game_utils::BannerOptions{node("grp_banner"), time, std::move(callback)});
+}
+
+void ScnGame::hide_scene_banner_on_create() {
+  mod_game_utils::hide_scene_banner_on_create(mod_game_utils::BannerOptions{node("grp_banner")});
 }
 
 void ScnGame::slide_from_other() {

@@ -3,6 +3,7 @@
 // word, hints, the first-level tour, and the leave, pause and clear hand-overs and the back key.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,14 @@ class ScnGame : public roundwork::GameScene {
   bool check_game_completed() const { return board_ && board_->levelComplated; }
   bool check_game_loaded() const { return !masked(); }
   bool game_playing() const { return false; }
+  // Stars of the level being played: the scene keeps none.
+  std::optional<int> get_game_stars() const { return std::nullopt; }
+
+  // ---- the header ("grp_banner") ----
+  // mod_game_utils' header slides with the scene's header as the object.
+  void hide_scene_banner(double time = 500, std::function<void()> callback = nullptr);
+  void show_scene_banner(double time = 500, std::function<void()> callback = nullptr);
+  void hide_scene_banner_on_create();
   int get_level_difficult_num() const { return gamestage_; }
   std::optional<int> get_level_try_num() const;
   void init_overlay_times() { overlay_times_ = 0; }

@@ -13,6 +13,7 @@
 #include "engine/transition.h"
 #include "game/info_game.h"
 #include "game/roundwork.h"
+#include "game/scene_handoff.h"
 #include "game/scn_game_scene.h"
 #include "support/board_helpers.h"
 #include "support/game_scene_helpers.h"
@@ -22,6 +23,7 @@
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 
@@ -322,6 +324,61 @@ TEST_F(GameFeedback, APopupsPictureStandsInForTheSceneUntilItIsEnteredAgain) {
   scene->slide_from_other();
   EXPECT_TRUE(scene->node("root")->isVisible());
   EXPECT_EQ(v.indexOf(top.get()), -1);
+}
+
+TEST_F(GameFeedback, APopupHandsItsPictureToTheSceneBelowByTheHandlersNames) {
+  tiltmoss::mgr_popup::register_popup("pop_handoff_probe", [](const std::string&) {
+    auto popup = tiltmoss::mgr_popup::newDlgScene();
+    engine::display::newRect(popup->view, 0, 0, 200, 100);
+    return popup;
+  });
+  tiltmoss::mgr_popup::show("pop_handoff_probe");
+  h.frames(2);
+  auto popup = tiltmoss::mgr_popup::getScene("pop_handoff_probe");
+  ASSERT_TRUE(popup);
+  auto& v = *scene->view();
+  const int before = v.numChildren();
+  // The popup knows only the current scene, not its class.
+  EXPECT_TRUE(game::scene_handoff::slide_to_other(popup));
+  EXPECT_FALSE(scene->node("root")->isVisible());
+  ASSERT_EQ(v.numChildren(), before + 1);
+  auto picture = v.child(v.numChildren() - 1);
+  EXPECT_EQ(picture->fields["id"], "popview");
+  EXPECT_NEAR(picture->width(), 200, 1);
+  tiltmoss::mgr_popup::hide(popup);
+  h.advance_ms(500);
+  EXPECT_TRUE(picture->parent());  // the picture outlives the popup
+  EXPECT_TRUE(game::scene_handoff::slide_from_other());
+  EXPECT_TRUE(scene->node("root")->isVisible());
+  EXPECT_FALSE(picture->parent());
+}
+
+TEST_F(GameFeedback, TheScenesHeaderSlidesOutAndInThroughItsOwnMethods) {
+  auto header = scene->node("grp_banner");
+  ASSERT_TRUE(header);
+  h.advance_ms(600);  // the entrance slide is over
+  ASSERT_TRUE(header->isVisible());
+  auto& v = *scene->view();
+  bool out = false, in = false;
+  scene->hide_scene_banner(200, [&] { out = true; });
+  EXPECT_FALSE(header->isVisible());
+  h.advance_ms(100);
+  EXPECT_FALSE(out);
+  h.advance_ms(200);
+  EXPECT_TRUE(out);
+  scene->show_scene_banner(300, [&] { in = true; });
+  EXPECT_TRUE(header->isVisible());
+  EXPECT_LT(header->y(), 0);  // coming in from above
+  h.advance_ms(400);
+  EXPECT_TRUE(in);
+  EXPECT_DOUBLE_EQ(header->y(), 0);
+  EXPECT_DOUBLE_EQ(header->alpha(), 1);
+  scene->hide_scene_banner_on_create();
+  EXPECT_FALSE(header->isVisible());
+  const int children = v.numChildren();
+  scene->show_scene_banner();
+  EXPECT_EQ(v.numChildren(), children);  // no picture is left behind
+  EXPECT_FALSE(scene->get_game_stars().has_value());
 }
 
 TEST_F(GameFeedback, ABannerOfSomeHeightLiftsTheBoardAndItsTouches) {
