@@ -15,6 +15,7 @@
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "screens/ingame_popups.h"
+#include "screens/registry.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -206,6 +207,7 @@ void start() {
   info_game::init();
   tiltmoss::mgr_gta::init(info_game::get_gta_init_params());
 
+  screens::register_all();
   register_placeholder_menu();
   screens::register_ingame_popups();
   const std::string game_scene = roundwork::game_path() + ".scn_game";

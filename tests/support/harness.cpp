@@ -49,7 +49,7 @@ Harness::Harness(Options options) : options_(std::move(options)) {
   if (!profile) std::abort();
   engine::Runtime::Options ro;
   ro.profile = *profile;
-  std::vector<std::string> overlays;
+  std::vector<std::string> overlays = options_.overlays;
   std::string app_dir = options_.resource_dir + "/apps/" + options_.app;
   if (fs::is_directory(app_dir)) overlays.push_back(app_dir);
   if (project_resources) overlays.push_back(TILTMOSS_GENERATED_DIR);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/runtime.h"
 #include "tiltmoss/core/run.h"
@@ -18,6 +19,9 @@ struct Options {
   std::string resource_dir;
   // Keep the documents folder of an earlier harness (a second start of the same install).
   std::string reuse_data_dir;
+  // Further resource folders laid over the app's (the first that holds a name wins), for test
+  // fixtures such as small layouts.
+  std::vector<std::string> overlays;
   bool start_game = false;  // run the game's entry (game::app_main) and the start event
 };
 

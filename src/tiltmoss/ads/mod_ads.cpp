@@ -1,6 +1,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "tiltmoss/progress/mgr_level.h"
@@ -23,6 +24,9 @@ struct State : ModuleState {
   bool banner_wanted = false;
   bool test_rate = false;  // the console's "testrate", for the run
   std::weak_ptr<engine::Scene> banner_scene;
+  // Corner-button parents by declaring object.
+  std::map<std::weak_ptr<const void>, std::weak_ptr<engine::DisplayObject>, std::owner_less<std::weak_ptr<const void>>>
+      morecorner_parents;
   std::vector<engine::TimerId> timers;
   ~State() override {
     if (auto* rt = engine::Runtime::current_or_null())
@@ -44,12 +48,14 @@ void later(double ms, Callback fn) {
   }));
 }
 
-void declare(const engine::ScenePtr& scene, const std::string& kind, bool flag, const std::string& tag,
+void declare(const AdHolder& holder, const std::string& kind, bool flag, const std::string& tag,
              const engine::json& params) {
-  if (!scene) return;
-  scene->fields[kind] = flag;
-  scene->fields[kind + "_ad_tag"] = tag;
-  scene->fields[kind + "_params"] = params;
+  engine::json* fields = holder.fields();
+  if (!fields) return;
+  if (!fields->is_object()) *fields = engine::json::object();
+  (*fields)[kind] = flag;
+  (*fields)[kind + "_ad_tag"] = tag;
+  (*fields)[kind + "_params"] = params;
 }
 
 // The rating prompt's own due test. The prompt comes with the advertising layer; until then it
@@ -117,18 +123,36 @@ bool is_task_list_showed() { return st().task_list_showed; }
 bool is_sas_show() { return st().sas_show; }
 void screen_sas_hide() { st().sas_show = false; }
 
-void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+engine::json* AdHolder::fields() const {
+  if (auto s = scene_.lock()) return &s->fields;
+  if (auto p = popup_.lock()) return &p->fields;
+  return nullptr;
+}
+
+void ad_set_banner(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params) {
   declare(scene, "tk_banner", flag, tag, params);
 }
 
-void ad_update_banner(const engine::ScenePtr&, bool) {}
+void ad_update_banner(const AdHolder&, bool) {}
 
-void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
-  if (flag) declare(scene, "tk_morecorner", true, tag, params);
+void ad_set_morecorner(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params,
+                       const engine::DisplayObjectPtr& parent) {
+  if (!flag || !scene.fields()) return;
+  declare(scene, "tk_morecorner", true, tag, params);
+  auto& parents = st().morecorner_parents;
+  std::erase_if(parents, [](const auto& e) { return e.first.expired(); });
+  if (parent) parents[scene.object()] = parent;
+  else parents.erase(scene.object());
 }
 
-void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+void ad_set_xbar(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params) {
   if (flag) declare(scene, "tk_xbar", true, tag, params);
+}
+
+engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene) {
+  auto& parents = st().morecorner_parents;
+  auto it = parents.find(scene.object());
+  return it == parents.end() || it->first.expired() ? nullptr : it->second.lock();
 }
 
 void ad_banner_show(const engine::ScenePtr& scene, const std::string&, const engine::json&) {

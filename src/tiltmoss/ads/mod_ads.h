@@ -7,11 +7,15 @@
 // "tk_banner_params", and the same for "tk_morecorner" and "tk_xbar".
 #pragma once
 
+#include <concepts>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/display_object.h"
 #include "engine/json.h"
 #include "engine/scene.h"
+#include "tiltmoss/ui/dlg_scene.h"
 
 namespace tiltmoss::mod_ads {
 
@@ -32,13 +36,39 @@ bool is_task_list_showed();
 bool is_sas_show();
 void screen_sas_hide();
 
-// ---- scene declarations (scene may be null: nothing happens) ----
-void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+// What carries promotion declarations: a scene of the scene manager or a popup. Made implicitly
+// from a shared pointer to either (or null, which carries nothing). It holds the object weakly.
+class AdHolder {
+ public:
+  AdHolder() = default;
+  AdHolder(std::nullptr_t) {}
+  template <class T>
+    requires std::derived_from<T, engine::Scene>
+  AdHolder(const std::shared_ptr<T>& scene) : object_(scene), scene_(scene) {}
+  template <class T>
+    requires std::derived_from<T, DlgScene>
+  AdHolder(const std::shared_ptr<T>& popup) : object_(popup), popup_(popup) {}
+
+  // The declaration fields of the object while it exists, else null.
+  engine::json* fields() const;
+  const std::weak_ptr<const void>& object() const { return object_; }
+
+ private:
+  std::weak_ptr<const void> object_;
+  std::weak_ptr<engine::Scene> scene_;
+  std::weak_ptr<DlgScene> popup_;
+};
+
+// ---- scene and popup declarations (a null holder: nothing happens) ----
+void ad_set_banner(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
 // Banners never show: nothing changes on screen.
-void ad_update_banner(const engine::ScenePtr& scene, bool visible);
-void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag,
-                       const engine::json& params = nullptr);
-void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+void ad_update_banner(const AdHolder& scene, bool visible);
+// parent: the group that is to hold the corner button; kept weakly beside the JSON params.
+void ad_set_morecorner(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params = nullptr,
+                       const engine::DisplayObjectPtr& parent = nullptr);
+void ad_set_xbar(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+// The parent group given with the holder's corner-button declaration, while both exist.
+engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene);
 // The popup manager's calls around popups that suppress adverts.
 void ad_banner_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr);
 void ad_banner_hide();

@@ -63,14 +63,15 @@ void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string
                                 const engine::json& params) {
   show_rate_message_screen_ad(scene, position, params);
 }
-void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+void ad_set_banner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag, const engine::json& params) {
   mod_ads::ad_set_banner(scene, flag, tag, params);
 }
-void ad_update_banner(const engine::ScenePtr& scene, bool visible) { mod_ads::ad_update_banner(scene, visible); }
-void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
-  mod_ads::ad_set_morecorner(scene, flag, tag, params);
+void ad_update_banner(const mod_ads::AdHolder& scene, bool visible) { mod_ads::ad_update_banner(scene, visible); }
+void ad_set_morecorner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag, const engine::json& params,
+                       const engine::DisplayObjectPtr& parent) {
+  mod_ads::ad_set_morecorner(scene, flag, tag, params, parent);
 }
-void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params) {
+void ad_set_xbar(const mod_ads::AdHolder& scene, bool flag, const std::string& tag, const engine::json& params) {
   mod_ads::ad_set_xbar(scene, flag, tag, params);
 }
 void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params,

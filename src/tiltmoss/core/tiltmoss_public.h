@@ -50,11 +50,14 @@ void show_alert(const std::string& title, const std::string& content, const std:
 void dbg_set_back_door_button(const engine::DisplayObjectPtr& object);
 
 // Advertising and promotion.
-void ad_set_banner(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
-void ad_update_banner(const engine::ScenePtr& scene, bool visible);
-void ad_set_morecorner(const engine::ScenePtr& scene, bool flag, const std::string& tag,
-                       const engine::json& params = nullptr);
-void ad_set_xbar(const engine::ScenePtr& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+// The declarations take a scene or a popup (mod_ads::AdHolder).
+void ad_set_banner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag,
+                   const engine::json& params = nullptr);
+void ad_update_banner(const mod_ads::AdHolder& scene, bool visible);
+void ad_set_morecorner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag,
+                       const engine::json& params = nullptr, const engine::DisplayObjectPtr& parent = nullptr);
+void ad_set_xbar(const mod_ads::AdHolder& scene, bool flag, const std::string& tag,
+                 const engine::json& params = nullptr);
 void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr,
                     const engine::json& ad_method = nullptr);
 void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);

@@ -9,6 +9,7 @@
 
 #include "engine/display_group.h"
 #include "engine/json.h"
+#include "tiltmoss/ui/handover.h"
 
 namespace tiltmoss {
 
@@ -28,6 +29,9 @@ class DlgScene : public engine::Group {
   std::map<std::string, Handler> handlers;
   // The back key's handler on the top popup; absent: the key is swallowed all the same.
   std::function<void()> goBack;
+  // The functions and popups its show handed over beside the params (see handover.h); set by
+  // the manager before on_create.
+  Handover handover;
 
   // Calls the handler stored under event now, if any, with {name: event, ...record}, through
   // the protected call.

@@ -38,6 +38,8 @@ struct State : ModuleState {
   std::map<std::string, json> noads;  // the is_noads last given per popup name
   std::map<std::string, PopupModule> modules;
   ShowFn show;
+  // The hand-over of the show running now, for the popup of that name.
+  std::optional<std::pair<std::string, Handover>> pending_handover;
 };
 
 State& st() { return tk_require<State>(); }
@@ -122,6 +124,14 @@ void show(const std::string& name, const json& options) {
   } else {
     show_popup(name, options);
   }
+}
+
+void show(const std::string& name, const json& options, Handover handover) {
+  State& s = st();
+  auto outer = std::move(s.pending_handover);
+  s.pending_handover.emplace(name, std::move(handover));
+  show(name, options);
+  st().pending_handover = std::move(outer);
 }
 
 ShowFn replace_show(ShowFn wrapper) {
@@ -275,6 +285,12 @@ DlgScenePtr getTopScene() {
 
 int popupCount() { return static_cast<int>(st().popScenes.size()); }
 
+std::vector<std::string> popupNames() {
+  std::vector<std::string> names;
+  for (auto& e : st().popScenes) names.push_back(e.name);
+  return names;
+}
+
 std::optional<std::string> getCurrentPopSceneName() { return st().latest; }
 
 void dispatchEventtoAllPopup(const json& event) {
@@ -303,6 +319,10 @@ DlgScenePtr loadScene(const std::string& name, const json& params) {
     return nullptr;
   }
   scene->sceneName = name;
+  if (s.pending_handover && s.pending_handover->first == name) {
+    scene->handover = std::move(s.pending_handover->second);
+    s.pending_handover.reset();
+  }
   auto entry = std::make_unique<LoadedPopup>();
   entry->scene = scene;
   Run::current().put(name, std::move(entry));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/display_group.h"
 #include "engine/json.h"
@@ -29,6 +30,10 @@ DlgScenePtr newDlgScene();
 using ShowFn = std::function<void(const std::string& name, const engine::json& options)>;
 void show(const std::string& name, const engine::json& options = engine::json());
 ShowFn replace_show(ShowFn wrapper);
+// show with functions and popup objects handed to the popup (DlgScene::handover) beside the
+// params; the popup of that name built during this call gets it. A wrapper that defers the
+// show to later loses the hand-over.
+void show(const std::string& name, const engine::json& options, Handover handover);
 // The manager's own show, which show calls unless replaced.
 void show_popup(const std::string& name, const engine::json& options);
 
@@ -41,6 +46,8 @@ void hideAll();
 DlgScenePtr getScene(const std::string& name);
 DlgScenePtr getTopScene();
 int popupCount();
+// Names of the open popups, bottom to top.
+std::vector<std::string> popupNames();
 // The name given to the latest show; absent after any hide.
 std::optional<std::string> getCurrentPopSceneName();
 // Delivers event to every open popup listening for its name, bottom to top.
