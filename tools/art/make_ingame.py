@@ -246,9 +246,100 @@ def pause_layout():
     ])
 
 
+def howto_page(k):
+    children = [
+        sprite("spr_pic", "images/popup/howto_%d.png" % k, [50, 66, 2, 2]),
+        label("lbl_title", "", [50, 47, 2, 2], [520, 50], 32),
+        label("lbl_txt1", "", [50, 37, 2, 2], [480, 120], 28, bold=False, wrap=True),
+    ]
+    if k == 1:
+        children.append(label("lbl_txt2", "", [50, 28.5, 2, 2], [480, 80], 28, bold=False, wrap=True))
+    return group("img%d" % k, [100 * (k - 1), 0, 2, 1], children, boxsize=[100, 100, 1], anchor=(0, 1))
+
+
+def howto_layout():
+    return root([
+        card_node("bg", 60, 110),
+        sprite("spr_ribbon", "images/popup/ribbon.png", [50, 113, 2, 1]),
+        label("lbl_heading", "How to Play", [50, 110, 2, 1], [340, 60], 40, WHITE_RGB),
+        group("lay_imgs", [0, 0, 1], [howto_page(k) for k in (1, 2, 3)], boxsize=[100, 100, 1], anchor=(0, 1)),
+        group("grp_dots", [50, 18, 2, 2], [sprite("page%d" % k, "images/popup/dot.png", [(k - 2) * 40, 0, 1])
+                                          for k in (1, 2, 3)]),
+        image_button("btn_close", "btn_close", [82, 112, 1, 1]),
+    ])
+
+
 LAYOUTS = {
     "pop_game_pause.tui": pause_layout,
+    "pop_howtoplay.tui": howto_layout,
 }
+
+
+def icon_close(s):
+    return union(thick_line(s * .34, s * .34, s * .66, s * .66, s * .11),
+                 thick_line(s * .66, s * .34, s * .34, s * .66, s * .11))
+
+
+def dot(size=20):
+    c = Canvas(size, size)
+    c.fill(circle(size / 2, size / 2, size / 2 - 1), ACCENT)
+    return c
+
+
+def tile(c, x, y, face, edge, size=68):
+    """A letter tile (no letter) of the given size with its top-left corner at (x, y)."""
+    r = size * 8 / 68
+    c.fill(rrect(x + 2, y + 4, x + size - 2, y + size - 1, r), (0, 0, 0), SHADOW_ALPHA)
+    c.fill(rrect(x + 2, y + 2, x + size - 2, y + size - 3, r), edge)
+    c.fill(rrect(x + 2, y + 2, x + size - 2, y + size - 6, r), face)
+
+
+def picture_panel(w=440, h=300):
+    c = Canvas(w, h)
+    c.fill(rrect(0, 0, w, h, 20), make_art.WASH_BOTTOM)
+    return c
+
+
+def howto_pictures():
+    """Three small scenes of the board: a traced word, the word lengths, a hint."""
+    size, gap = 64, 6
+    ox, oy = 220 - (4 * size + 3 * gap) / 2, 40
+    selected, hint = make_art.SELECTED, make_art.HINT
+    pics = []
+    for k in (1, 2, 3):
+        c = picture_panel()
+        for row in range(3):
+            for col in range(4):
+                face, edge = FACE, EDGE
+                if k == 1 and row == 1 and col < 3:
+                    face, edge = selected, darker(selected)
+                if k == 3 and col == 2:
+                    face, edge = hint, darker(hint)
+                tile(c, ox + col * (size + gap), oy + row * (size + gap), face, edge, size)
+        if k == 1:
+            # The finger's trace along the selected row, ending in an arrow head.
+            y = oy + size + gap + size / 2
+            c.fill(thick_line(ox + size / 2, y, ox + 2 * (size + gap) + size / 2, y, 10), ACCENT_DARK, 0.8)
+            tip = ox + 3 * (size + gap) + 8
+            c.fill(polygon([(tip - 26, y - 18), (tip, y), (tip - 26, y + 18)]), ACCENT_DARK, 0.8)
+        elif k == 2:
+            # The lengths of the words still to find, as rows of slots under the board.
+            y = oy + 3 * (size + gap) + 12
+            x = 60
+            for n in (3, 4, 2):
+                for i in range(n):
+                    c.fill(rrect(x, y, x + 22, y + 12, 5), RIGHT)
+                    x += 28
+                x += 22
+        else:
+            bulb = make_art.icon_hint(88)
+            badge = Canvas(88, 88)
+            badge.fill(circle(44, 47, 41), (0, 0, 0), SHADOW_ALPHA)
+            badge.fill(circle(44, 44, 41), ACCENT)
+            badge.fill(bulb, WHITE)
+            c.blit(badge, 440 - 88 - 14, 300 - 88 - 10)
+        pics.append(c)
+    return pics
 
 
 def draw_images(res):
@@ -265,6 +356,11 @@ def draw_images(res):
                            ("btn_help", icon_question, True)):
         write_png(switch_button(icon, on, False), os.path.join(popup, name + ".png"))
         write_png(switch_button(icon, on, True), os.path.join(popup, name + "_over.png"))
+    write_png(switch_button(icon_close, True, False, 72), os.path.join(popup, "btn_close.png"))
+    write_png(switch_button(icon_close, True, True, 72), os.path.join(popup, "btn_close_over.png"))
+    write_png(dot(), os.path.join(popup, "dot.png"))
+    for k, pic in enumerate(howto_pictures(), 1):
+        write_png(pic, os.path.join(popup, "howto_%d.png" % k))
 
 
 def write_layouts(res):

@@ -1,0 +1,301 @@
+#include "screens/pop_howtoplay.h"
+
+#include <cmath>
+
+#include "engine/display.h"
+#include "engine/display_shapes.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/transition.h"
+#include "game/info_game.h"
+#include "screens/ingame_util.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_popup.h"
+
+namespace game::screens {
+
+namespace tui = tiltmoss::mgr_tui;
+using engine::json;
+
+namespace {
+
+bool is_type(const char* type) { return info_game::game_type() == type; }
+
+std::string text_param(const json& params, const char* key) {
+  const json& v = engine::field(params, key);
+  return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+}  // namespace
+
+const PopHowToPlay::PageText PopHowToPlay::kPages[3] = {
+    {"Swipe to crush the word.", "Swipe the word when you find it.", "Up, down, left, right are all accepted."},
+    {"Find the specific words.",
+     "Only the level's specific words solve the puzzle. Find them by their lengths, shown below the puzzle.", ""},
+    {"Use hints.", "Use hints to help you through  tough levels.", ""},
+};
+
+void PopHowToPlay::register_module() {
+  if (tiltmoss::mgr_popup::has_popup_module(kName)) return;
+  tiltmoss::mgr_popup::register_popup(kName, [](const std::string&) -> tiltmoss::DlgScenePtr { return make(); });
+}
+
+std::shared_ptr<PopHowToPlay> PopHowToPlay::make() {
+  std::shared_ptr<PopHowToPlay> p(new PopHowToPlay());
+  p->insert(p->bg);
+  p->insert(p->view);
+  p->self_ = p;
+  std::weak_ptr<PopHowToPlay> weak = p;
+  p->handlers["on_create"] = [weak](const json& e) {
+    if (auto s = weak.lock()) s->on_create(e);
+  };
+  p->handlers["on_will_enter"] = [weak](const json&) {
+    if (auto s = weak.lock()) s->on_will_enter();
+  };
+  p->handlers["on_enter"] = [weak](const json&) {
+    // Sagelight turns input on when the scene beneath has slid away.
+    if (auto s = weak.lock(); s && !is_type("sagelight")) s->b_click_disable = false;
+  };
+  p->handlers["on_destroy"] = [weak](const json&) {
+    if (auto s = weak.lock()) s->on_destroy();
+  };
+  p->goBack = [weak] {
+    if (auto s = weak.lock()) s->on_back_key();
+  };
+  return p;
+}
+
+engine::DisplayObjectPtr PopHowToPlay::node(const std::string& id) const {
+  return layout_ ? tui::tui_all(layout_, id) : nullptr;
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void PopHowToPlay::on_create(const json& event) {
+  trans_time = 300;
+  b_click_disable = true;
+  curr_scenename = engine::scene::getSceneName("current");
+  const json& params = engine::field(event, "params");
+
+  auto opts = std::make_shared<tui::LoadOptions>();
+  opts->protectedms = 500;
+  std::weak_ptr<PopHowToPlay> weak = self_;
+  layout_ = tui::loadtui(
+      kLayout,
+      [weak](const tui::TuiEvent& e) {
+        auto s = weak.lock();
+        return s ? s->on_tui_event(e) : true;
+      },
+      opts);
+  if (layout_) view->insert(layout_);
+
+  if (is_type("sagelight")) {
+    if (auto bg_node = node("bg")) bg_node->set_isVisible(false);
+  } else {
+    const std::string follow = text_param(params, "gotoSceneBeforeExit");
+    if (!follow.empty()) gotoSceneBeforeExit = follow;
+  }
+  init_imgs();
+  tiltmoss::ad_screen_timer_pause();
+}
+
+void PopHowToPlay::on_will_enter() {
+  if (is_type("sagelight")) slide_from_right();
+}
+
+void PopHowToPlay::on_destroy() {
+  if (gotoSceneBeforeExit == "pop_game_pause") {
+    tiltmoss::mgr_popup::show("pop_game_pause",
+                              info_game::get_scene_change_options(
+                                  "pop_game_pause", {{"level", tiltmoss::mgr_level::get_current_levelid()}}));
+  } else if (gotoSceneBeforeExit == "pop_game_settings") {
+    tiltmoss::mgr_popup::show("pop_game_settings", info_game::get_scene_change_options(
+                                                       "pop_game_settings", {{"time", 500}, {"effect", "fromRight"}}));
+  }
+  if (callback) tiltmoss::mod_utils::scall(callback);
+  if (auto strip = node("lay_imgs")) engine::transition::cancel(strip);
+  if (layout_) tui::tui_removeSelf(layout_);
+  layout_.reset();
+  all_images.clear();
+  pages.clear();
+  tiltmoss::ad_screen_timer_resume();
+}
+
+// ------------------------------------------------------------------ pages
+
+void PopHowToPlay::init_imgs() {
+  page = 1;
+  auto strip = std::dynamic_pointer_cast<engine::Group>(node("lay_imgs"));
+  if (!strip) return;
+  start_x = strip->x();
+  const double W = engine::display::contentWidth(), H = engine::display::contentHeight();
+  all_images.clear();
+  for (int k = 1; k <= 3; ++k) {
+    auto img = std::dynamic_pointer_cast<engine::Group>(tui::tui_all(strip, "img" + std::to_string(k)));
+    if (!img) break;
+    engine::RectPtr surface;
+    if (is_type("vinecanopy")) {
+      if (auto holder = std::dynamic_pointer_cast<engine::Group>(tui::tui_all(img, "grp_bg")))
+        tiltmoss::mod_utils::create_9sprite(holder, "images/bg.png", W - 20, H - 20, 124, 268, 70, 294,
+                                            {{"imageWidth", 618}, {"imageHeight", 934}});
+      surface = engine::Rect::create(W, H);
+      surface->set_x(strip->x());
+      surface->set_y(strip->y() + 0.1 * H);
+    } else {
+      // Sagelight and the other types: the whole page area, from the page's top-left corner.
+      surface = engine::Rect::create(W, H);
+      surface->set_anchorX(0);
+      surface->set_anchorY(0);
+      surface->setFillColor({0, 0, 0, 1});
+    }
+    surface->set_alpha(0.01);
+    img->insert(surface);
+    surface->toBack();
+    const PageText& t = kPages[k - 1];
+    tui::set_child_text(img, "lbl_title", t.title);
+    tui::set_child_text(img, "lbl_txt1", t.txt1);
+    if (*t.txt2) tui::set_child_text(img, "lbl_txt2", t.txt2);
+    all_images.push_back(img);
+  }
+  page_width = W;
+  maxpage = static_cast<int>(all_images.size());
+  pages.clear();
+  for (int k = 1; k <= maxpage; ++k) pages.push_back(node("page" + std::to_string(k)));
+  focus_dots();
+  std::weak_ptr<PopHowToPlay> weak = self_;
+  strip->add_touch_listener([weak](const engine::TouchEvent& e) {
+    auto s = weak.lock();
+    return s ? s->scrollEvent(e) : false;
+  });
+}
+
+void PopHowToPlay::focus_dots() {
+  for (int k = 1; k <= static_cast<int>(pages.size()); ++k)
+    if (auto dot = pages[k - 1]) dot->set_alpha(k == page ? 1 : 0.4);
+}
+
+bool PopHowToPlay::scrollEvent(const engine::TouchEvent& event) {
+  auto strip = node("lay_imgs");
+  if (!strip) return false;
+  auto& touch = engine::Runtime::current().service<engine::Touch>();
+  const double W = page_width > 0 ? page_width : engine::display::contentWidth();
+  if (event.phase == "began") {
+    if (is_scroll) return true;
+    touch.set_focus(strip, event.id);
+    touch_id_ = event.id;
+    x0_ = strip->x();
+    touch_start_x_ = event.x;
+    return true;
+  }
+  if (!touch_id_ || *touch_id_ != event.id) return true;
+  const double d = event.x - touch_start_x_;
+  if (event.phase == "moved") {
+    double x = x0_ + d;
+    if (page == 1) x = x0_ + d * (1 - d / (2 * W));
+    else if (page == maxpage) x = x0_ + d * (1 + d / (2 * W));
+    strip->set_x(x);
+    is_scroll = true;
+    return true;
+  }
+  if (event.phase == "ended" || event.phase == "cancelled") {
+    touch.release_focus(event.id);
+    touch_id_.reset();
+    if (d >= 100 && page > 1) change_page(-1);
+    else if (d <= -100 && page < maxpage) change_page(1);
+    else snap_back();
+  }
+  return true;
+}
+
+void PopHowToPlay::snap_back() {
+  auto strip = node("lay_imgs");
+  if (!strip) return;
+  is_scroll = true;
+  engine::TweenParams back;
+  back.time = 100;
+  back.set("x", x0_);
+  std::weak_ptr<PopHowToPlay> weak = self_;
+  back.onComplete = [weak](const engine::DisplayObjectPtr&) {
+    if (auto s = weak.lock()) s->is_scroll = false;
+  };
+  engine::transition::to(strip, back);
+}
+
+void PopHowToPlay::change_page(int delta) {
+  auto strip = node("lay_imgs");
+  if (!strip) return;
+  is_scroll = true;
+  page += delta;
+  const double target = start_x - page_width * (page - 1);
+  engine::TweenParams move;
+  move.time = trans_time;
+  move.set("x", target);
+  std::weak_ptr<PopHowToPlay> weak = self_;
+  move.onComplete = [weak, target](const engine::DisplayObjectPtr& obj) {
+    auto s = weak.lock();
+    if (!s) return;
+    s->is_scroll = false;
+    s->focus_dots();
+    obj->set_x(target);
+  };
+  engine::transition::to(strip, move);
+}
+
+// ------------------------------------------------------------------ entry and closing
+
+void PopHowToPlay::slide_from_right() {
+  auto scene = engine::scene::manager().getScene(curr_scenename);
+  std::weak_ptr<PopHowToPlay> weak = self_;
+  auto done = [weak] {
+    if (auto s = weak.lock()) s->b_click_disable = false;
+  };
+  if (!scene) {
+    done();
+    return;
+  }
+  auto v = scene->view();
+  const double x = v->x();
+  engine::transition::cancel(v);
+  engine::TweenParams slide;
+  slide.time = 500;
+  slide.transition = "outQuad";
+  slide.set("x", -engine::display::contentWidth());
+  auto finish = [done, x](const engine::DisplayObjectPtr& obj) {
+    obj->set_isVisible(false);
+    obj->set_x(x);
+    done();
+  };
+  slide.onComplete = finish;
+  slide.onCancel = finish;
+  engine::transition::to(v, slide);
+}
+
+bool PopHowToPlay::on_tui_event(const tui::TuiEvent& e) {
+  if (e.phase != "ended" || e.target_id() != "btn_close") return true;
+  tiltmoss::mgr_audio::playSound("click");
+  click_close_button();
+  return true;
+}
+
+void PopHowToPlay::on_back_key() { click_close_button(); }
+
+void PopHowToPlay::click_close_button() {
+  if (b_click_disable) return;
+  b_click_disable = true;
+  for (int k = 1; k <= static_cast<int>(all_images.size()); ++k)
+    if (k != page && all_images[k - 1]) all_images[k - 1]->set_isVisible(false);
+  auto self = self_.lock();
+  if (is_type("sagelight")) {
+    ingame::scene_slide_to_other(curr_scenename, self);
+    view->set_isVisible(false);
+    tiltmoss::mgr_popup::hide(self);
+    gotoSceneBeforeExit = "pop_game_settings";
+    return;
+  }
+  tiltmoss::mgr_popup::hide(self, {{"effect", "slideRight"}, {"time", 500}});
+}
+
+}  // namespace game::screens
