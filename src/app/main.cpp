@@ -40,9 +40,9 @@ template <class F>
 void each_positive(const engine::json& map, F fn) {
   if (!map.is_object()) return;
   for (const auto& [key, value] : map.items()) {
-    auto id = number(key);
+    auto id = engine::to_int(key);
     auto n = number(value);
-    if (id && n && *n > 0) fn(static_cast<int>(*id), *n);
+    if (id && n && *n > 0) fn(*id, *n);
   }
 }
 
@@ -61,18 +61,18 @@ void migrate_first_format(const engine::json& old) {
                         old.contains("Map.CurrentLevel");
   if (!progress) return;
   tiltmoss::set_app_value("backdoorclear", 1);
-  if (auto n = number(engine::field(old, "Map.UnlockLevel"))) {
-    const int last = std::min(static_cast<int>(*n), lv::get_total_level_count());
+  if (auto n = engine::to_int(engine::field(old, "Map.UnlockLevel"))) {
+    const int last = std::min(*n, lv::get_total_level_count());
     for (int id = 1; id <= last; ++id) lv::set_level_unlock(id);
   }
   each_positive(engine::field(old, "Map.StageData"), [](int id, double) { lv::set_stage_unlock(id); });
   each_positive(engine::field(old, "Map.LevelData"), [](int id, double) { lv::set_level_unlock(id); });
   bool cleared = false;
   each_positive(engine::field(old, "LevelStar"), [&](int id, double stars) {
-    lv::set_level_clear(id, static_cast<int>(stars));
+    lv::set_level_clear(id, engine::checked_int(stars).value_or(0));
     cleared = true;
   });
-  if (auto cur = number(engine::field(old, "Map.CurrentLevel"))) lv::set_current_levelid(static_cast<int>(*cur));
+  if (auto cur = engine::to_int(engine::field(old, "Map.CurrentLevel"))) lv::set_current_levelid(*cur);
   if (cleared) tiltmoss::set_app_value("_tour_finish", 1);
   tiltmoss::set_app_value("backdoorclear", nullptr);
 }
@@ -85,12 +85,12 @@ void migrate_second_format(const engine::json& old) {
   const engine::json& levels = engine::field(config, "levels");
   if (levels.is_array()) {
     for (const auto& e : levels) {
-      auto id = number(engine::field(e, "id"));
+      auto id = engine::to_int(engine::field(e, "id"));
       if (!id) continue;
-      const int level = static_cast<int>(*id);
+      const int level = *id;
       if (number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_level_unlock(level);
       if (number(engine::field(e, "clear")).value_or(0) != 0) {
-        lv::set_level_clear(level, static_cast<int>(number(engine::field(e, "star")).value_or(0)));
+        lv::set_level_clear(level, engine::to_int(engine::field(e, "star")).value_or(0));
         cleared = true;
       }
     }
@@ -98,12 +98,12 @@ void migrate_second_format(const engine::json& old) {
   const engine::json& stages = engine::field(config, "stages");
   if (stages.is_array()) {
     for (const auto& e : stages) {
-      auto id = number(engine::field(e, "stageid"));
-      if (id && number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_stage_unlock(static_cast<int>(*id));
+      auto id = engine::to_int(engine::field(e, "stageid"));
+      if (id && number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_stage_unlock(*id);
     }
   }
   if (cleared) tiltmoss::set_app_value("_tour_finish", 1);
-  if (auto cur = number(engine::field(config, "_level"))) lv::set_current_levelid(static_cast<int>(*cur));
+  if (auto cur = engine::to_int(engine::field(config, "_level"))) lv::set_current_levelid(*cur);
   tiltmoss::set_app_value("level_config", nullptr);
   tiltmoss::set_app_value("backdoorclear", nullptr);
 }

@@ -37,7 +37,7 @@ std::shared_ptr<ImageSheet> ImageSheet::create(const std::string& image_path, co
   } else {
     // A grid of equal frames, row by row.
     double w = num(options, "width", 0), h = num(options, "height", 0);
-    int count = static_cast<int>(num(options, "numFrames", 0));
+    int count = checked_int(num(options, "numFrames", 0)).value_or(0);
     if (w > 0 && h > 0) {
       int cols = static_cast<int>(sheet->content_width_ / w);
       int rows = static_cast<int>(sheet->content_height_ / h);

@@ -1,6 +1,8 @@
 #include "game/board_rules.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "game/info_game.h"
 
@@ -39,6 +41,8 @@ std::optional<Record> parse_record(const engine::json& record, std::string* why)
   auto ans = record.find("ans");
   if (ans != record.end() && !ans->is_null()) {
     if (!ans->is_array()) return fail("the level record's answer tree is not a list");
+    if (engine::json_depth(*ans, kMaxAnswerDepth) > kMaxAnswerDepth)
+      return fail("the level record's answer tree nests deeper than a board can");
     r.ans = *ans;
   }
   r.map = map->get<std::string>();
@@ -66,18 +70,29 @@ void place_map(BoardGrid& grid, const std::string& map,
 }
 
 std::optional<Cell> letter_cell(int x, int y, int dir, int i) {
+  // Coordinates come from level files: the sums are taken in 64 bits, and a cell that does not
+  // fit an int is no cell at all.
+  const int64_t step = static_cast<int64_t>(i) - 1;
+  int64_t cx = x, cy = y;
   switch (dir) {
     case ig::WORD_DIR_UP:
-      return Cell{x, y + i - 1};
+      cy += step;
+      break;
     case ig::WORD_DIR_LEFT:
-      return Cell{x - i + 1, y};
+      cx -= step;
+      break;
     case ig::WORD_DIR_RIGHT:
-      return Cell{x + i - 1, y};
+      cx += step;
+      break;
     case ig::WORD_DIR_DOWN:
-      return Cell{x, y - i + 1};
+      cy -= step;
+      break;
     default:
       return std::nullopt;
   }
+  auto fits = [](int64_t v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); };
+  if (!fits(cx) || !fits(cy)) return std::nullopt;
+  return Cell{static_cast<int>(cx), static_cast<int>(cy)};
 }
 
 Run select_run(const BoardGrid& grid, Cell head, int x, int y) {

@@ -20,9 +20,12 @@ struct Record {
   std::vector<std::string> answerWords;  // "words" split at every ",", empty pieces kept
   engine::json ans = engine::json::array();
 };
+// Each word of the answer tree adds two levels (its node and its list of next words), and a
+// board holds at most one word per cell: a deeper tree is damaged.
+inline constexpr int kMaxAnswerDepth = 2 * BoardGrid::kCells + 1;
 // The record's parts, or nullopt with the reason in *why when it is not an object, its "map" is
 // not a text of exactly 88 characters, its "words" is not a non-empty text, or its "ans" is
-// present and not a list.
+// present and not a list or nests deeper than kMaxAnswerDepth.
 std::optional<Record> parse_record(const engine::json& record, std::string* why = nullptr);
 // split of the framework: plain separator, empty pieces kept ("a,,b" gives three pieces).
 std::vector<std::string> split_words(const std::string& text);
@@ -35,7 +38,8 @@ void place_map(BoardGrid& grid, const std::string& map,
 
 // ---- reading directions ----
 // The cell of the i-th letter (from 1) of a word starting at (x, y) read in direction dir
-// (WORD_DIR_UP .. WORD_DIR_DOWN); nullopt for any other direction.
+// (WORD_DIR_UP .. WORD_DIR_DOWN); nullopt for any other direction, or when the cell lies outside
+// the range of int.
 std::optional<Cell> letter_cell(int x, int y, int dir, int i);
 
 // ---- selection ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -173,11 +174,13 @@ std::pair<engine::json, int> get_level_data(int level_id) {
   auto tail = engine::to_number(engine::field(lj, "tail"));
   if (!index || !tail || *index < 1 || *tail < 1 || level_id < 1) return {nullptr, 0};
 
-  int n = static_cast<int>(std::ceil(level_id / *index));
+  auto file_number = engine::checked_int(std::ceil(level_id / *index));
+  if (!file_number) return {nullptr, 0};
+  int n = *file_number;
   int v = 0;
   auto sw = engine::to_number(edge_sys_value("levelswitch"));
   if (sw) {
-    v = static_cast<int>(*sw);
+    v = engine::checked_int(*sw).value_or(0);
   } else {
     if (s.device_id_md5.empty()) s.device_id_md5 = engine::digest::md5_hex(edge_device_id());
     size_t p = static_cast<size_t>(level_id % 31) + 1;
@@ -186,7 +189,8 @@ std::pair<engine::json, int> get_level_data(int level_id) {
       char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s.device_id_md5[p - 1])));
       d = c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= '0' && c <= '9' ? c - '0' : 0);
     }
-    v = d % static_cast<int>(*tail) + 1;
+    // A tail too large for an int keeps every variant of the first 16 within reach.
+    v = d % engine::checked_int(*tail).value_or(std::numeric_limits<int>::max()) + 1;
   }
 
   auto it = s.level_jsn_cache.find(n);
@@ -235,7 +239,9 @@ std::optional<std::pair<int, int>> stage_and_count(const std::string& pair) {
   auto s = engine::to_number(json((*parts)[0]));
   auto n = engine::to_number(json((*parts)[1]));
   if (!s || !n || *s != std::floor(*s) || *n != std::floor(*n)) return std::nullopt;
-  return std::make_pair(static_cast<int>(*s), static_cast<int>(*n));
+  auto si = engine::checked_int(*s), ni = engine::checked_int(*n);
+  if (!si || !ni) return std::nullopt;
+  return std::make_pair(*si, *ni);
 }
 
 // The N-th level id of the stage (its last one when N is beyond them); nullopt when N < 1 or

@@ -8,9 +8,7 @@ namespace game::scn_game {
 namespace {
 
 std::optional<int> whole_number(const engine::json& v) {
-  std::optional<double> n = engine::to_number(v);
-  if (!n) return std::nullopt;
-  return static_cast<int>(*n);
+  return engine::to_int(v);
 }
 
 std::string value_text(const engine::json& v) {

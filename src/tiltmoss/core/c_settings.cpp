@@ -21,6 +21,15 @@ engine::json number_value(double d) {
   return d;
 }
 
+// A table stored with value at levels below its top must still read back: the reader refuses
+// text nested deeper than engine::kMaxJsonDepth.
+bool fits_below(const engine::json& value, int levels, const std::string& file, const std::string& key) {
+  const int room = engine::kMaxJsonDepth - levels;
+  if (engine::json_depth(value, room) <= room) return true;
+  log::error("c_settings: a value nested too deep to save is not stored", file, key);
+  return false;
+}
+
 // A "by" that is present but not a number adds nothing.
 double step(const engine::json& by) {
   if (engine::is_absent(by)) return 1;
@@ -63,6 +72,7 @@ engine::json c_settings::get(const std::string& key) const {
 }
 
 bool c_settings::set(const std::string& key, const engine::json& value, bool nosave) {
+  if (!fits_below(value, 1, filename, key)) return false;
   if (engine::is_absent(value))
     _settings.erase(key);
   else
@@ -78,6 +88,7 @@ double c_settings::inc(const std::string& key, const engine::json& by) {
 }
 
 bool c_settings::set_sub(const std::string& key, const std::string& subkey, const engine::json& value) {
+  if (!fits_below(value, 2, filename, key + "." + subkey)) return false;
   engine::json& t = _settings[key];
   if (!t.is_object()) t = engine::json::object();
   if (engine::is_absent(value))
@@ -101,6 +112,7 @@ double c_settings::inc_sub(const std::string& key, const std::string& subkey, co
 }
 
 bool c_settings::set_all(engine::json table) {
+  if (!fits_below(table, 0, filename, "")) return false;
   _settings = as_table(std::move(table));
   return save();
 }

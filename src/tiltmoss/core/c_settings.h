@@ -28,7 +28,8 @@ class c_settings {
   bool save();
 
   engine::json get(const std::string& key) const;
-  // Stores (absent removes the key), then saves unless nosave. False when the save failed.
+  // Stores (absent removes the key), then saves unless nosave. False when the save failed, or
+  // when the value nests too deep for the saved file to read back (it is then not stored).
   bool set(const std::string& key, const engine::json& value, bool nosave = false);
   // Adds by (1 when absent) to get(key) taken as a number (0 when not a number); stores, saves
   // and returns the sum.

@@ -32,7 +32,7 @@ void on_level_complete(int level_id) {
   if (!times.is_object()) times = engine::json::object();
   std::string key = std::to_string(level_id);
   auto n = engine::to_number(engine::field(times, key));
-  int count = n && *n > 0 ? static_cast<int>(*n) : 0;
+  int count = n && *n > 0 ? engine::checked_int(*n).value_or(std::numeric_limits<int>::max()) : 0;
   if (count == 0) edge_log_event("LevelCompleteFT", {{"level_id", level_id}});
   edge_log_event("LevelComplete", {{"level_id", level_id}, {"times", count + 1}});
   times[key] = count + 1;
@@ -46,4 +46,5 @@ void click_tools(const engine::ScenePtr& scene, const std::string& item, bool no
   if (!no_rate) edge_rate_after_use(scene, extra);
 }
 
-}  // namespace tiltmoss::mgr_levelhelper
+}  // namespace tiltmoss::mgr_levelhelper#include <limits>
+

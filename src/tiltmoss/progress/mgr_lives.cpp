@@ -48,7 +48,7 @@ State& st() { return tk_require<State>(); }
 
 std::optional<int64_t> period_of(std::optional<double> seconds) {
   if (!seconds || !std::isfinite(*seconds) || *seconds < 1) return std::nullopt;
-  return static_cast<int64_t>(*seconds);
+  return engine::checked_int<int64_t>(*seconds);
 }
 
 void write_count() {
@@ -141,7 +141,8 @@ void init() {
   s.refill = max ? period_of(engine::to_number(mod_appinfo::get_appparams("lives_refilltime"))) : std::nullopt;
   s.count = engine::to_number(mod_data::get("app", "lives")).value_or(s.max);
   auto start = engine::to_number(mod_data::get("app", "lives_time"));
-  s.period_start = start ? static_cast<int64_t>(*start) : get_curr_seconds_from_1970();
+  auto start_seconds = start ? engine::checked_int<int64_t>(*start) : std::nullopt;
+  s.period_start = start_seconds ? *start_seconds : get_curr_seconds_from_1970();
   s.wait = 0;
   s.add_flag = false;
   update();

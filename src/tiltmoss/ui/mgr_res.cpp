@@ -151,11 +151,11 @@ engine::ImagePtr newImage(const engine::json& ref, const engine::GroupPtr& paren
     auto sheet = newImagesheet(desc.get<std::string>());
     const engine::json& number = frame.is_string() ? engine::field(sheet.names, frame.get<std::string>())
                                                    : engine::json();
-    if (!sheet.sheet || !number.is_number()) {
+    if (!sheet.sheet || !number.is_number() || !engine::to_int(number)) {
       log::error("newImage: no frame", frame, "in image sheet", desc);
       return empty_image(parent);
     }
-    return engine::display::newImage(parent, sheet.sheet, number.get<int>());
+    return engine::display::newImage(parent, sheet.sheet, *engine::to_int(number));
   }
   log::error("newImage: not an image reference", ref);
   return empty_image(parent);
@@ -175,10 +175,11 @@ engine::SpritePtr newSprite(const engine::json& pair, const engine::json& option
   };
   engine::SpriteSequence seq;
   seq.name = text("name").empty() ? "default" : text("name");
-  seq.start = number("start") == 0 ? 1 : static_cast<int>(number("start"));
-  seq.count = number("count") == 0 ? static_cast<int>(sheet.names.size()) : static_cast<int>(number("count"));
+  seq.start = number("start") == 0 ? 1 : engine::checked_int(number("start")).value_or(1);
+  seq.count = number("count") == 0 ? static_cast<int>(sheet.names.size())
+                                   : engine::checked_int(number("count")).value_or(static_cast<int>(sheet.names.size()));
   seq.time = number("time") == 0 ? 100.0 * seq.count : number("time");
-  seq.loopCount = static_cast<int>(number("loopCount"));
+  seq.loopCount = engine::checked_int(number("loopCount")).value_or(0);
   seq.loopDirection = text("loopDirection").empty() ? "forward" : text("loopDirection");
   auto sprite = engine::display::newSprite(parent, sheet.sheet, {seq});
   sprite->fields["_framenames"] = sheet.names;
@@ -195,12 +196,14 @@ void setFramebyName(const engine::SpritePtr& sprite, const std::string& name) {
   mod_utils::scall([&] {
     const engine::json& n = engine::field(engine::field(sprite->fields, "_framenames"), name);
     auto start = engine::to_number(engine::field(sprite->fields, "_sequence_start"));
-    int index = n.is_number() ? n.get<int>() - static_cast<int>(start.value_or(1)) + 1 : 0;
+    auto frame = engine::to_int(n);
+    auto first = engine::checked_int(start.value_or(1));
+    int64_t index = frame && first && n.is_number() ? int64_t{*frame} - *first + 1 : 0;
     if (index < 1 || index > sprite->numFrames()) {
       log::error("setFramebyName: no frame named", name);
       return;
     }
-    sprite->setFrame(index);
+    sprite->setFrame(static_cast<int>(index));
   });
 }
 

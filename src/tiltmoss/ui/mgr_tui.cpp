@@ -33,6 +33,8 @@ const char* const kNodeField = "tui";
 using engine::truthy;
 
 double num(const json& v, double fallback = 0) { return engine::to_number(v).value_or(fallback); }
+// A number of the layout as an int; fallback when it is not a number or does not fit.
+int int_of(const json& v, int fallback) { return engine::to_int(v).value_or(fallback); }
 const json& item(const json& list, size_t i) {
   static const json none;
   return list.is_array() && i < list.size() ? list[i] : none;
@@ -113,7 +115,7 @@ Node* node(const engine::DisplayObject* obj) {
 engine::Point position_in_box(const json& e, double W, double H) {
   double x = num(item(e, 0)), y = num(item(e, 1));
   if (e.is_array() && e.size() == 3) {
-    switch (static_cast<int>(num(item(e, 2)))) {
+    switch (int_of(item(e, 2), 0)) {
       case 0: case 5: return {x, H - y};
       case 1: return {x, y};
       case 2: return {W - x, y};
@@ -126,11 +128,11 @@ engine::Point position_in_box(const json& e, double W, double H) {
   const json& tx = item(e, 2);
   const json& ty = item(e, 3);
   if (tx.is_number()) {
-    int c = static_cast<int>(tx.get<double>());
+    int c = int_of(tx, -1);
     p.x = c == 1 ? W - x : c == 2 ? x * W / 100 : x;
   }
   if (ty.is_number()) {
-    int c = static_cast<int>(ty.get<double>());
+    int c = int_of(ty, -1);
     p.y = c == 1 ? y : c == 2 ? H - y * H / 100 : H - y;
   }
   return p;
@@ -138,7 +140,7 @@ engine::Point position_in_box(const json& e, double W, double H) {
 
 std::pair<double, double> size_in_box(const json& e, double W, double H) {
   double w = num(item(e, 0)), h = num(item(e, 1));
-  switch (static_cast<int>(num(item(e, 2)))) {
+  switch (int_of(item(e, 2), 0)) {
     case 1: return {w * W / 100, h * H / 100};
     case 2: return {W - w, H - h};
     case 3: return {w * W / 100, h};
@@ -273,7 +275,7 @@ void fillTimeLineSet(const DisplayObjectPtr& obj, const std::shared_ptr<c_timeli
     std::vector<c_timeline::Track> tracks;
     auto frames_of = [&](const char* name) -> const json& { return engine::field(engine::field(props, name), "keyframes"); };
     auto easing_of = [](const json& kf) {
-      return timeline_easing_for_code(static_cast<int>(num(engine::field(engine::field(kf, "easing"), "type"), -1)));
+      return timeline_easing_for_code(int_of(engine::field(engine::field(kf, "easing"), "type"), -1));
     };
     auto time_of = [](const json& kf) { return num(engine::field(kf, "time")) * 1000; };
     auto add = [&](c_timeline::Track t) {
@@ -345,7 +347,7 @@ std::optional<int> getSequenceId(const DisplayObjectPtr& obj, const std::string&
   Node* n = node(obj);
   if (!n || !n->sequences.is_array()) return std::nullopt;
   for (const auto& s : n->sequences)
-    if (engine::field(s, "name") == name) return static_cast<int>(num(engine::field(s, "sequenceId")));
+    if (engine::field(s, "name") == name) return int_of(engine::field(s, "sequenceId"), 0);
   return std::nullopt;
 }
 
@@ -372,7 +374,7 @@ void cancel(const DisplayObjectPtr& obj) {
 double play_autoplay(const DisplayObjectPtr& obj, std::optional<int> loops, c_timeline::Callback callback) {
   Node* n = node(obj);
   if (!n || !n->sequences.is_array()) return 0;
-  int count = loops ? *loops : static_cast<int>(num(n->timelineautoplayloop, 1));
+  int count = loops ? *loops : int_of(n->timelineautoplayloop, 1);
   for (const auto& s : n->sequences) {
     if (engine::field(s, "autoPlay") != true) continue;
     auto tl = play(obj, text_of(engine::field(s, "name")), count, std::move(callback));
@@ -569,9 +571,9 @@ DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, co
     } else if (!first.empty()) {
       auto sheet = mgr_res::newImagesheet(first);
       o.sheet = sheet.sheet;
-      o.defaultFrame = static_cast<int>(num(engine::field(sheet.names, text_of(item(idef, 1)))));
+      o.defaultFrame = int_of(engine::field(sheet.names, text_of(item(idef, 1))), 0);
       std::string over = text_of(item(iover, 1));
-      if (!over.empty()) o.overFrame = static_cast<int>(num(engine::field(sheet.names, over)));
+      if (!over.empty()) o.overFrame = int_of(engine::field(sheet.names, over), 0);
     } else {
       o.defaultFile = resource_path(text_of(item(idef, 1)));
       if (!engine::is_absent(iover)) o.overFile = resource_path(text_of(item(iover, 1)));
@@ -726,10 +728,10 @@ DisplayObjectPtr new_animation(const json& nobj) {
     }
     engine::SpriteSequence seq;
     seq.name = text_of(nobj["s_name"]);
-    seq.start = static_cast<int>(num(nobj["s_start"], 1));
-    seq.count = static_cast<int>(num(engine::field(nobj, "s_count"), 1));
+    seq.start = int_of(nobj["s_start"], 1);
+    seq.count = int_of(engine::field(nobj, "s_count"), 1);
     seq.time = num(engine::field(nobj, "s_time"), 100);
-    seq.loopCount = static_cast<int>(num(engine::field(nobj, "loops"), 0));
+    seq.loopCount = int_of(engine::field(nobj, "loops"), 0);
     auto sprite = engine::Sprite::create(sheet, {seq}, &engine::Runtime::current().clock());
     attach_node(sprite, "animation");
     sprite->set_alpha(1);
@@ -784,7 +786,7 @@ DisplayObjectPtr new_label(const json& nobj, const DisplayObjectPtr& parent, con
   for (const char* k : {"color", "font", "wrap", "embossed", "stroke"})
     if (present(nobj, k)) o[k] = nobj[k];
   if (present(nobj, "fontsize")) o["fontsize"] = nobj["fontsize"].is_array() ? item(nobj["fontsize"], 0) : nobj["fontsize"];
-  int hcode = static_cast<int>(num(nobj["halign"], -1)), vcode = static_cast<int>(num(nobj["valign"], -1));
+  int hcode = int_of(nobj["halign"], -1), vcode = int_of(nobj["valign"], -1);
   if (hcode >= 0 && hcode <= 2) o["halign"] = ha[hcode];
   if (vcode >= 0 && vcode <= 2) o["valign"] = va[vcode];
   auto label = ui_label::newLabel(o);
@@ -820,7 +822,7 @@ DisplayObjectPtr new_inputtext(const json& nobj) {
   o.bounds = {0, 0, w, h};
   o.text = text_of(nobj["text"]);
   if (present(nobj, "font")) o.font = text_of(nobj["font"]);
-  int hcode = static_cast<int>(num(engine::field(nobj, "halign"), -1));
+  int hcode = int_of(engine::field(nobj, "halign"), -1);
   o.align = hcode == 0 ? "left" : hcode == 1 ? "center" : "right";
   o.focusKeyboard = engine::field(nobj, "focusKeyboard") == true;
   if (present(nobj, "fontsize")) o.size = num(nobj["fontsize"].is_array() ? item(nobj["fontsize"], 0) : nobj["fontsize"]);
@@ -853,6 +855,11 @@ std::shared_ptr<json> read_tree(const std::string& path) {
 // The files being built, outermost first. Builds run to completion on the one thread, so the
 // list is balanced between loads; a file that nests itself, directly or further down, would
 // never end and is built only once.
+int& node_depth() {
+  static thread_local int depth = 0;
+  return depth;
+}
+
 std::vector<std::string>& files_being_built() {
   static thread_local std::vector<std::string> files;
   return files;
@@ -950,6 +957,8 @@ DisplayObjectPtr new_emitter(const json& nobj) {
 
 DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const Builder& b, const std::string& filename) {
   if (!nobj.is_object()) return nullptr;
+  NodeDepth depth(nobj);
+  if (depth.too_deep()) return nullptr;
   std::string type = text_of(engine::field(nobj, "type"));
   DisplayObjectPtr obj;
   if (type == "group") {
@@ -1041,7 +1050,7 @@ DisplayObjectPtr loadtui(const std::string& path, Handler handler, LoadOptionsPt
   if (!root) return nullptr;
   give_sequences(root, *tree);
   if (!engine::is_absent(opts->auto_play)) {
-    int loops = opts->auto_play.is_number() ? static_cast<int>(opts->auto_play.get<double>()) : 1;
+    int loops = opts->auto_play.is_number() ? int_of(opts->auto_play, 1) : 1;
     play_autoplay(root, loops);
   }
   if (opts->root_no_pos) {
@@ -1050,5 +1059,16 @@ DisplayObjectPtr loadtui(const std::string& path, Handler handler, LoadOptionsPt
   }
   return root;
 }
+
+NodeDepth::NodeDepth(const json& nobj) {
+  if (++node_depth() <= kMaxNodeDepth) return;
+  too_deep_ = true;
+  // Only a node just past the limit logs: its own children are never reached.
+  if (node_depth() == kMaxNodeDepth + 1)
+    log::error("layout node " + text_of(engine::field(nobj, "id"), "unknow") + " nests deeper than " +
+               std::to_string(kMaxNodeDepth) + " levels, not built");
+}
+
+NodeDepth::~NodeDepth() { --node_depth(); }
 
 }  // namespace tiltmoss::mgr_tui

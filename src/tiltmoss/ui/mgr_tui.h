@@ -98,6 +98,21 @@ Node* node(const engine::DisplayObject* obj);
 Node& attach_node(const engine::DisplayObjectPtr& obj, const std::string& kind);
 
 // ---- shared by the builders of both file formats ----
+// Layout nodes nest at most kMaxNodeDepth deep, counted across nested files and both
+// builders: a NodeDepth made on entry to a node's build tells whether the node is too deep, and
+// then logs it once; a node that is too deep is not built, and neither are its children.
+inline constexpr int kMaxNodeDepth = 64;
+class NodeDepth {
+ public:
+  explicit NodeDepth(const engine::json& nobj);
+  ~NodeDepth();
+  NodeDepth(const NodeDepth&) = delete;
+  NodeDepth& operator=(const NodeDepth&) = delete;
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  bool too_deep_ = false;
+};
 // Hands a layout event to the load's handler, protected; true when the handler took it.
 bool call_handler(const LoadOptionsPtr& opts, const TuiEvent& e);
 // Sends obj's touches and taps to the load's handler.

@@ -60,6 +60,8 @@ State& st() {
 double num(const json& v, double fallback = 0) {
   return engine::to_number(v).value_or(fallback);
 }
+// A number of the layout as an int; fallback when it is not a number or does not fit.
+int int_of(const json& v, int fallback) { return engine::to_int(v).value_or(fallback); }
 const json& item(const json& list, size_t i) {
   static const json none;
   return list.is_array() && i < list.size() ? list[i] : none;
@@ -211,8 +213,8 @@ DisplayObjectPtr new_animation(const json& nobj) {
   }
   engine::SpriteSequence seq;
   seq.name = text_of(nobj["s_name"]);
-  seq.start = static_cast<int>(num(nobj["s_start"], 1));
-  seq.count = static_cast<int>(num(engine::field(nobj, "s_count"), 1));
+  seq.start = int_of(nobj["s_start"], 1);
+  seq.count = int_of(engine::field(nobj, "s_count"), 1);
   seq.time = num(engine::field(nobj, "s_time"), 100);
   auto sprite = engine::Sprite::create(sheet, {seq}, &engine::Runtime::current().clock());
   mgr_tui::attach_node(sprite, "animation");
@@ -342,7 +344,7 @@ DisplayObjectPtr new_inputtext(const json& nobj) {
   o.bounds = {0, 0, num(item(nobj["boxsize"], 0)), num(item(nobj["boxsize"], 1))};
   o.text = text_of(nobj["text"]);
   if (present(nobj, "font")) o.font = text_of(nobj["font"]);
-  int hcode = static_cast<int>(num(engine::field(nobj, "halign"), -1));
+  int hcode = int_of(engine::field(nobj, "halign"), -1);
   o.align = hcode == 0 ? "left" : hcode == 1 ? "center" : "right";
   o.focusKeyboard = engine::field(nobj, "focusKeyboard") == true;
   if (present(nobj, "fontsize"))
@@ -423,6 +425,8 @@ DisplayObjectPtr new_scrollview(const json& nobj, const DisplayObjectPtr& parent
 
 DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const Build& b) {
   if (!nobj.is_object()) return nullptr;
+  mgr_tui::NodeDepth depth(nobj);
+  if (depth.too_deep()) return nullptr;
   std::string type = text_of(engine::field(nobj, "type"));
   DisplayObjectPtr obj;
   if (type == "group") {
@@ -471,7 +475,7 @@ engine::Point position_in_box(const json& e, double W, double H) {
   double x = num(item(e, 0)), y = num(item(e, 1));
   const json& code = item(e, 2);
   if (!code.is_number()) return {x, y};
-  switch (static_cast<int>(code.get<double>())) {
+  switch (int_of(code, -1)) {
     case 0:
     case 5:
       return {x, H - y};
