@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +139,47 @@ bool Files::make_dirs(const std::string& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
   return !ec && fs::is_directory(path, ec);
+}
+
+bool Files::rename(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+namespace {
+
+// The pid of a write_atomic temporary name ("<name>.tmp<pid>_<n>"), or 0 for any other name.
+pid_t temporary_owner(const std::string& name) {
+  size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0) return 0;
+  size_t i = at + 4, digits = 0;
+  long long pid = 0;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && digits < 10) {
+    pid = pid * 10 + (name[i] - '0');
+    ++i, ++digits;
+  }
+  if (digits == 0 || i >= name.size() || name[i] != '_' || i + 1 >= name.size()) return 0;
+  for (size_t j = i + 1; j < name.size(); ++j)
+    if (name[j] < '0' || name[j] > '9') return 0;
+  return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+bool process_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+}  // namespace
+
+int Files::remove_stale_temporaries(const std::string& dir) {
+  int removed = 0;
+  std::error_code ec;
+  const pid_t self = ::getpid();
+  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec)) continue;
+    pid_t owner = temporary_owner(it->path().filename().string());
+    if (owner == 0 || owner == self || process_running(owner)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::vector<std::string> Files::list(const std::string& dir) {

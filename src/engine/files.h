@@ -50,6 +50,12 @@ class Files {
   // Copies through a temporary file and a rename, so a failed copy leaves no partial destination.
   static bool copy(const std::string& from, const std::string& to);
   static bool remove(const std::string& path);
+  // Renames from over to (replacing it); false when the rename fails.
+  static bool rename(const std::string& from, const std::string& to);
+  // Removes, in dir and the folders under it, the temporary files that write_atomic of another
+  // process left when that process died mid-write ("<name>.tmp<pid>_<n>" of a pid that is not
+  // running). The files of this process and of running ones stay. Returns how many went.
+  static int remove_stale_temporaries(const std::string& dir);
   static bool exists(const std::string& path);
   static std::optional<FileAttributes> attributes(const std::string& path);
   static bool make_dirs(const std::string& path);

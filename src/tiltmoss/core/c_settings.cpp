@@ -48,10 +48,27 @@ void c_settings::init(const std::string& file, engine::Folder folder, const std:
 }
 
 void c_settings::load() {
-  _settings = filename.empty() ? engine::json::object()
-                               : as_table(mod_utils::read_file_jsnobj(filename, filedir));
+  _settings = engine::json::object();
+  if (!filename.empty()) {
+    auto path = mod_utils::path_for_file_safe(filename, filedir);
+    auto text = path ? engine::Files::read(*path) : std::nullopt;
+    engine::json stored = text ? mod_utils::jsn_zzz_decode(*text) : engine::json();
+    if (stored.is_object())
+      _settings = std::move(stored);
+    else if (text)
+      set_aside_damaged(*path);
+  }
   _defsettings = filenamedef.empty() ? engine::json::object()
                                      : as_table(mod_utils::read_file_jsnobj(filenamedef, engine::Folder::Resource));
+}
+
+void c_settings::set_aside_damaged(const std::string& path) {
+  // The section starts from its defaults and its next save replaces the file: what the file
+  // held is kept beside it instead, the newest damaged copy only.
+  if (engine::Files::rename(path, path + ".damaged"))
+    log::error("c_settings: damaged file kept as " + filename + ".damaged");
+  else
+    log::error("c_settings: damaged file could not be set aside: " + filename);
 }
 
 bool c_settings::save() {

@@ -3,7 +3,9 @@
 //
 // A stored value wins over the default, a stored false included; storing an absent value
 // removes the key. A file that is missing or fails to decode loads as empty, so the section
-// starts with its defaults and its next save replaces the damaged file.
+// starts with its defaults; a file that fails to decode (or holds no table) is first renamed to
+// "<file>.damaged" (replacing an older one) and logged, so that the next save does not destroy
+// what it held.
 #pragma once
 
 #include <optional>
@@ -52,6 +54,9 @@ class c_settings {
   bool isiCloudBackup = true;
   engine::json _settings = engine::json::object();
   engine::json _defsettings = engine::json::object();
+
+ private:
+  void set_aside_damaged(const std::string& path);
 };
 
 }  // namespace tiltmoss

@@ -90,6 +90,13 @@ std::vector<OldFile> old_files() {
           {"gta_log_list", engine::Folder::Temporary}};
 }
 
+// True when the level section holds saved values: the framework has run on this install before
+// and its files carry the player's progress.
+bool has_current_progress() {
+  c_settings* section = mod_data::section("levels");
+  return section && section->_settings.is_object() && !section->_settings.empty();
+}
+
 // ---- the sections, in the order start-up creates them ----
 
 void create_sections() {
@@ -191,6 +198,13 @@ void init(const MigrationCallback& callback) {
     return;
   }
   s.init_done = true;
+  // A save killed mid-write leaves its temporary file beside the target; nothing else removes it.
+  engine::Files& files = rt().files();
+  for (engine::Folder f : {engine::Folder::Documents, engine::Folder::Caches, engine::Folder::Temporary}) {
+    const std::string& root = files.root(f);
+    if (root.empty()) continue;
+    if (int n = engine::Files::remove_stale_temporaries(root)) log::debug("start-up: removed unfinished saves:", n);
+  }
   s.steps.clear();
   for (const Step& step : kSteps) {
     s.steps.push_back(step.name);
@@ -232,8 +246,11 @@ void transfer_init(const MigrationCallback& callback) {
   engine::json last_version;
   engine::json old_settings;
   if (engine::is_absent(cur)) {
-    if (mod_utils::file_exists("settings.jsn", engine::Folder::Documents) &&
-        engine::is_absent(sys_get("old_setting_transfered"))) {
+    // The pre-framework file is older than any progress in the framework's own files: with a
+    // damaged "sys.jsn" (which holds the mark that it was handed over) it would otherwise be
+    // handed over again and overwrite that progress. It stays in place either way.
+    bool handed_over = !engine::is_absent(sys_get("old_setting_transfered")) || has_current_progress();
+    if (mod_utils::file_exists("settings.jsn", engine::Folder::Documents) && !handed_over) {
       sys_set("old_setting_transfered", true);
       old_settings = mod_utils::read_file_jsnobj("settings.jsn", engine::Folder::Documents);
     } else if (mod_utils::file_exists("app.jsn", engine::Folder::Documents)) {
