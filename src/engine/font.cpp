@@ -1,9 +1,11 @@
 #include "engine/font.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/sdl/ttf_faces.h"
 
@@ -77,7 +79,17 @@ constexpr Stand kStands[] = {
     {"Courier-Bold", "DejaVuSansMono-Bold.ttf"},
     {"DroidSans", "DejaVuSans.ttf"},
     {"DroidSans-Bold", "DejaVuSans-Bold.ttf"},
+    {"DejaVuSans", "DejaVuSans.ttf"},
+    {"DejaVuSans-Bold", "DejaVuSans-Bold.ttf"},
+    {"DejaVuSerif", "DejaVuSerif.ttf"},
+    {"DejaVuSerif-Bold", "DejaVuSerif-Bold.ttf"},
 };
+
+// Names asked for that have no face of their own, each reported once.
+std::set<std::string>& unmapped() {
+  static std::set<std::string> names;
+  return names;
+}
 
 // Lines of one paragraph broken at spaces to fit max_w pixels.
 void wrap_paragraph(TTF_Font* f, const std::string& para, int max_w, std::vector<std::string>& out) {
@@ -114,8 +126,25 @@ std::string face_path(const std::string& font_name) {
     if (std::filesystem::is_regular_file(font_name, ec)) return font_name;
   }
   bool bold = font_name.find("Bold") != std::string::npos || font_name.find("bold") != std::string::npos;
-  return std::string(kFaceDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+  const char* face = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+  if (unmapped().insert(font_name).second)
+    std::fprintf(stderr, "font: no face is mapped to \"%s\"; %s stands in\n", font_name.c_str(), face);
+  return std::string(kFaceDir) + face;
 }
+
+bool is_mapped(const std::string& font_name) {
+  for (const Stand& s : kStands)
+    if (font_name == s.name) return true;
+  return false;
+}
+
+std::vector<std::string> mapped_faces() {
+  std::set<std::string> faces;
+  for (const Stand& s : kStands) faces.insert(std::string(kFaceDir) + s.face);
+  return {faces.begin(), faces.end()};
+}
+
+const std::set<std::string>& unmapped_names() { return unmapped(); }
 
 TextLayout layout(const std::string& font_name, double size, const std::string& text, double box_width,
                   double box_height) {

@@ -3,6 +3,7 @@
 // so a headless run measures text exactly as the window draws it.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,14 @@ inline constexpr const char* kSystemFontBold = "systemFontBold";
 // Full path of the face standing in for a font name: the system fonts, the named platform
 // faces (HelveticaNeue-Bold, AmericanTypewriter-Bold ...) and, for any other name, DejaVu Sans,
 // bold when the name says "Bold". Names ending in ".ttf" that exist as files are used as they are.
+// A name without a face of its own is reported on stderr the first time it is asked for.
 std::string face_path(const std::string& font_name);
+// True when the name has a face of its own (not the stand-in for unknown names).
+bool is_mapped(const std::string& font_name);
+// The files of every mapped face.
+std::vector<std::string> mapped_faces();
+// The names asked for so far that had no face of their own.
+const std::set<std::string>& unmapped_names();
 
 enum class Align { Left, Center, Right };
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+
 #include "engine/files.h"
 #include "engine/font.h"
 #include "engine/image.h"
@@ -92,6 +97,47 @@ TEST(Font, PlatformNamesMapToDejaVuFaces) {
     EXPECT_TRUE(path.ends_with("/" + c.face)) << c.name << " -> " << path;
     EXPECT_TRUE(Files::exists(path)) << path;
   }
+}
+
+// Every font name that a shipped layout or resource file, or the code, asks for has a face of
+// its own, and every face is installed.
+TEST(Font, EveryNameAskedForIsMappedToAnInstalledFace) {
+  namespace fs = std::filesystem;
+  std::set<std::string> names;
+  const std::regex in_data(R"re("font"\s*:\s*"([^"]+)")re");
+  const std::regex in_code(R"re((?:font\s*=|setFont\(|font\.value_or\()\s*"([^"]+)")re");
+  auto collect = [&](const fs::path& root, const std::regex& re, std::initializer_list<const char*> exts) {
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file()) continue;
+      std::string ext = e.path().extension().string();
+      if (std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;
+      auto text = Files::read(e.path().string());
+      if (!text) continue;
+      for (std::sregex_iterator it(text->begin(), text->end(), re), end; it != end; ++it) names.insert((*it)[1]);
+    }
+  };
+  collect(harness::resource_dir(), in_data, {".tui", ".ccb", ".jsn", ".json"});
+  collect(harness::source_dir() + "/src", in_code, {".cpp", ".h"});
+  ASSERT_FALSE(names.empty());
+  for (const auto& n : names) EXPECT_TRUE(engine::font::is_mapped(n)) << n;
+  for (const auto& f : engine::font::mapped_faces()) EXPECT_TRUE(Files::exists(f)) << f;
+}
+
+TEST(Font, ANameWithoutAFaceIsReportedOnce) {
+  const std::string name = "NoSuchFace-Bold-for-the-report-test";
+  EXPECT_FALSE(engine::font::is_mapped(name));
+  EXPECT_EQ(engine::font::unmapped_names().count(name), 0u);
+  testing::internal::CaptureStderr();
+  engine::font::face_path(name);
+  engine::font::face_path(name);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(engine::font::unmapped_names().count(name), 1u);
+  size_t first = err.find(name);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find(name, first + name.size()), std::string::npos) << err;
+  testing::internal::CaptureStderr();
+  engine::font::face_path(engine::font::kSystemFont);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Font, LayoutMeasuresLinesAndWrapsToTheBox) {

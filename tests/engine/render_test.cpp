@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -367,6 +368,109 @@ TEST(WindowSize, TakesTheDeviceAspectWithinTheDesktop) {
     EXPECT_EQ(w, c.w) << c.aspect << " on " << c.desk_w << "x" << c.desk_h;
     EXPECT_EQ(h, c.h) << c.aspect << " on " << c.desk_w << "x" << c.desk_h;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<engine::image::Bitmap> draw_at(engine::Runtime& rt, int w, int h) {
+  engine::render::Offscreen out(w, h);
+  if (!out.ok()) return nullptr;
+  out.draw(rt);
+  return out.pixels();
+}
+
+Rgb pixel(const engine::image::Bitmap& b, int x, int y) {
+  const uint8_t* q = &b.rgba[(static_cast<size_t>(y) * b.width + x) * 4];
+  return {q[0], q[1], q[2]};
+}
+
+// Circles, rounded corners, turned rectangles and lines get a one-pixel alpha fringe: along
+// their edges pixels lie between the shape's colour and what is behind, inside and outside
+// they are exact.
+TEST_F(RenderScene, CurvedAndTurnedEdgesAreAntiAliased) {
+  // 640 x 1136 content on 1080 x 1920 pixels: 1.6875 pixels a unit.
+  auto bg = display::newRect(nullptr, 320, 568, 640, 1136);
+  bg->setFillColor(1, 1, 1);
+  struct Case {
+    const char* what;
+    std::function<engine::DisplayObjectPtr()> make;
+    double cx, cy;    // a content point inside the shape
+    double ex, ey;    // direction from it across one edge, in content units per step
+  };
+  const Case cases[] = {
+      {"circle", [] { return display::newCircle(nullptr, 200, 200, 60); }, 200, 200, 1, 0.37},
+      {"rounded corner", [] { return display::newRoundedRect(nullptr, 400, 300, 160, 100, 30); }, 400, 300, 0.8, 0.5},
+      {"turned rectangle",
+       [] {
+         auto r = display::newRect(nullptr, 200, 600, 120, 120);
+         r->set_rotation(30);
+         return r;
+       },
+       200, 600, 1, 0},
+      {"line",
+       [] {
+         auto l = display::newLine(nullptr, 350, 500, 600, 560);
+         l->set_strokeWidth(4);
+         return l;
+       },
+       475, 530, -0.24, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto obj = c.make();
+    if (auto shape = std::dynamic_pointer_cast<engine::Shape>(obj)) {
+      shape->setFillColor(0, 0, 0);
+      shape->setStrokeColor(0, 0, 0);
+    }
+    auto b = draw_at(h_->rt(), 1080, 1920);
+    ASSERT_TRUE(b);
+    const double k = 1080.0 / 640;
+    int inside = 0, outside = 0, between = 0;
+    Rgb last{-1, -1, -1};
+    // Walk from inside the shape outward in half-pixel steps, 300 pixels in all.
+    double len = std::hypot(c.ex, c.ey);
+    for (int step = 0; step < 600; ++step) {
+      int x = static_cast<int>(c.cx * k + c.ex / len * step * 0.5);
+      int y = static_cast<int>(c.cy * k + c.ey / len * step * 0.5);
+      Rgb p = pixel(*b, x, y);
+      if (p == last) continue;
+      last = p;
+      if (p == Rgb{0, 0, 0}) ++inside;
+      else if (p == Rgb{255, 255, 255}) ++outside;
+      else ++between;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+    EXPECT_GT(between, 0) << "a hard edge";
+    obj->removeSelf();
+  }
+}
+
+// Axis-aligned rectangles are snapped to whole pixels: two that meet at a fractional output
+// position leave no seam between them, and one that ends at the output's edge covers its last
+// column and row.
+TEST_F(RenderScene, RectanglesMeetWithoutSeamsAndReachTheOutputEdges) {
+  auto bg = display::newRect(nullptr, 320, 568, 640, 1136);
+  bg->setFillColor(1, 1, 1);
+  auto add = [](double x, double y, double w, double h) {
+    auto r = display::newRect(nullptr, 0, 0, w, h);
+    r->set_anchorX(0);
+    r->set_anchorY(0);
+    r->set_x(x);
+    r->set_y(y);
+    r->setFillColor(0, 0, 0);
+  };
+  // Meeting at x = 592.7 units (1000.2 pixels) and reaching the right and bottom edges.
+  add(0, 800, 592.7, 100);
+  add(592.7, 800, 640 - 592.7, 100);
+  add(100, 1000, 200, 1136 - 1000);
+  auto b = draw_at(h_->rt(), 1080, 1920);
+  ASSERT_TRUE(b);
+  const int row = static_cast<int>(850 * 1080.0 / 640);
+  for (int x = 0; x < 1080; ++x) ASSERT_EQ(pixel(*b, x, row), (Rgb{0, 0, 0})) << "x " << x;
+  EXPECT_EQ(pixel(*b, 300, 1919), (Rgb{0, 0, 0}));
 }
 
 }  // namespace

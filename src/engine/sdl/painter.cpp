@@ -45,6 +45,87 @@ SDL_BlendMode fallback_mode(Blend blend) {
   }
 }
 
+// ---- anti-aliased edges: a one-pixel alpha fringe in device space ----
+// An edge is drawn as a band from half a pixel inside it (full colour) to half a pixel outside
+// (transparent), so the renderer's interpolated vertex colours blend the edge over one pixel.
+
+SDL_Color clear_of(SDL_Color c) { return {c.r, c.g, c.b, 0}; }
+
+// Consecutive points closer than this are one corner (rounded rectangles repeat their joints).
+constexpr float kSamePoint = 1e-3f;
+
+std::vector<SDL_FPoint> device_outline(const Affine& m, const std::vector<Point>& path) {
+  std::vector<SDL_FPoint> out;
+  out.reserve(path.size());
+  for (const Point& p : path) {
+    SDL_FPoint q = m.apply(p.x, p.y);
+    if (!out.empty() && std::abs(q.x - out.back().x) < kSamePoint && std::abs(q.y - out.back().y) < kSamePoint)
+      continue;
+    out.push_back(q);
+  }
+  while (out.size() > 1 && std::abs(out.front().x - out.back().x) < kSamePoint &&
+         std::abs(out.front().y - out.back().y) < kSamePoint)
+    out.pop_back();
+  return out;
+}
+
+// Twice the signed area (positive: clockwise on screen, y down) and the perimeter.
+void measure(const std::vector<SDL_FPoint>& p, double& area2, double& perimeter) {
+  area2 = 0;
+  perimeter = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const SDL_FPoint& a = p[i];
+    const SDL_FPoint& b = p[(i + 1) % p.size()];
+    area2 += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    perimeter += std::hypot(b.x - a.x, b.y - a.y);
+  }
+}
+
+// The outline moved d pixels outward (inward for negative d) along each corner's miter; side
+// is +1 for a clockwise outline, -1 for an anticlockwise one.
+std::vector<SDL_FPoint> offset_outline(const std::vector<SDL_FPoint>& p, double d, double side) {
+  size_t n = p.size();
+  std::vector<SDL_FPoint> out(n);
+  auto normal = [&](const SDL_FPoint& a, const SDL_FPoint& b) {
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0) return Point{0, 0};
+    return Point{side * dy / len, -side * dx / len};
+  };
+  for (size_t i = 0; i < n; ++i) {
+    Point n1 = normal(p[(i + n - 1) % n], p[i]), n2 = normal(p[i], p[(i + 1) % n]);
+    Point mid{n1.x + n2.x, n1.y + n2.y};
+    double len = std::hypot(mid.x, mid.y);
+    if (len < 1e-9) mid = n2, len = 1;
+    mid = {mid.x / len, mid.y / len};
+    double k = d / std::max(mid.x * n2.x + mid.y * n2.y, 0.25);
+    out[i] = {static_cast<float>(p[i].x + mid.x * k), static_cast<float>(p[i].y + mid.y * k)};
+  }
+  return out;
+}
+
+// Two triangles per side between outlines a (colour ca) and b (colour cb) of the same count.
+void add_band(std::vector<SDL_Vertex>& v, const std::vector<SDL_FPoint>& a, const std::vector<SDL_FPoint>& b,
+              SDL_Color ca, SDL_Color cb) {
+  size_t n = a.size();
+  for (size_t i = 0; i < n; ++i) {
+    size_t j = (i + 1) % n;
+    v.push_back({a[i], ca, {0, 0}});
+    v.push_back({a[j], ca, {0, 0}});
+    v.push_back({b[j], cb, {0, 0}});
+    v.push_back({a[i], ca, {0, 0}});
+    v.push_back({b[j], cb, {0, 0}});
+    v.push_back({b[i], cb, {0, 0}});
+  }
+}
+
+void add_fan(std::vector<SDL_Vertex>& v, const std::vector<SDL_FPoint>& p, SDL_Color c) {
+  for (size_t i = 1; i + 1 < p.size(); ++i) {
+    v.push_back({p[0], c, {0, 0}});
+    v.push_back({p[i], c, {0, 0}});
+    v.push_back({p[i + 1], c, {0, 0}});
+  }
+}
+
 SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r;
   if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
@@ -194,17 +275,39 @@ void Painter::fill_convex(const Affine& m, const std::vector<Point>& path, Rgba 
   if (blend == Blend::Erase) c = {0, 0, 0, 0};
   if (path.size() == 4 && m.axis_aligned() && path[0].y == path[1].y && path[1].x == path[2].x &&
       path[2].y == path[3].y && path[3].x == path[0].x) {
+    // Each edge is rounded to the nearest pixel boundary, so rectangles that meet share their
+    // edge pixel for pixel (no gap, no overlap) and one that reaches the output's edge covers
+    // its last column (a float rectangle's position and size are each truncated by SDL).
     SDL_FPoint p0 = m.apply(path[0].x, path[0].y), p2 = m.apply(path[2].x, path[2].y);
-    SDL_FRect r{std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::abs(p2.x - p0.x), std::abs(p2.y - p0.y)};
+    int x0 = static_cast<int>(std::lround(std::min(p0.x, p2.x))), x1 = static_cast<int>(std::lround(std::max(p0.x, p2.x)));
+    int y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y))), y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     if (blend == Blend::Erase)
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     else
       set_draw_blend(blend);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(renderer_, &r);
+    SDL_RenderFillRect(renderer_, &r);
     return;
   }
   std::vector<SDL_Vertex> v;
+  if (blend != Blend::Erase) {
+    // Curved and turned outlines get an anti-aliased edge; a shape under two pixels across
+    // is drawn as it stands.
+    std::vector<SDL_FPoint> dev = device_outline(m, path);
+    double area2 = 0, perimeter = 0;
+    if (dev.size() >= 3) measure(dev, area2, perimeter);
+    if (dev.size() >= 3 && perimeter > 0 && std::abs(area2) / perimeter >= 1.0) {
+      double side = area2 > 0 ? 1 : -1;
+      std::vector<SDL_FPoint> inner = offset_outline(dev, -0.5, side), outer = offset_outline(dev, 0.5, side);
+      v.reserve((inner.size() - 2) * 3 + inner.size() * 6);
+      add_fan(v, inner, c);
+      add_band(v, inner, outer, c, clear_of(c));
+      geometry(nullptr, v, blend);
+      return;
+    }
+  }
   v.reserve((path.size() - 2) * 3);
   SDL_FPoint first = m.apply(path[0].x, path[0].y);
   for (size_t i = 1; i + 1 < path.size(); ++i) {
@@ -255,6 +358,39 @@ void Painter::stroke_closed(const Affine& m, const std::vector<Point>& path, dou
     inner[i] = {p.x - mid.x * k, p.y - mid.y * k};
   }
   std::vector<SDL_Vertex> v;
+  // Anti-aliased: the band in device pixels, with a fringe on each side.
+  double wd = width * m.pixel_scale();
+  std::vector<Point> dedup_outer, dedup_inner;
+  for (size_t i = 0; i < n; ++i) {
+    SDL_FPoint q = m.apply(path[i].x, path[i].y), r = m.apply(path[(i + 1) % n].x, path[(i + 1) % n].y);
+    if (std::abs(q.x - r.x) < kSamePoint && std::abs(q.y - r.y) < kSamePoint) continue;
+    dedup_outer.push_back(outer[i]);
+    dedup_inner.push_back(inner[i]);
+  }
+  std::vector<SDL_FPoint> od = device_outline(m, dedup_outer), id = device_outline(m, dedup_inner);
+  if (blend != Blend::Erase && od.size() >= 3 && od.size() == id.size()) {
+    double area2 = 0, perimeter = 0;
+    measure(od, area2, perimeter);
+    double dside = area2 > 0 ? 1 : -1;
+    SDL_Color clear = clear_of(c);
+    if (wd >= 1) {
+      std::vector<SDL_FPoint> o_in = offset_outline(od, -0.5, dside), o_out = offset_outline(od, 0.5, dside);
+      std::vector<SDL_FPoint> i_in = offset_outline(id, -0.5, dside), i_out = offset_outline(id, 0.5, dside);
+      add_band(v, o_in, i_out, c, c);
+      add_band(v, o_in, o_out, c, clear);
+      add_band(v, i_out, i_in, c, clear);
+    } else {
+      // A hairline: its centre at the coverage of its width, fading over a pixel each way.
+      std::vector<SDL_FPoint> mid(od.size());
+      for (size_t i = 0; i < od.size(); ++i) mid[i] = {(od[i].x + id[i].x) / 2, (od[i].y + id[i].y) / 2};
+      SDL_Color centre = c;
+      centre.a = static_cast<Uint8>(std::lround(c.a * std::max(wd, 0.0)));
+      add_band(v, mid, offset_outline(mid, wd / 2 + 0.5, dside), centre, clear);
+      add_band(v, mid, offset_outline(mid, -(wd / 2 + 0.5), dside), centre, clear);
+    }
+    geometry(nullptr, v, blend);
+    return;
+  }
   v.reserve(n * 6);
   for (size_t i = 0; i < n; ++i) {
     size_t j = (i + 1) % n;
@@ -274,22 +410,44 @@ void Painter::stroke_polyline(const Affine& m, const std::vector<Point>& points,
                               Blend blend) {
   if (points.size() < 2 || width <= 0 || colour.a <= 0) return;
   SDL_Color c = to_color(colour);
+  SDL_Color clear = clear_of(c);
   double h = width / 2;
   std::vector<SDL_Vertex> v;
+  auto quad = [&](SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c01, SDL_Color c23) {
+    v.push_back({p0, c01, {0, 0}});
+    v.push_back({p1, c01, {0, 0}});
+    v.push_back({p2, c23, {0, 0}});
+    v.push_back({p0, c01, {0, 0}});
+    v.push_back({p2, c23, {0, 0}});
+    v.push_back({p3, c23, {0, 0}});
+  };
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const Point& a = points[i];
     const Point& b = points[i + 1];
     double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
     if (len == 0) continue;
     double nx = -dy / len * h, ny = dx / len * h;
-    SDL_FPoint p0 = m.apply(a.x + nx, a.y + ny), p1 = m.apply(b.x + nx, b.y + ny);
-    SDL_FPoint p2 = m.apply(b.x - nx, b.y - ny), p3 = m.apply(a.x - nx, a.y - ny);
-    v.push_back({p0, c, {0, 0}});
-    v.push_back({p1, c, {0, 0}});
-    v.push_back({p2, c, {0, 0}});
-    v.push_back({p0, c, {0, 0}});
-    v.push_back({p2, c, {0, 0}});
-    v.push_back({p3, c, {0, 0}});
+    if (blend == Blend::Erase) {
+      SDL_FPoint p0 = m.apply(a.x + nx, a.y + ny), p1 = m.apply(b.x + nx, b.y + ny);
+      SDL_FPoint p2 = m.apply(b.x - nx, b.y - ny), p3 = m.apply(a.x - nx, a.y - ny);
+      quad(p0, p1, p2, p3, c, c);
+      continue;
+    }
+    // Anti-aliased: the segment's half width in device pixels, across the device direction.
+    SDL_FPoint da = m.apply(a.x, a.y), db = m.apply(b.x, b.y);
+    double ux = db.x - da.x, uy = db.y - da.y, ulen = std::hypot(ux, uy);
+    if (ulen < 1e-9) continue;
+    double px = -uy / ulen, py = ux / ulen;
+    double hd = std::abs((m.a * nx + m.c * ny) * px + (m.b * nx + m.d * ny) * py);
+    double core = std::max(hd - 0.5, 0.0), edge = hd + 0.5;
+    SDL_Color centre = c;
+    if (hd < 0.5) centre.a = static_cast<Uint8>(std::lround(c.a * 2 * hd));
+    auto at = [&](const SDL_FPoint& q, double k) {
+      return SDL_FPoint{static_cast<float>(q.x + px * k), static_cast<float>(q.y + py * k)};
+    };
+    if (core > 0) quad(at(da, core), at(db, core), at(db, -core), at(da, -core), centre, centre);
+    quad(at(da, core), at(db, core), at(db, edge), at(da, edge), centre, clear);
+    quad(at(da, -core), at(db, -core), at(db, -edge), at(da, -edge), centre, clear);
   }
   geometry(nullptr, v, blend);
 }
