@@ -478,9 +478,10 @@ def level_tile(kind, over=False):
     img.fill(s_rrect(2, 2, TILE - 2, TILE + 2, 16), edge)
     img.fill(s_rrect(2, 2, TILE - 2, TILE - 2, 16), face)
     if kind == "lock":
-        c = Canvas(40, 44)
-        c.fill(lock_shape(20, 24, 30), (0xB8, 0xAE, 0x9E))
-        img.paste(c, TILE // 2 - 20, TILE // 2 - 22)
+        # A small lock where the other tiles carry their star, below the level's number.
+        c = Canvas(28, 30)
+        c.fill(lock_shape(14, 17, 20), (0xB8, 0xAE, 0x9E))
+        img.paste(c, TILE // 2 - 14, TILE - 42)
     else:
         draw_star(img, TILE / 2, TILE - 24, 13, kind == "star")
     return img
@@ -599,8 +600,8 @@ def stage_item(stage):
              "imagesize": [60, 40], "insetleft": 20, "insettop": 18, "insetright": 20, "insetbottom": 18,
              "pos": [ITEM_W / 2, 181, 1], "anchor": [0.5, 0.5], "boxsize": [196, 62, 0]},
             label("lbl_stage_title", "Stage %d" % stage, ITEM_W / 2, 167, 190, 30, 24),
-            sprite("spr_star", "images/map/star_s.png", ITEM_W / 2 - 30, 196),
-            label("lbl_level", "0/10", ITEM_W / 2 + 14, 196, 80, 26, 20, halign=0, bold=False),
+            sprite("spr_star", "images/map/star_s.png", ITEM_W / 2 - 34, 196),
+            label("lbl_level", "0/10", ITEM_W / 2 + 26, 196, 80, 26, 20, halign=0, bold=False),
         ],
     }
 
