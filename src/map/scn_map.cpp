@@ -9,7 +9,6 @@
 #include "game/info_game.h"
 #include "map/map_rules.h"
 #include "map/pop_map_play.h"
-#include "screens/registry.h"
 #include "screens/shape.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
@@ -542,13 +541,6 @@ void ScnMap::click_pop_level_button(int index) {
   // The game scene shows fully opaque, whatever a popup over it did as it was left.
   restore_view(screens::scene_named(game_scene()));
   screens::goto_scene(game_scene(), "scn_game");
-}
-
-// ------------------------------------------------------------------ registration
-
-void register_screens() {
-  screens::add_scene<ScnMap>(kMapScene);
-  screens::add_popup<PopMapPlay>(kStartPopup);
 }
 
 }  // namespace game::map

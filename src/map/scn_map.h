@@ -105,7 +105,4 @@ void fade_view(const engine::ScenePtr& scene, double time_ms);
 void cancel_view_fade(const engine::ScenePtr& scene);
 void restore_view(const engine::ScenePtr& scene);
 
-// Registers "map.scn_map" and "map.pop_map_play".
-void register_screens();
-
 }  // namespace game::map
