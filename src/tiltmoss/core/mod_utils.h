@@ -191,6 +191,18 @@ std::string table2str(const engine::json& value, std::optional<int> depth = std:
 // Entries under number keys (numbers or numeric texts), ascending, or descending for "desc".
 std::vector<std::pair<double, engine::json>> pairsByKeys(const engine::json& table, const std::string& order = "asc");
 engine::json sort_table_by_key(const engine::json& table, const std::string& order = "desc");
+// Replaces table[name] (a map of std::function) by a function that calls
+// wrapper(previous entry, its own arguments...) and gives wrapper's result. The previous entry
+// is empty when the table had none under name.
+template <class Map, class Wrapper>
+void hook_func(Map& table, const typename Map::key_type& name, Wrapper wrapper) {
+  using Fn = typename Map::mapped_type;
+  auto it = table.find(name);
+  Fn previous = it != table.end() ? it->second : Fn();
+  table[name] = [previous = std::move(previous), wrapper = std::move(wrapper)](auto&&... args) {
+    return wrapper(previous, std::forward<decltype(args)>(args)...);
+  };
+}
 
 // ---------------------------------------------------------------- time and numbers
 

@@ -386,4 +386,12 @@ bool onKey(const engine::KeyEvent& event) {
   return true;
 }
 
+void dispatchEventtoSceneandPopup(const engine::json& event) {
+  const engine::json& name = engine::field(event, "name");
+  if (!name.is_string()) return;
+  if (auto* sm = engine::Runtime::current().find_service<engine::SceneManager>())
+    if (auto scene = sm->currentScene()) scene->deliver(name.get<std::string>(), event);
+  mgr_popup::dispatchEventtoAllPopup(event);
+}
+
 }  // namespace tiltmoss::tiltmoss_private

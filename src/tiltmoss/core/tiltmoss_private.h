@@ -38,6 +38,11 @@ void do_response(const engine::json& response);
 // consumed; every other key event is passed on.
 bool onKey(const engine::KeyEvent& event);
 
+// Delivers event (a record with "name") to the current scene's handler of that name, when
+// there is a current scene, then to every open popup listening for it, bottom to top. Unlike
+// mod_utils::dispatch_event_to_all_scene_and_popup, program-wide listeners do not receive it.
+void dispatchEventtoSceneandPopup(const engine::json& event);
+
 // The names of the start-up steps in the order init ran them.
 const std::vector<std::string>& init_steps();
 

@@ -2,6 +2,9 @@
 // device id.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include <filesystem>
 
 #include "engine/display.h"
@@ -411,6 +414,29 @@ TEST(Tables, FindCopyRemoveAndOrder) {
   EXPECT_EQ(ordered[0].first, 10);
   EXPECT_EQ(ordered[1].second, "b");
   EXPECT_EQ(mod_utils::sort_table_by_key(json{{"b", 1}}), (json{{"b", 1}}));
+}
+
+TEST(Tables, AHookedEntryCallsItsWrapperWithThePreviousEntry) {
+  std::map<std::string, std::function<int(int, int)>> table;
+  table["add"] = [](int a, int b) { return a + b; };
+  std::vector<std::string> calls;
+  mod_utils::hook_func(table, "add", [&](const std::function<int(int, int)>& previous, int a, int b) {
+    calls.push_back("outer");
+    return previous(a, b) * 10;
+  });
+  EXPECT_EQ(table["add"](2, 3), 50);
+  // A second hook wraps the first.
+  mod_utils::hook_func(table, "add", [&](const std::function<int(int, int)>& previous, int a, int b) {
+    calls.push_back("outermost");
+    return previous(a, b) + 1;
+  });
+  EXPECT_EQ(table["add"](1, 1), 21);
+  EXPECT_EQ(calls, (std::vector<std::string>{"outer", "outermost", "outer"}));
+  // No entry under the name: the wrapper gets an empty one.
+  mod_utils::hook_func(table, "missing", [](const std::function<int(int, int)>& previous, int, int) {
+    return previous ? 1 : -1;
+  });
+  EXPECT_EQ(table["missing"](0, 0), -1);
 }
 
 // ---------------------------------------------------------------- time and numbers

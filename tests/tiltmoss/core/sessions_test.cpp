@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/events.h"
 #include "engine/http.h"
+#include "engine/scene.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
 #include "tiltmoss/online/mod_action.h"
@@ -12,6 +14,7 @@
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/core/tiltmoss_private.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 
@@ -82,6 +85,36 @@ TEST(Sessions, ASessionOnALaterUtcDayRecordsThatDay) {
   h.rt().virtual_clock()->shift_epoch(24 * 3600);
   h.system_event("applicationResume");
   EXPECT_EQ(sys("last_open_date"), "20261227");
+}
+
+TEST(Sessions, AnEventForTheSceneAndPopupsReachesTheCurrentSceneThenEachOpenPopup) {
+  Started s;
+  std::vector<std::string> got;
+  tiltmoss::tiltmoss_private::dispatchEventtoSceneandPopup(json{{"name", "probe"}});  // no scene yet: popups only
+  auto& sm = s.h.rt().service<engine::SceneManager>();
+  sm.register_scene("scn_probe", [&](const std::string& name) {
+    auto scene = std::make_shared<engine::Scene>(name);
+    scene->handlers["probe"] = [&](const json& e) { got.push_back("scene:" + e.value("v", "")); };
+    return scene;
+  });
+  sm.gotoScene("scn_probe", json::object());
+  s.h.advance_ms(600);
+  for (const char* name : {"pop_a", "pop_b"}) {
+    tiltmoss::mgr_popup::register_popup(name, [&got](const std::string& n) {
+      auto popup = tiltmoss::mgr_popup::newDlgScene();
+      popup->handlers["probe"] = [&got, n](const json& e) { got.push_back(n + ":" + e.value("v", "")); };
+      return popup;
+    });
+    tiltmoss::mgr_popup::show(name);
+  }
+  s.h.frames(2);
+  int program_wide = 0;
+  s.h.rt().service<engine::Events>().add_listener("probe", [&](const json&) { ++program_wide; });
+  tiltmoss::tiltmoss_private::dispatchEventtoSceneandPopup(json{{"name", "probe"}, {"v", "1"}});
+  EXPECT_EQ(got, (std::vector<std::string>{"scene:1", "pop_a:1", "pop_b:1"}));
+  EXPECT_EQ(program_wide, 0);
+  tiltmoss::tiltmoss_private::dispatchEventtoSceneandPopup(json{{"v", "no name"}});  // nothing to deliver
+  EXPECT_EQ(got.size(), 3u);
 }
 
 TEST(Sessions, AResumeWithoutAnEarlierSuspendStartsNoSession) {
