@@ -236,6 +236,11 @@ void DisplayObject::remove_listener(ListenerToken token) {
   if (dispatching_ == 0) std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
 }
 
+void DisplayObject::remove_all_listeners() {
+  for (auto& l : listeners_) l.removed = true;
+  if (dispatching_ == 0) listeners_.clear();
+}
+
 bool DisplayObject::has_touch_listeners() const {
   return std::any_of(listeners_.begin(), listeners_.end(),
                      [](const Listener& l) { return l.touch && !l.removed; });

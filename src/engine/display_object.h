@@ -146,6 +146,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   ListenerToken add_touch_listener(TouchListener fn);
   ListenerToken add_tap_listener(TapListener fn);
   void remove_listener(ListenerToken token);
+  // Drops every touch and tap listener of the object at once.
+  void remove_all_listeners();
   bool has_touch_listeners() const;
   bool has_tap_listeners() const;
   // Runs the listeners in order of addition until one claims the event. Listeners added or

@@ -1,16 +1,22 @@
 #include "game/mod_game_utils.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "engine/stage.h"
 #include "engine/transition.h"
+#include "engine/widget_button.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/core/syscfg.h"
+#include "tiltmoss/ui/mgr_tui.h"
+#include "game/roundwork.h"
 
 namespace game::mod_game_utils {
 namespace {
@@ -18,6 +24,8 @@ namespace {
 struct State : tiltmoss::ModuleState {
   static constexpr const char* kName = "mod_game_utils";
   engine::DisplayObjectPtr game_bg;
+  std::map<std::string, std::function<void()>> game_modules;
+  std::set<std::string> loaded_modules;
 };
 State& st() { return tiltmoss::tk_require<State>(); }
 
@@ -26,8 +34,48 @@ void call_back(const std::function<void()>& fn) {
 }
 
 double laid_out_height(const engine::DisplayObject& obj) {
+  if (auto* n = tiltmoss::mgr_tui::node(&obj); n && n->tui_content_height) return *n->tui_content_height;
   const engine::json& h = engine::field(obj.fields, "tui_content_height");
   return h.is_number() ? h.get<double>() : obj.contentHeight();
+}
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string id_of(const engine::DisplayObjectPtr& obj) {
+  auto* n = tiltmoss::mgr_tui::node(obj);
+  return n ? n->id : "";
+}
+
+// obj's box in content-area coordinates: a layout group's box starts at its origin and has
+// its laid-out size, whatever its children show; for other objects (buttons included) it is
+// what they show. Ancestors are taken as unscaled.
+engine::Bounds box_of(const engine::DisplayObjectPtr& obj) {
+  auto* n = tiltmoss::mgr_tui::node(obj);
+  if (obj->isGroup() && !dynamic_cast<engine::widget::Button*>(obj.get()) && n && n->tui_content_width &&
+      n->tui_content_height) {
+    engine::Point o = obj->localToContent(0, 0);
+    return {o.x, o.y, o.x + *n->tui_content_width, o.y + *n->tui_content_height};
+  }
+  return obj->contentBounds();
+}
+
+// Moves obj so that its box has its left (or right) edge, its top or its vertical centre at
+// the given content-area coordinates; nullopt leaves that edge alone.
+void move_box(const engine::DisplayObjectPtr& obj, std::optional<double> left, std::optional<double> top,
+              std::optional<double> right = std::nullopt, std::optional<double> centre_y = std::nullopt) {
+  engine::Bounds b = box_of(obj);
+  if (left) obj->set_x(obj->x() + *left - b.xMin);
+  if (right) obj->set_x(obj->x() + *right - b.xMax);
+  if (top) obj->set_y(obj->y() + *top - b.yMin);
+  if (centre_y) obj->set_y(obj->y() + *centre_y - (b.yMin + b.yMax) / 2);
+}
+
+// The node's file size (its first two numbers) when it has one, else its content size.
+std::pair<double, double> size_of(const engine::DisplayObjectPtr& obj) {
+  if (auto* n = tiltmoss::mgr_tui::node(obj); n && n->tui_size.is_array() && n->tui_size.size() >= 2 &&
+                                              n->tui_size[0].is_number() && n->tui_size[1].is_number())
+    return {n->tui_size[0].get<double>(), n->tui_size[1].get<double>()};
+  return {obj->contentWidth(), obj->contentHeight()};
 }
 
 }  // namespace
@@ -159,5 +207,80 @@ std::string game_res(const std::string& name) {
 }
 
 int get_level_star_max() { return 1; }
+
+void removeAllListeners(const engine::DisplayObjectPtr& obj) {
+  if (obj) obj->remove_all_listeners();
+}
+
+void register_game_module(const std::string& name, std::function<void()> loader) {
+  st().game_modules[name] = std::move(loader);
+}
+
+bool load_custom_game_module() {
+  auto& s = st();
+  const std::string name = roundwork::game_path() + ".mod_game_custom";
+  if (s.loaded_modules.count(name)) return true;
+  auto it = s.game_modules.find(name);
+  if (it == s.game_modules.end() || !it->second) return false;
+  s.loaded_modules.insert(name);
+  auto loader = it->second;
+  tiltmoss::mod_utils::scall(loader);
+  return true;
+}
+
+void load_custom_map_module() {
+  tiltmoss::mgr_tui::set_alt_scroll_widget(tiltmoss::syscfg::graphic2() ? "widget_scrollview_map_g2"
+                                                                         : "widget_scrollview_map");
+}
+
+void set_smarty_banner(const engine::DisplayObjectPtr& root, double height) {
+  auto header = root ? tiltmoss::mgr_tui::tui_all(root, "grp_banner") : nullptr;
+  if (!header || !header->isGroup()) return;
+  const double top = box_of(header).yMin, mid = top + height / 2;
+  const double width = engine::display::contentWidth();
+  const auto children = static_cast<engine::Group&>(*header).children();  // a copy: moves do not reorder
+  for (const auto& child : children) {
+    const std::string id = id_of(child);
+    if (id.empty()) continue;
+    if (id == "spr_banner" || starts_with(id, "lbl_") || starts_with(id, "spr_title")) {
+      move_box(child, std::nullopt, std::nullopt, std::nullopt, mid);
+    } else if (id == "grp_morecorner") {
+      move_box(child, std::nullopt, top, width);
+    } else if (starts_with(id, "btn_")) {
+      engine::Bounds b = box_of(child);
+      if ((b.xMin + b.xMax) / 2 < width / 2) move_box(child, 5.0, std::nullopt, std::nullopt, mid);
+      else move_box(child, std::nullopt, std::nullopt, width - 5, mid);
+    }
+  }
+  set_smarty_hintbtn(tiltmoss::mgr_tui::tui_all(header, "btn_hint"));
+  set_smarty_freebtn(tiltmoss::mgr_tui::tui_all(header, "grp_morecorner"));
+}
+
+void set_smarty_footbanner(const engine::DisplayObjectPtr& spr_banner_foot,
+                           const engine::DisplayObjectPtr& spr_banner_foot_640) {
+  const double bottom = engine::display::contentHeight();
+  for (const auto& img : {spr_banner_foot, spr_banner_foot_640})
+    if (img) move_box(img, std::nullopt, bottom - img->contentHeight());
+  const bool narrow = engine::display::contentWidth() == 640;
+  if (spr_banner_foot_640) spr_banner_foot_640->set_isVisible(narrow);
+  if (spr_banner_foot) spr_banner_foot->set_isVisible(!narrow);
+}
+
+void set_smarty_freebtn(const engine::DisplayObjectPtr& grp_morecorner) {
+  if (!grp_morecorner || !grp_morecorner->isGroup()) return;
+  for (const auto& child : static_cast<engine::Group&>(*grp_morecorner).children())
+    if (starts_with(id_of(child), "grp_morecorner_test")) child->set_isVisible(false);
+}
+
+void set_smarty_hintbtn(const engine::DisplayObjectPtr& btn_hint) {
+  if (!btn_hint || !btn_hint->isGroup()) return;
+  auto [bw, bh] = size_of(btn_hint);
+  const engine::Bounds box = box_of(btn_hint);
+  for (const auto& child : static_cast<engine::Group&>(*btn_hint).children()) {
+    if (!starts_with(id_of(child), "lbl_")) continue;
+    auto [lw, lh] = size_of(child);
+    move_box(child, box.xMin + bw / 2 - lw / 2 + 18, box.yMin + bh / 2 - lh / 2);
+  }
+}
 
 }  // namespace game::mod_game_utils

@@ -11,6 +11,7 @@
 #include "engine/widget_button.h"
 #include "engine/widget_scrollview.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/run.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/ui/mgr_res.h"
@@ -1012,6 +1013,17 @@ DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const B
 }
 
 }  // namespace
+
+namespace {
+struct State : ModuleState {
+  static constexpr const char* kName = "tiltmoss.mgr_tui";
+  std::string alt_scroll_widget;
+};
+State& st() { return tk_require<State>(); }
+}  // namespace
+
+void set_alt_scroll_widget(const std::string& module) { st().alt_scroll_widget = module; }
+const std::string& alt_scroll_widget() { return st().alt_scroll_widget; }
 
 void preloadBMFFont(const json& table) {
   std::vector<std::string> files;

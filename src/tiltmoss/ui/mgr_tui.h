@@ -162,6 +162,11 @@ void cancel(const engine::DisplayObjectPtr& obj);
 double play_autoplay(const engine::DisplayObjectPtr& obj, std::optional<int> loops = std::nullopt,
                      c_timeline::Callback callback = nullptr);
 
+// The map scroll view module the game named for this run ("" when none); the older files'
+// builder does not read it.
+void set_alt_scroll_widget(const std::string& module);
+const std::string& alt_scroll_widget();
+
 // ---- placement rules (the parent box is (W, H)) ----
 engine::Point position_in_box(const engine::json& entry, double W, double H);
 std::pair<double, double> size_in_box(const engine::json& entry, double W, double H);
