@@ -15,6 +15,8 @@ struct Http::Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::string received;
+  size_t max_body = kDefaultMaxBodyBytes;
+  bool too_large = false;
   char errbuf[CURL_ERROR_SIZE] = {};
   double deadline_ms = 0;
   HttpHandler on_done;
@@ -31,10 +33,20 @@ namespace {
 
 CURLM* as_multi(void* p) { return static_cast<CURLM*>(p); }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+}  // namespace
+
+size_t Http::on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (n > t->max_body || t->received.size() > t->max_body - n) {
+    t->too_large = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
+  t->received.append(data, n);
+  return n;
 }
+
+namespace {
 
 bool is_loopback(const std::string& url) {
   CURLU* u = curl_url();
@@ -74,6 +86,7 @@ HttpRequestId Http::request(HttpRequest req, HttpHandler on_done) {
   t->id = next_id_++;
   t->on_done = std::move(on_done);
   t->deadline_ms = rt_.now_ms() + req.timeout_ms;
+  t->max_body = req.max_body_bytes;
 
   auto refuse = [&](const std::string& why) {
     t->finished = true;
@@ -92,7 +105,7 @@ HttpRequestId Http::request(HttpRequest req, HttpHandler on_done) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->received);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, req.timeout_ms)));
     curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(t->id)));
     if (req.method == "POST") {
@@ -142,6 +155,9 @@ void Http::collect() {
     if (msg->data.result == CURLE_OK) {
       curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
       r.body = std::move(t.received);
+    } else if (t.too_large) {
+      r.is_error = true;
+      r.error = "answer longer than " + std::to_string(t.max_body) + " bytes";
     } else {
       r.is_error = true;
       r.error = t.errbuf[0] ? t.errbuf : curl_easy_strerror(msg->data.result);

@@ -19,12 +19,17 @@ namespace engine {
 
 class Runtime;
 
+// Answers longer than this fail unless the request allows more (HttpRequest::max_body_bytes).
+inline constexpr size_t kDefaultMaxBodyBytes = size_t{4} << 20;
+
 struct HttpRequest {
   std::string method = "GET";  // "GET" or "POST"
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;  // sent as given, in order
   std::string body;
   double timeout_ms = 30000;
+  // An answer body longer than this ends the transfer as a failed request.
+  size_t max_body_bytes = kDefaultMaxBodyBytes;
 };
 
 struct HttpResponse {
@@ -64,6 +69,7 @@ class Http {
  private:
   struct Transfer;
 
+  static size_t on_body(char* data, size_t size, size_t count, void* transfer);
   void poll();
   void collect();
   void finish(Transfer& t, HttpResponse response);

@@ -1,7 +1,8 @@
 // The makers' native extension "plugin.tkext", simulated: adverts, rewarded video, attribution
 // and app events, saved-file scrambling, the advertising id and the back key.
 //
-// It records every call, answers as a device's extension would, and lets tests script its
+// It records its calls (the newest kCallRecordLimit of them, or every call where a test lifted
+// the bound), answers as a device's extension would, and lets tests script its
 // answers and send its events. Events reach the listener given to ad_init through the frame
 // loop (never from inside the call that caused them).
 #pragma once
@@ -55,6 +56,10 @@ class NativeExt {
   // Calls of one operation, in order.
   std::vector<Call> calls_of(const std::string& name) const;
   void clear_calls() { calls_.clear(); }
+  // How many calls are kept, the oldest dropped first; 0 keeps every call. For every extension
+  // made after the change (the test harness keeps every call).
+  static constexpr size_t kCallRecordLimit = 1000;
+  static void set_call_record_limit(size_t limit);
 
   // How the next rewarded videos end: watched to the end (the reward is earned), closed early,
   // or failed to start.

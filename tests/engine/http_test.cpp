@@ -130,3 +130,39 @@ TEST_F(HttpTest, AHandlerMayStartTheNextRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HttpTest, AnAnswerLongerThanTheRequestsLimitIsAFailedRequest) {
+  struct Case {
+    size_t body_bytes;
+    size_t limit;
+    bool fails;
+  } cases[] = {
+      {1000, 1000, false},
+      {1001, 1000, true},
+      {engine::kDefaultMaxBodyBytes, engine::kDefaultMaxBodyBytes, false},
+      {engine::kDefaultMaxBodyBytes + 1, engine::kDefaultMaxBodyBytes, true},
+      {0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.body_bytes) + " bytes, limit " + std::to_string(c.limit));
+    server.answer({200, std::string(c.body_bytes, 'x'), "text/plain"});
+    HttpRequest req{"GET", server.url() + "/big", {}, "", 30000};
+    req.max_body_bytes = c.limit;
+    auto got = send(req);
+    settle();
+    ASSERT_TRUE(got->has_value());
+    EXPECT_EQ((*got)->is_error, c.fails);
+    if (c.fails) {
+      EXPECT_EQ((*got)->error, "answer longer than " + std::to_string(c.limit) + " bytes");
+      EXPECT_TRUE((*got)->body.empty());
+    } else {
+      EXPECT_EQ((*got)->body.size(), c.body_bytes);
+    }
+  }
+  // The default limit is the one a request gets without asking.
+  EXPECT_EQ(HttpRequest{}.max_body_bytes, engine::kDefaultMaxBodyBytes);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "app/app_main.h"
 #include "app/config.h"
 #include "engine/http.h"
+#include "engine/native_ext.h"
 
 namespace harness {
 
@@ -36,6 +37,7 @@ TempDir::~TempDir() {
 }
 
 Harness::Harness(Options options) : options_(std::move(options)) {
+  engine::NativeExt::set_call_record_limit(0);  // tests read every call of a run
   // The project's resources come with the build's generated files (the dictionary) over them.
   bool project_resources = options_.resource_dir.empty();
   if (project_resources) options_.resource_dir = resource_dir();

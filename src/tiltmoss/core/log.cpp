@@ -186,6 +186,10 @@ std::string _getErrorLogFile() { return log_file(".error.log", "error.log"); }
 
 void _writeLogFile(const std::string& path, const std::string& text) {
   if (path.empty()) return;
+  // A log that would pass kMaxLogFileBytes becomes "<file>.1" (replacing the one before) and a
+  // new file starts: the logs in the shared download folder stay bounded for good.
+  if (auto a = engine::Files::attributes(path); a && a->size + text.size() + 2 > kMaxLogFileBytes)
+    engine::Files::rename(path, path + ".1");
   engine::Files::append(path, text + "\r\n");
 }
 

@@ -113,7 +113,10 @@ std::string prefix(const std::source_location& loc);
 
 std::string _getDebugLogFile();  // "" when there is no folder for it
 std::string _getErrorLogFile();
-// Appends text and CR LF; a file that cannot be opened loses the line quietly.
+// Appends text and CR LF; a file that cannot be opened loses the line quietly. A file that would
+// grow past kMaxLogFileBytes is first renamed to "<file>.1" (one previous file is kept) and a
+// new one started.
+inline constexpr uint64_t kMaxLogFileBytes = uint64_t{1} << 20;
 void _writeLogFile(const std::string& path, const std::string& text);
 void _resetLogFile(const std::string& path);
 // At load: in debug mode the debug log starts afresh with a "logstart:" line.

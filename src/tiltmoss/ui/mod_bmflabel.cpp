@@ -58,9 +58,11 @@ FontPtr loadBMFFont(const std::string& path, engine::Folder folder) {
   }
   auto font = std::make_shared<Font>();
   font->desc = parse_bmfont(*text);
-  // The page lies beside the font file.
-  size_t slash = full->rfind('/');
-  std::string page = (slash == std::string::npos ? std::string() : full->substr(0, slash + 1)) + font->desc->page;
+  // The page lies beside the font file. Its name comes from the font file, so it takes the rule
+  // of every resource name: no absolute path, no climbing out of the folder.
+  size_t slash = path.rfind('/');
+  std::string page_name = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + font->desc->page;
+  std::string page = font->desc->page.empty() ? std::string() : files.path_for(page_name, folder).value_or("");
   engine::json frames = engine::json::array();
   for (const auto& f : font->desc->frames)
     frames.push_back({{"x", f.x}, {"y", f.y}, {"width", f.width}, {"height", f.height}});
@@ -69,7 +71,7 @@ FontPtr loadBMFFont(const std::string& path, engine::Folder folder) {
     options["sheetContentWidth"] = font->desc->scaleW;
     options["sheetContentHeight"] = font->desc->scaleH;
   }
-  if (!font->desc->page.empty() && !font->desc->frames.empty())
+  if (!page.empty() && !font->desc->frames.empty())
     font->sheet = engine::ImageSheet::create(page, options);
   if (!font->sheet) log::error("loadBMFFont: no page image for", path);
   s.fonts[key] = font;

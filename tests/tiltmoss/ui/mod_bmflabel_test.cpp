@@ -179,3 +179,45 @@ TEST(ShippedBMFont, LabelsMatchTheLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font file names its page; the name is a resource name like any other and cannot reach
+// outside the resource folder.
+TEST(BMFontPage, APageNameOutsideTheFolderIsRefused) {
+  harness::TempDir res;
+  harness::TempDir outside;
+  engine::Files::make_dirs(res.path() + "/res/fonts");
+  auto page = engine::image::make_bitmap(64, 64);
+  engine::image::save_png(*page, outside.path() + "/secret.png");
+  engine::image::save_png(*page, res.path() + "/res/fonts/ok.png");
+  const std::string common = "common lineHeight=20 base=16 scaleW=64 scaleH=64 pages=1\n";
+  const std::string glyph = "char id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=0 xadvance=12\n";
+  struct Case {
+    std::string page;
+    bool has_sheet;
+  } cases[] = {
+      {"ok.png", true},
+      {"../../../" + outside.path().substr(1) + "/secret.png", false},
+      {outside.path() + "/secret.png", false},
+      {"../fonts/ok.png", false},
+      {"", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::string name = "res/fonts/f" + std::to_string(n++) + ".fnt";
+    engine::Files::write_atomic(res.path() + "/" + name, common + "page id=0 file=\"" + c.page + "\"\n" + glyph);
+    harness::Options o;
+    o.resource_dir = res.path();
+    harness::Harness h(o);
+    auto font = bmf::loadBMFFont(name);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->sheet != nullptr, c.has_sheet);
+    // A label of a font without a page lays out without glyph images and without a crash.
+    auto label = bmf::createLabel(font, "AA", "left", "bottom");
+    EXPECT_NE(label, nullptr);
+  }
+}
+
+}  // namespace
