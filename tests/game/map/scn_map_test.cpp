@@ -415,6 +415,17 @@ TEST(StageMapPath, MenuMapStageLevelPlayClearAndBack) {
   EXPECT_TRUE(shown(in(in(m->lay_level_items, "item1"), "btn_star_1")));
   EXPECT_TRUE(shown(in(in(m->lay_level_items, "item2"), "btn_no_star")));
   EXPECT_EQ(tiltmoss::mgr_tui::node(in(in(m->view(), "itm_level1"), "lbl_level"))->getText(), "1/10");
+
+  // On to level 2 from the panel: the game scene, faded as the popup over it was cancelled,
+  // shows fully opaque again.
+  r.h.advance_ms(600);
+  ASSERT_TRUE(harness::tap_object(r.h.rt(), *in(in(m->lay_level_items, "item2"), "btn_no_star")));
+  r.h.advance_ms(600);
+  ASSERT_TRUE(harness::tap_node(r.h, "btn_play"));
+  r.h.advance_ms(1000);
+  ASSERT_EQ(harness::current_scene_name(r.h), "game.scn_game");
+  EXPECT_EQ(scene->gamelevel(), 2);
+  EXPECT_DOUBLE_EQ(scene->view()->alpha(), 1);
 }
 
 TEST(StageMapShots, TopOfTheMapOnAPhoneAndATablet) {
