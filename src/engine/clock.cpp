@@ -33,41 +33,32 @@ int RealClock::utc_offset_minutes() const {
   return static_cast<int>(local.tm_gmtoff / 60);
 }
 
-// Civil-from-days (proleptic Gregorian), exact for every int64 day count in range.
+// Calendar fields through std::chrono's civil calendar (proleptic Gregorian).
 Date utc_date(int64_t epoch_seconds) {
-  int64_t days = epoch_seconds / 86400;
-  int64_t rem = epoch_seconds % 86400;
-  if (rem < 0) {
-    rem += 86400;
-    --days;
-  }
+  using namespace std::chrono;
+  const sys_seconds t{seconds{epoch_seconds}};
+  const sys_days day = floor<days>(t);
+  const year_month_day ymd{day};
+  const hh_mm_ss<seconds> hms{t - day};
   Date d;
-  d.hour = static_cast<int>(rem / 3600);
-  d.minute = static_cast<int>(rem % 3600 / 60);
-  d.second = static_cast<int>(rem % 60);
-  d.weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
-  int64_t z = days + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t y = yoe + era * 400;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  d.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  d.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  d.year = static_cast<int>(y + (d.month <= 2 ? 1 : 0));
+  d.year = static_cast<int>(ymd.year());
+  d.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  d.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  d.hour = static_cast<int>(hms.hours().count());
+  d.minute = static_cast<int>(hms.minutes().count());
+  d.second = static_cast<int>(hms.seconds().count());
+  d.weekday = static_cast<int>(weekday{day}.c_encoding());
   return d;
 }
 
+// Fields out of their range carry over (month 13 is January of the next year, day 0 the
+// last day of the month before, hour 25 one o'clock the next day).
 int64_t epoch_from_utc(const Date& d) {
-  int64_t y = d.year - (d.month <= 2 ? 1 : 0);
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t mp = d.month > 2 ? d.month - 3 : d.month + 9;
-  int64_t doy = (153 * mp + 2) / 5 + d.day - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t days = era * 146097 + doe - 719468;
-  return days * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
+  using namespace std::chrono;
+  const year_month ym = year{d.year} / January + months{d.month - 1};
+  const sys_days first{ym / day{1}};
+  const sys_seconds t = first + days{d.day - 1} + hours{d.hour} + minutes{d.minute} + seconds{d.second};
+  return t.time_since_epoch().count();
 }
 
 Date local_date(const Clock& clock) {

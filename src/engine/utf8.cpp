@@ -2,16 +2,22 @@
 
 #include <utf8.h>
 
+#include <algorithm>
+
 namespace engine::utf8 {
 
 namespace {
 
 // Length of the valid character starting at at, or 0 when the bytes there are not one.
 size_t char_length(std::string_view text, size_t at) {
+  // A window of at most one character's worth of bytes: when the first character in it is
+  // valid, the first invalid position (if any) lies beyond it.
   auto it = text.begin() + static_cast<std::ptrdiff_t>(at);
-  auto start = it;
-  ::utf8::internal::utf_error err = ::utf8::internal::validate_next(it, text.end());
-  return err == ::utf8::internal::UTF8_OK ? static_cast<size_t>(it - start) : 0;
+  auto window_end = it + static_cast<std::ptrdiff_t>(std::min<size_t>(4, text.size() - at));
+  if (::utf8::find_invalid(it, window_end) == it) return 0;
+  auto next = it;
+  ::utf8::unchecked::next(next);
+  return static_cast<size_t>(next - it);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/files.h"
 #include "engine/json.h"
 #include "support/harness.h"
@@ -167,6 +169,40 @@ TEST(Dates, UtcDatesRoundTrip) {
   EXPECT_EQ(engine::epoch_from_utc(d), 1798286400);
   EXPECT_EQ(engine::utc_date(0).year, 1970);
   EXPECT_EQ(engine::utc_date(951782400).day, 29);  // 2000-02-29
+}
+
+TEST(Dates, CalendarEdgesAndCarriedFields) {
+  struct Case {
+    int64_t epoch;
+    int year, month, day, hour, minute, second, weekday;
+  };
+  const Case cases[] = {
+      {0, 1970, 1, 1, 0, 0, 0, 4},
+      {-1, 1969, 12, 31, 23, 59, 59, 3},            // before the epoch
+      {951868799, 2000, 2, 29, 23, 59, 59, 2},      // a leap day of a 400-year
+      {4107542400, 2100, 3, 1, 0, 0, 0, 1},         // 2100 is no leap year
+      {1709164800, 2024, 2, 29, 0, 0, 0, 4},
+      {253402300799, 9999, 12, 31, 23, 59, 59, 5},
+  };
+  for (const auto& c : cases) {
+    engine::Date d = engine::utc_date(c.epoch);
+    EXPECT_EQ((std::array{d.year, d.month, d.day, d.hour, d.minute, d.second, d.weekday}),
+              (std::array{c.year, c.month, c.day, c.hour, c.minute, c.second, c.weekday}))
+        << c.epoch;
+    EXPECT_EQ(engine::epoch_from_utc(d), c.epoch);
+  }
+  // Fields past their range carry into the next ones.
+  struct Carry {
+    engine::Date d;
+    int64_t epoch;
+  };
+  const Carry carries[] = {
+      {{2025, 13, 1, 0, 0, 0, 0}, 1767225600},   // month 13: January 2026
+      {{2026, 3, 0, 0, 0, 0, 0}, 1772236800},    // day 0: 28 February 2026
+      {{2026, 1, 1, 25, 0, 0, 0}, 1767315600},   // hour 25: 1 o'clock on 2 January
+      {{2026, 1, 32, 0, 0, 0, 0}, 1769904000},   // day 32: 1 February
+  };
+  for (const auto& c : carries) EXPECT_EQ(engine::epoch_from_utc(c.d), c.epoch) << c.d.year << "-" << c.d.month << "-" << c.d.day;
 }
 
 }  // namespace

@@ -15,6 +15,23 @@ TEST(Utf8, CodePointsAndLength) {
   EXPECT_EQ(u::length(""), 0u);
 }
 
+TEST(Utf8, MalformedSequencesAreOneReplacementEach) {
+  struct Case {
+    std::string text;
+    std::vector<char32_t> want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"\xC0\xAF", {0xFFFD, 0xFFFD}},                    // overlong "/"
+           {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},        // a surrogate
+           {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
+           {"\xE2\x82", {0xFFFD, 0xFFFD}},                     // cut short at the end
+           {"\xE2\x82x", {0xFFFD, 0xFFFD, U'x'}},              // cut short before a letter
+           {"\xC3\xA9\xE2", {0xE9, 0xFFFD}},                   // a valid one, then a cut one
+           {"\xF0\x9F\x98\x80\x80", {0x1F600, 0xFFFD}},         // a stray continuation byte
+       })
+    EXPECT_EQ(u::code_points(c.text), c.want);
+}
+
 TEST(Utf8, CuttingNeverSplitsACharacter) {
   struct Case {
     std::string text;
