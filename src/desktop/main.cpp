@@ -33,6 +33,9 @@ struct Args {
 };
 
 void usage(std::FILE* out) {
+#ifdef WORDBLOCKS_VERSION
+  std::fprintf(out, "wordblocks %s\n", WORDBLOCKS_VERSION);
+#endif
   std::fprintf(out,
                "usage: wordblocks [options]\n"
                "  --headless          run without a window, on the virtual clock; without --screenshot\n"
