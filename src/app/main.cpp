@@ -15,6 +15,7 @@
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "screens/ingame_popups.h"
+#include "screens/level_end_popups.h"
 #include "screens/registry.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/online/mgr_gta.h"
@@ -210,6 +211,7 @@ void start() {
   screens::register_all();
   register_placeholder_menu();
   screens::register_ingame_popups();
+  level_end::register_popups();
   const std::string game_scene = roundwork::game_path() + ".scn_game";
   if (!sm.has_module(game_scene))
     sm.register_scene(game_scene, [](const std::string& name) { return ScnGame::make(name); });

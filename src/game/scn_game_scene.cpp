@@ -64,6 +64,9 @@ std::shared_ptr<ScnGame> ScnGame::make(const std::string& name) {
     auto s = weak.lock();
     if (!s) return;
     s->hide_scene_banner_on_create();
+    // A level-end popup that left for another screen faded the view almost out.
+    s->view()->set_alpha(1);
+    s->view()->set_isVisible(true);
     s->slide_from_other();
     roundwork::load_level();
   };

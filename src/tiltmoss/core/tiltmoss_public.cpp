@@ -89,6 +89,14 @@ void show_rate_after_use(const engine::ScenePtr& scene, const std::string& posit
 }
 void show_levelend_ad(const engine::ScenePtr& scene) { mod_ads::show_levelend_ad(scene); }
 engine::json get_rate_data() { return mod_ads::get_rate_data(); }
+void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback) {
+  if (button) button->set_isVisible(false);
+}
+bool ad_set_complete(const engine::DisplayObjectPtr&, const std::string&, int, const engine::DisplayObjectPtr&,
+                     const engine::DisplayObjectPtr&, const engine::DisplayObjectPtr&, const engine::DisplayObjectPtr&,
+                     const engine::json&) {
+  return false;
+}
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method) {
   return mod_ads_utils::get_nofilter_data(kind, ad_method);
 }

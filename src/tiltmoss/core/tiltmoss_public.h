@@ -78,6 +78,18 @@ void show_rate_message_screen_ad(const engine::ScenePtr& scene, const std::strin
 void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
                                 const engine::json& params = nullptr);
 engine::json get_rate_data();
+// The rate button of a level-end popup: the rating rules decide whether it shows and what it
+// opens; call_back_func runs after the player used it. Until the rating prompt comes with the
+// advertising layer the rules never offer it, so the button is hidden.
+void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback call_back_func = nullptr);
+// Fills row k of a promoted-app list from the completion list ("complete"): the app's name
+// (cut to params.titlenum characters) into appname, its description into desc, its icon into
+// icon (or the row), a tap opening its link. False, with the row untouched, when the list has
+// no k-th record; the completion list comes with the advertising layer, so until then false.
+bool ad_set_complete(const engine::DisplayObjectPtr& popup, const std::string& kind, int k,
+                     const engine::DisplayObjectPtr& row, const engine::DisplayObjectPtr& appname,
+                     const engine::DisplayObjectPtr& desc, const engine::DisplayObjectPtr& icon,
+                     const engine::json& params = nullptr);
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method);
 void set_reject_ad(bool flag);
 
