@@ -275,6 +275,9 @@ TEST_F(GameFeedback, BackKeyLeavesOnlyWhenLoadedAndNotYetCleared) {
   h.advance_ms(700);
   EXPECT_TRUE(asked.empty());
 
+  // The level-clear popup that the clear opened goes before the next load.
+  tiltmoss::mgr_popup::hideAll();
+  h.advance_ms(100);
   game::roundwork::load_level();
   h.advance_ms(2100);
   h.back_key();
