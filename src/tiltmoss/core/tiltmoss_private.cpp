@@ -312,13 +312,15 @@ void process_reward_action() {
   if (engine::is_absent(record)) return;
   State& s = st();
   if (s.reward_timer) rt().cancel_timer(s.reward_timer);
-  s.reward_timer = engine::timer::performWithDelay(300, [record](const engine::TimerEvent&) {
+  s.reward_timer = engine::timer::performWithDelay(300, [](const engine::TimerEvent&) {
     st().reward_timer = 0;
-    mod_action::run_reward_action(engine::field(record, "reward_count"), engine::field(record, "reward_name"),
-                                  engine::field(record, "reward_var"), false);
-    // Removed only once granted: a run that ends inside the delay keeps the reward for the
-    // next start instead of losing it.
-    sys_set("rewardaction_data", nullptr);
+    // Read again: the reward may have been granted meanwhile. Removed only when its box grants
+    // it, so a run that ends first keeps it for the next start; a resume while its box waits
+    // queues no second one.
+    engine::json saved = sys_get("rewardaction_data");
+    if (engine::is_absent(saved)) return;
+    mod_action::run_reward_action(engine::field(saved, "reward_count"), engine::field(saved, "reward_name"),
+                                  engine::field(saved, "reward_var"), false, nullptr, true);
   });
 }
 

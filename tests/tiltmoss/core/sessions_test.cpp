@@ -2,6 +2,9 @@
 // session answers.
 #include <gtest/gtest.h>
 
+#include "engine/alert.h"
+#include "tiltmoss/core/mod_bag.h"
+
 #include <string>
 
 #include "engine/events.h"
@@ -134,14 +137,25 @@ TEST(Sessions, APendingRewardIsReplayedOnceAfterTheStart) {
   EXPECT_FALSE(sys("rewardaction_data").is_null());
   EXPECT_TRUE(tiltmoss::mod_action::get_actions().empty());
   h.advance_ms(300);
-  EXPECT_TRUE(sys("rewardaction_data").is_null());
-  const auto& queued = tiltmoss::mod_action::get_actions();
+  const auto queued = tiltmoss::mod_action::get_actions();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0]["reward_var"], "hint");
   EXPECT_EQ(queued[0]["reward_count"], 3);
   EXPECT_EQ(queued[0]["button1_cmd"], "reward,3");
-  h.advance_ms(5000);
+  // Still saved while its box waits: a run that ends now keeps it; a resume queues no second box.
+  EXPECT_FALSE(sys("rewardaction_data").is_null());
+  h.system_event("applicationResume");
+  h.advance_ms(1500);
   EXPECT_EQ(tiltmoss::mod_action::get_actions().size(), 1u);
+  auto& alerts = h.rt().service<engine::Alerts>();
+  ASSERT_NE(alerts.top(), nullptr);
+  const double before = tiltmoss::mod_bag::bag_get_var("hint").value_or(0);
+  ASSERT_TRUE(alerts.press(1));
+  EXPECT_EQ(tiltmoss::mod_bag::bag_get_var("hint").value_or(0), before + 3);
+  EXPECT_TRUE(sys("rewardaction_data").is_null());
+  h.advance_ms(5000);
+  EXPECT_TRUE(tiltmoss::mod_action::get_actions().empty());
+  EXPECT_EQ(alerts.top(), nullptr);
 }
 
 // ---- the response router ----

@@ -1,0 +1,182 @@
+// Message boxes from the queue, one at a time through the alert queue, and the commands of
+// their buttons: rewards, never-show-again, store links, callbacks, the back key's answer.
+#include "tiltmoss/online/mod_action.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/alert.h"
+#include "engine/events.h"
+#include "engine/system_browser.h"
+#include "support/harness.h"
+#include "tiltmoss/core/mod_bag.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/online/gta_uploader.h"
+
+namespace {
+
+using engine::json;
+namespace act = tiltmoss::mod_action;
+
+json box(const std::string& name, std::vector<std::pair<std::string, std::string>> buttons, json extra = {}) {
+  json b = {{"type", "msgbox"}, {"title", "T " + name}, {"content", "C"}};
+  if (!name.empty()) b["name"] = name;
+  int k = 1;
+  for (auto& [title, cmd] : buttons) {
+    b["button" + std::to_string(k) + "_title"] = title;
+    if (!cmd.empty()) b["button" + std::to_string(k) + "_cmd"] = cmd;
+    ++k;
+  }
+  if (extra.is_object())
+    for (auto& [key, v] : extra.items()) b[key] = v;
+  return b;
+}
+
+struct Actions : ::testing::Test {
+  Actions() {
+    tiltmoss::load_root().init(nullptr);
+    h.rt().service<engine::Events>().add_listener("tiltmossEvent", [this](const json& e) { events.push_back(e); });
+  }
+  engine::Alerts& alerts() { return h.rt().service<engine::Alerts>(); }
+  std::string shown() {
+    h.advance_ms(200);
+    return alerts().top() ? alerts().top()->title : "";
+  }
+  double hints() { return tiltmoss::mod_bag::bag_get_var("hint").value_or(0); }
+  std::vector<json> phases(const std::string& phase) {
+    std::vector<json> out;
+    for (auto& e : events)
+      if (e.value("phase", "") == phase) out.push_back(e);
+    return out;
+  }
+
+  harness::Harness h;
+  std::vector<json> events;
+};
+
+TEST_F(Actions, BoxesShowOneAtATimeAndTheNextFollowsASecondLater) {
+  act::run_actions(json::array({box("a", {{"OK", ""}}), box("a", {{"OK", ""}}), box("b", {{"OK", ""}}),
+                                box("", {{"OK", ""}}), box("", {{"OK", ""}})}));
+  EXPECT_EQ(act::get_actions().size(), 4u);  // the second "a" was a duplicate; nameless boxes never are
+  EXPECT_EQ(shown(), "T a");
+  ASSERT_EQ(phases("alert_show").size(), 1u);
+  EXPECT_EQ(phases("alert_show")[0]["type"], "a");
+  alerts().press(1);
+  EXPECT_EQ(shown(), "");
+  h.advance_ms(900);
+  EXPECT_EQ(alerts().top()->title, "T b");
+  EXPECT_EQ(act::get_actions().size(), 3u);
+}
+
+TEST_F(Actions, ARewardGrowsItsCounterAndTellsEveryone) {
+  const double before = hints();
+  act::run_reward_action(5, "hints", "hint");
+  EXPECT_EQ(shown(), "Reward");
+  EXPECT_EQ(alerts().top()->message, "You received 5 hints!");
+  alerts().press(1);
+  EXPECT_EQ(hints(), before + 5);
+  auto done = phases("tad");
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0]["type"], "task_done");
+  EXPECT_EQ(done[0]["reward_count"], 5);
+  EXPECT_EQ(tiltmoss::gta_uploader::log_list().back()["e"], "item_got");
+  EXPECT_EQ(tiltmoss::gta_uploader::log_list().back()["v3"], 3);
+}
+
+TEST_F(Actions, RewardsThatCannotBeGrantedGrantNothing) {
+  const double before = hints();
+  act::run_action(box("x", {{"OK", "reward,lots"}}, {{"reward_var", "hint"}}));
+  shown();
+  alerts().press(1);
+  act::run_action(box("y", {{"OK", "reward,2"}}));  // no counter named
+  h.advance_ms(1200);
+  alerts().press(1);
+  EXPECT_EQ(hints(), before);
+  EXPECT_TRUE(phases("tad").empty());
+  h.advance_ms(1200);
+  EXPECT_TRUE(act::get_actions().empty());  // both ended normally
+}
+
+TEST_F(Actions, NoshowSkipsTheBoxFromThenOn) {
+  act::run_action(box("n", {{"Never", "noshow"}}, {{"id", 42}}));
+  shown();
+  alerts().press(1);
+  EXPECT_EQ(tiltmoss::mod_data::get("sys", "noshow_msgbox_42"), 1);
+  h.advance_ms(1200);
+  act::run_actions(json::array({box("n2", {{"OK", ""}}, {{"id", 42}}), box("next", {{"OK", ""}})}));
+  EXPECT_EQ(shown(), "");  // skipped at once...
+  h.advance_ms(1000);
+  EXPECT_EQ(alerts().top()->title, "T next");  // ...and the next box a second later
+}
+
+TEST_F(Actions, TheBackKeyAnswersWithTheFirstOrSecondCommand) {
+  struct Case {
+    int buttons;
+    const char* expect_var;
+  };
+  for (const Case c : {Case{1, "one"}, Case{2, "one"}, Case{3, "two"}}) {
+    SCOPED_TRACE(c.buttons);
+    std::vector<std::pair<std::string, std::string>> b = {{"A", "reward,1"}, {"B", "reward,10"}, {"C", "reward,100"}};
+    b.resize(c.buttons);
+    const double before = hints();
+    act::run_action(box("back" + std::to_string(c.buttons), b, {{"reward_var", "hint"}}));
+    shown();
+    ASSERT_NE(alerts().top(), nullptr);
+    alerts().cancelAlert(alerts().top()->id);
+    EXPECT_EQ(hints() - before, std::string(c.expect_var) == "one" ? 1 : 10);
+    h.advance_ms(1200);
+  }
+}
+
+TEST_F(Actions, LinkCommandsOpenTheStoreThroughTheLinkEndpoint) {
+  act::run_action(box("u", {{"Update", "updateapp"}, {"Get", "installapp,77"}, {"Rate", "rate"}},
+                      {{"adid", 9}, {"ad_method", "m1"}}));
+  shown();
+  alerts().press(2);
+  h.advance_ms(1200);
+  act::run_action(box("r", {{"Rate", "rate"}}, {{"adid", 9}}));
+  shown();
+  alerts().press(1);
+  const auto& opened = h.rt().service<engine::SystemBrowser>().opened();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_NE(opened[0].find("/l/?"), std::string::npos);
+  EXPECT_NE(opened[0].find("ta=77"), std::string::npos);
+  EXPECT_NE(opened[0].find("ad=9"), std::string::npos);
+  EXPECT_NE(opened[0].find("am=m1"), std::string::npos);
+  EXPECT_EQ(tiltmoss::mod_data::get("sys", "rated"), 1);
+}
+
+TEST_F(Actions, ACallbackRunsTheFunctionOfItsButton) {
+  int ran = 0;
+  act::run_action(box("cb", {{"No", ""}, {"Yes", "callback"}}), false,
+                  {{2, [&ran] { ++ran; }}, {1, [] { throw std::runtime_error("not this one"); }}});
+  shown();
+  alerts().press(2);
+  EXPECT_EQ(ran, 1);
+  act::run_action(box("cb2", {{"Boom", "callback"}}), false, {{1, [] { throw std::runtime_error("caught"); }}});
+  h.advance_ms(1200);
+  alerts().press(1);
+  h.advance_ms(1200);
+  EXPECT_TRUE(act::get_actions().empty());  // a failing callback still ends its action
+}
+
+TEST_F(Actions, OtherTypesAreDroppedInsteadOfJammingTheQueue) {
+  act::run_actions(json::array({json{{"type", "survey"}, {"name", "s"}}, box("after", {{"OK", ""}})}));
+  EXPECT_EQ(shown(), "T after");
+}
+
+TEST_F(Actions, HeldActionsWaitForTheNextRun) {
+  act::run_actions(json::array({box("held", {{"OK", ""}})}), true);
+  EXPECT_EQ(shown(), "");
+  h.system_event("applicationResume");
+  h.advance_ms(1000);
+  EXPECT_EQ(shown(), "T held");
+  h.system_event("applicationResume");  // while a box shows: nothing changes
+  h.advance_ms(1200);
+  EXPECT_EQ(alerts().open().size(), 1u);
+}
+
+}  // namespace
