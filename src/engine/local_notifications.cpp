@@ -18,6 +18,17 @@ NotificationId LocalNotifications::scheduleNotification(double delay_seconds, co
   return scheduled_.back().id;
 }
 
+NotificationId LocalNotifications::scheduleNotificationAt(int64_t fire_epoch_seconds, const json& content) {
+  if (!registered_) return 0;
+  ScheduledNotification n;
+  n.id = next_id_++;
+  n.fire_epoch_seconds = fire_epoch_seconds;
+  n.delay_seconds = static_cast<double>(fire_epoch_seconds - rt_.clock().epoch_seconds());
+  n.content = content;
+  scheduled_.push_back(std::move(n));
+  return scheduled_.back().id;
+}
+
 bool LocalNotifications::cancelNotification(NotificationId id) {
   auto it = std::find_if(scheduled_.begin(), scheduled_.end(),
                          [id](const ScheduledNotification& n) { return n.id == id; });

@@ -33,6 +33,8 @@ class LocalNotifications {
   bool registered() const { return registered_; }
   // 0 when the app is not registered: nothing is scheduled then.
   NotificationId scheduleNotification(double delay_seconds, const json& content);
+  // The same, firing at a moment given in seconds since the epoch.
+  NotificationId scheduleNotificationAt(int64_t fire_epoch_seconds, const json& content);
   bool cancelNotification(NotificationId id);
   void cancelAllNotifications() { scheduled_.clear(); }
 
