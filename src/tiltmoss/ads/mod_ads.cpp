@@ -1,5 +1,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 
+#include "tiltmoss/ads/mod_ads_utils.h"
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -204,11 +206,7 @@ bool ad_is_moreapps_show() { return false; }
 bool is_show_free_button(const std::string&) { return false; }
 bool is_show_video_button(const std::string&) { return false; }
 
-engine::json get_rate_data() {
-  const engine::json& rate = engine::field(mod_data::get_all("ads"), "rate");
-  if (!rate.is_array() || rate.empty()) return nullptr;
-  return rate.front();
-}
+engine::json get_rate_data() { return mod_ads_utils::get_rate_data(); }
 
 void set_test_rate(bool on) { st().test_rate = on; }
 bool test_rate() { return st().test_rate; }
