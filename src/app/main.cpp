@@ -10,6 +10,7 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/stage.h"
 #include "game/info_game.h"
 #include "game/mod_game_utils.h"
 #include "game/roundwork.h"
@@ -194,6 +195,7 @@ std::string first_scene() {
 
 void start() {
   auto& rt = engine::Runtime::current();
+  rt.service<engine::Stage>().setStatusBarHidden(true);
   auto& sm = engine::scene::manager();
   sm.purgeOnSceneChange = true;
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(

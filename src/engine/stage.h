@@ -44,6 +44,11 @@ class Stage {
   Point output_to_content(double px, double py, double out_w, double out_h) const;
   Point content_to_output(double cx, double cy, double out_w, double out_h) const;
 
+  // The device's status bar over the app: shown until the app hides it. The window and the
+  // headless backend draw none; the flag is what a device build would hand to the platform.
+  void setStatusBarHidden(bool hidden) { status_bar_hidden_ = hidden; }
+  bool statusBarHidden() const { return status_bar_hidden_; }
+
   // The touch focus, with the familiar name: obj receives every later event of touch id
   // (of every touch when id is absent); null releases it. Forwards to the Touch service.
   void setFocus(const DisplayObjectPtr& obj);
@@ -53,6 +58,7 @@ class Stage {
   Runtime& rt_;
   GroupPtr root_;
   double content_width_, content_height_;
+  bool status_bar_hidden_ = false;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/scene.h"
+#include "engine/stage.h"
 #include "game/roundwork.h"
 #include "support/harness.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -63,6 +64,16 @@ TEST(GameStart, FirstSceneDependsOnTheGameTypeAndTheFinishedTour) {
       }
     }
   }
+}
+
+TEST(GameStart, StartUpHidesTheStatusBarFirst) {
+  harness::Harness plain;
+  EXPECT_FALSE(plain.rt().service<engine::Stage>().statusBarHidden());
+  plain.stop();
+  harness::Options o;
+  o.start_game = true;
+  harness::Harness h(o);
+  EXPECT_TRUE(h.rt().service<engine::Stage>().statusBarHidden());
 }
 
 TEST(GameStart, FirstFormatCarriesProgressCountersAndSound) {
