@@ -1,7 +1,10 @@
 #include "game/obj_map.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
+
+#include "tiltmoss/core/log.h"
 
 namespace game::obj_map {
 
@@ -74,6 +77,7 @@ const char* outcome_name(Outcome o) {
     case Outcome::STEP_BUDGET: return "step budget";
     case Outcome::TIME_BUDGET: return "time budget";
     case Outcome::BAD_INPUT: return "bad input";
+    case Outcome::LOST_LETTER: return "lost letter";
   }
   return "?";
 }
@@ -215,9 +219,13 @@ void ObjMap::moveCellTo(int word, int cx, int cy, MoveDir how) {
     int y = cy + 1;
     for (const Cell& c : lifted) {
       while (y <= kMapHeight && !at(map_, cx, y).empty()) ++y;
-      // The place checks leave room for every lifted letter; past the top it would be lost,
-      // and the solver then rejects the grid.
-      if (y > kMapHeight) break;
+      // The place checks count a column's letters, not the holes that pushes leave below cy,
+      // so a lift can run out of rows: the letter is lost and counted, and the search drops
+      // the place.
+      if (y > kMapHeight) {
+        ++lost_letters_;
+        continue;
+      }
       at(map_, cx, y++) = c;
     }
     return;
@@ -296,10 +304,14 @@ Outcome ObjMap::initMap(uint64_t seed, const Budget& budget) {
   const int count = static_cast<int>(words_.size());
   std::vector<Frame> frames;
   int k = 0;
-  // Drops word k's frame and goes back to the word before; false when there is none.
-  auto back = [&]() {
+  // Drops word k's frame and goes back to the word before; false (with the debug line) when
+  // there is none.
+  auto back = [&](const char* line) {
     frames.pop_back();
-    if (k == 0) return false;
+    if (k == 0) {
+      if (line) tiltmoss::log::debug(line, 0);
+      return false;
+    }
     --k;
     lastWord_ = frames[k].last;
     return true;
@@ -312,7 +324,7 @@ Outcome ObjMap::initMap(uint64_t seed, const Budget& budget) {
       frames.push_back({map_, lastWord_, std::move(places), 0});
       Frame& f = frames.back();
       if (f.places.empty()) {
-        if (!back()) return Outcome::NO_PLACE;
+        if (!back(nullptr)) return Outcome::NO_PLACE;
         continue;
       }
       const int64_t last = static_cast<int64_t>(f.places.size()) - 1;
@@ -321,12 +333,19 @@ Outcome ObjMap::initMap(uint64_t seed, const Budget& budget) {
     Frame& f = frames[k];
     map_ = f.grid;
     lastWord_ = f.last;
+    if (f.next >= f.places.size()) {
+      if (!back("-------")) return Outcome::NO_PLACE;
+      continue;
+    }
     bool taken = false;
     for (size_t i = f.next; i < f.places.size(); ++i) {
       if (Outcome o = clock.step(steps_); o != Outcome::OK) return o;
       const Placement& p = f.places[i];
       if (checkOverlay(p) || (k == 0 && p.dir == Axis::HORIZONTAL)) {
+        lost_letters_ = 0;
         placeWord(p.word, p.x, p.y, p.dir);
+        // A grid that lost a letter could never be cleared: the whole grid is rejected.
+        if (lost_letters_ > 0) return Outcome::LOST_LETTER;
         lastWord_ = p;
         f.next = i + 1;
         ++k;
@@ -334,7 +353,7 @@ Outcome ObjMap::initMap(uint64_t seed, const Budget& budget) {
         break;
       }
     }
-    if (!taken && !back()) return Outcome::NO_PLACE;
+    if (!taken && !back("------2-")) return Outcome::NO_PLACE;
   }
   return Outcome::OK;
 }
@@ -447,6 +466,8 @@ std::optional<std::vector<AnsNode>> ObjMap::getAns(const std::string& other_word
   for (int i = 0; i < static_cast<int>(words_.size()); ++i) all.push_back(i);
   std::vector<AnsNode> root;
   bool ok = s.explore(map_, root, all, 1);
+  cleared_.clear();
+  for (int c : s.cleared) cleared_.push_back(words_[c].word);
   // A grid from which no word can be cleared first has no answer either.
   if (ok && root.empty()) {
     ok = false;
@@ -455,6 +476,63 @@ std::optional<std::vector<AnsNode>> ObjMap::getAns(const std::string& other_word
   if (outcome) *outcome = ok ? Outcome::OK : s.outcome;
   if (!ok) return std::nullopt;
   return root;
+}
+
+// ---- helpers around the grid ----
+
+std::vector<std::string> ObjMap::gmRow(const Grid& g, int y) {
+  std::vector<std::string> row;
+  for (int x = 1; x <= kMapWidth; ++x) {
+    const Cell& c = at(g, x, y);
+    row.push_back(c.empty() ? std::string("   ") : std::string(1, c.letter));
+  }
+  return row;
+}
+
+Axis ObjMap::getNextDirection() {
+  if (!next_dir_) {
+    next_dir_ = Axis::HORIZONTAL;
+    next_dir_odds_ = 500;
+    return *next_dir_;
+  }
+  next_dir_odds_ += 400;
+  if (random_.range(1, 1000) <= next_dir_odds_) {
+    next_dir_ = getOtherDirection(*next_dir_);
+    next_dir_odds_ = 500;
+  }
+  return *next_dir_;
+}
+
+Axis ObjMap::getOtherDirection(Axis dir) { return dir == Axis::HORIZONTAL ? Axis::VERTICAL : Axis::HORIZONTAL; }
+
+std::optional<std::pair<int, int>> ObjMap::getMapCellSize(int x, int y) const {
+  if (x < 1 || x > kMapWidth || y < 1 || y > kMapHeight) return std::nullopt;
+  const Cell& c = at(map_, x, y);
+  if (c.empty()) return std::nullopt;
+  const int n = static_cast<int>(words_[c.word].word.size());
+  return c.dir == Axis::HORIZONTAL ? std::make_pair(n, 1) : std::make_pair(1, n);
+}
+
+int ObjMap::getMapRowSize(int y) const {
+  int n = 0;
+  for (int x = 1; x <= kMapWidth; ++x)
+    if (!at(map_, x, y).empty()) ++n;
+  return n;
+}
+
+int ObjMap::getWordTopPosition(int x) const {
+  for (int y = kMapHeight; y >= 1; --y)
+    if (!at(map_, x, y).empty()) return y;
+  return 1;
+}
+
+WordItem ObjMap::invertWord(const WordItem& item) {
+  WordItem out{std::string(item.word.rbegin(), item.word.rend()), std::vector<char>(item.items.rbegin(), item.items.rend())};
+  return out;
+}
+
+bool ObjMap::checkClearedWord(const std::string& word) const {
+  return std::find(cleared_.begin(), cleared_.end(), word) != cleared_.end();
 }
 
 // ---- the record ----

@@ -79,6 +79,7 @@ enum class Outcome {
   STEP_BUDGET,  // ran out of steps: try another seed
   TIME_BUDGET,  // ran out of time (a slow machine): the result then depends on the machine
   BAD_INPUT,
+  LOST_LETTER,  // lifting a column to make room would push a letter past the top row
 };
 const char* outcome_name(Outcome o);
 
@@ -107,7 +108,10 @@ class ObjMap {
 
   // The rules, public so that they can be tested one by one on a grid set up by hand.
   explicit ObjMap(std::vector<WordItem> words) : words_(std::move(words)) {}
-  void set_map(const Grid& g) { map_ = g; }
+  void set_map(const Grid& g) {
+    map_ = g;
+    lost_letters_ = 0;
+  }
   void set_last_word(std::optional<Placement> p) { lastWord_ = p; }
   void seed(uint64_t s) { random_.set_seed(s); }
   PlaceCheck checkPlace(int word, int x, int y, Axis dir) const;
@@ -120,6 +124,24 @@ class ObjMap {
   // Falls, then closes empty columns.
   static void rebuildMap(Grid& g);
 
+  // ---- helpers around the grid ----
+  // Row y as texts: a cell's letter, or three spaces for an empty cell.
+  static std::vector<std::string> gmRow(const Grid& g, int y);
+  // Alternates placement directions: HORIZONTAL first; then the odds (500) grow by 400 a call,
+  // a draw from 1 to 1000 above them keeps the direction, else it switches and the odds go
+  // back to 500.
+  Axis getNextDirection();
+  static Axis getOtherDirection(Axis dir);
+  // {width, height} of the word owning cell (x, y): length x 1 or 1 x length; nullopt when empty.
+  std::optional<std::pair<int, int>> getMapCellSize(int x, int y) const;
+  int getMapRowSize(int y) const;      // occupied cells of row y
+  int getWordTopPosition(int x) const;  // highest occupied row of column x, 1 when empty
+  static WordItem invertWord(const WordItem& item);
+  // Whether word was cleared by the last getAns (its one cleared-word list).
+  bool checkClearedWord(const std::string& word) const;
+  // Letters lost since the grid was set (a lift past the top row); the search never keeps such a grid.
+  int lost_letters() const { return lost_letters_; }
+
  private:
   Outcome initMap(uint64_t seed, const Budget& budget);
   void moveCellTo(int word, int cx, int cy, MoveDir how);
@@ -129,6 +151,10 @@ class ObjMap {
   std::optional<Placement> lastWord_;
   engine::Random random_;
   int64_t steps_ = 0;
+  int lost_letters_ = 0;
+  std::optional<Axis> next_dir_;
+  int next_dir_odds_ = 500;
+  std::vector<std::string> cleared_;  // of the last getAns
 };
 
 // The level data record: map (packed grid, column by column from the bottom, "@" empty),

@@ -189,6 +189,62 @@ TEST(ObjMapPlacement, PushingColumnsLosesNoLetters) {
   EXPECT_EQ(left.canMoveHorizontal(2, 1, 4, 2, Axis::VERTICAL), MoveDir::TOP);
 }
 
+TEST(ObjMapPlacement, ALiftThatRunsOutOfRowsCountsTheLostLetter) {
+  auto ws = items({"abcdefghij", "x"});
+  Grid g{};
+  lay(g, ws, 0, 2, 11, Axis::VERTICAL);  // column 2, rows 2 .. 11
+  // A push left a hole: row 2's letter moved down to row 1, the rows above stay full.
+  g[1][0] = g[1][1];
+  g[1][1] = Cell{};
+  ObjMap m(ws);
+  m.set_map(g);
+  ASSERT_EQ(m.checkPlace(1, 2, 11, Axis::HORIZONTAL), PlaceCheck::VALID);  // 10 letters + 1 fit by count
+  m.placeWord(1, 2, 11, Axis::HORIZONTAL);
+  EXPECT_EQ(m.lost_letters(), 1);  // the lifted "a" had no row left
+  EXPECT_EQ(letters(m.map()), 10);
+  m.set_map(g);
+  EXPECT_EQ(m.lost_letters(), 0);
+  m.placeWord(1, 2, 2, Axis::HORIZONTAL);  // into the hole's row: room above for every lifted letter
+  EXPECT_EQ(m.lost_letters(), 0);
+  EXPECT_EQ(letters(m.map()), 11);
+}
+
+TEST(ObjMapHelpers, RowsCellsTopsWordsAndDirections) {
+  auto ws = items({"abc", "xy"});
+  Grid g{};
+  lay(g, ws, 0, 1, 1, Axis::HORIZONTAL);
+  lay(g, ws, 1, 5, 2, Axis::VERTICAL);
+  ObjMap m(ws);
+  m.set_map(g);
+  EXPECT_EQ(ObjMap::gmRow(m.map(), 1),
+            (std::vector<std::string>{"a", "b", "c", "   ", "y", "   ", "   ", "   "}));
+  EXPECT_EQ(m.getMapCellSize(2, 1), std::make_pair(3, 1));
+  EXPECT_EQ(m.getMapCellSize(5, 2), std::make_pair(1, 2));
+  EXPECT_FALSE(m.getMapCellSize(4, 1));
+  EXPECT_FALSE(m.getMapCellSize(9, 1));
+  EXPECT_EQ(m.getMapRowSize(1), 4);
+  EXPECT_EQ(m.getMapRowSize(2), 1);
+  EXPECT_EQ(m.getWordTopPosition(5), 2);
+  EXPECT_EQ(m.getWordTopPosition(1), 1);
+  EXPECT_EQ(m.getWordTopPosition(8), 1);  // empty column
+  WordItem back = ObjMap::invertWord(ws[0]);
+  EXPECT_EQ(back.word, "cba");
+  EXPECT_EQ(back.items, (std::vector<char>{'c', 'b', 'a'}));
+  EXPECT_EQ(ObjMap::getOtherDirection(Axis::HORIZONTAL), Axis::VERTICAL);
+  EXPECT_EQ(ObjMap::getOtherDirection(Axis::VERTICAL), Axis::HORIZONTAL);
+
+  // Directions alternate: horizontal first, never three alike in a row, sometimes two.
+  m.seed(7);
+  std::vector<Axis> dirs;
+  for (int i = 0; i < 300; ++i) dirs.push_back(m.getNextDirection());
+  EXPECT_EQ(dirs[0], Axis::HORIZONTAL);
+  int pairs = 0;
+  for (size_t i = 2; i < dirs.size(); ++i) EXPECT_FALSE(dirs[i] == dirs[i - 1] && dirs[i] == dirs[i - 2]) << i;
+  for (size_t i = 1; i < dirs.size(); ++i) pairs += dirs[i] == dirs[i - 1];
+  EXPECT_GT(pairs, 0);
+  EXPECT_LT(pairs, 100);
+}
+
 TEST(ObjMapSearch, FirstWordLiesOnRowOneAndSeedsRepeat) {
   auto ws = items({"stone", "bloom", "rain"});
   Outcome o;
@@ -262,6 +318,15 @@ TEST(ObjMapSolver, OneWayOnGivesAChainAndTheRecord) {
   ASSERT_EQ(rec["ans"][0]["ans"].size(), 1u);
   EXPECT_EQ(rec["ans"][0]["ans"][0]["dat"], "2,1,1,3,1");  // then cat, rightward
   EXPECT_FALSE(rec["ans"][0]["ans"][0].contains("ans"));
+}
+
+TEST(ObjMapSolver, TheClearedWordsOfTheLastSolveCanBeAskedFor) {
+  SplitFixture f;
+  EXPECT_FALSE(f.m.checkClearedWord("dog"));
+  ASSERT_TRUE(f.m.getAns(""));
+  EXPECT_TRUE(f.m.checkClearedWord("dog"));
+  EXPECT_TRUE(f.m.checkClearedWord("cat"));
+  EXPECT_FALSE(f.m.checkClearedWord("owl"));
 }
 
 TEST(ObjMapSolver, UnwantedWordsInEitherDirectionReject) {
