@@ -18,6 +18,7 @@
 #include "screens/ingame_popups.h"
 #include "screens/level_end_popups.h"
 #include "screens/registry.h"
+#include "screens/pack_list.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -135,6 +136,7 @@ void register_placeholder_menu() {
       s->view()->insert(admin);
       tiltmoss::dbg_set_back_door_button(admin);
     };
+    if (tour_types()) pack_list::attach_to_scene(scene);
     return scene;
   });
 }

@@ -69,6 +69,19 @@ void ScrollView::setScrollHeight(double h) {
   set_position(cx_, std::clamp(cy_, min_y(), max_y()));
 }
 
+void ScrollView::stopScrolling() {
+  stop_gliding();
+  vx_ = vy_ = 0;
+}
+
+void ScrollView::setViewHeight(double h) {
+  h = std::max(0.0, h);
+  set_y(y() + (h - height()) / 2);
+  set_height(h);
+  options_.height = h;
+  set_position(cx_, std::clamp(cy_, min_y(), max_y()));
+}
+
 void ScrollView::setHorizontalScrollDisabled(bool off) {
   options_.horizontalScrollDisabled = off;
   if (off) vx_ = 0;

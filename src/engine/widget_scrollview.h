@@ -81,6 +81,11 @@ class ScrollView : public Container {
 
   // Content units per millisecond.
   Point velocity() const { return {vx_, vy_}; }
+  // Stops gliding at once (the velocity becomes 0); a scroll to a position goes on.
+  void stopScrolling();
+  // A new height of the box; its top edge stays where it is and the content stays within
+  // its limits.
+  void setViewHeight(double h);
   // Sets the glide's velocity on the free axes: (0, 0) stops a glide where the content is
   // (a content past a limit still bounces back); a non-zero one starts gliding. Ignored
   // while a finger drags or a scroll to a position runs.

@@ -198,6 +198,10 @@ void screen_timer_pause() {}
 void screen_timer_resume() {}
 
 bool is_embed_show(const std::string&) { return false; }
+
+bool ad_set_embed(const engine::ScenePtr&, const std::string&, const engine::DisplayObjectPtr&, int, const engine::json&) {
+  return false;
+}
 bool is_complete_show(const std::string&) { return false; }
 bool ad_is_moreapps_show() { return false; }
 

@@ -94,6 +94,12 @@ void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
 void screen_timer_pause();
 void screen_timer_resume();
 
+// The embedded promotion with that number (from 1) of the list for tag, placed into group;
+// false when none was placed. The embedded form comes with the promotion forms; until then
+// nothing is placed.
+bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group,
+                  int index, const engine::json& params = nullptr);
+
 // ---- queries ----
 bool is_embed_show(const std::string& tag);
 bool is_complete_show(const std::string& tag);

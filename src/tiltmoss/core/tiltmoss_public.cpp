@@ -49,6 +49,10 @@ void dbg_set_back_door_button(const engine::DisplayObjectPtr& object) {
 }
 
 bool is_show_embed(const std::string& tag) { return mod_ads::is_embed_show(tag); }
+bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group,
+                  int index, const engine::json& params) {
+  return mod_ads::ad_set_embed(scene, tag, group, index, params);
+}
 bool is_show_complete(const std::string& tag) { return mod_ads::is_complete_show(tag); }
 bool ad_is_moreapps_showout() { return mod_ads::ad_is_moreapps_show(); }
 bool is_show_free_button(const std::string& key) { return mod_ads::is_show_free_button(key); }

@@ -67,6 +67,9 @@ void show_rate_after_use(const engine::ScenePtr& scene, const std::string& posit
                          mod_ads::Callback call_back_func);
 void show_levelend_ad(const engine::ScenePtr& scene);
 bool is_show_embed(const std::string& tag);
+// Places the embedded promotion numbered index of tag's list into group; false when none was.
+bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group,
+                  int index, const engine::json& params = nullptr);
 bool is_show_complete(const std::string& tag);
 bool ad_is_moreapps_showout();
 bool is_show_free_button(const std::string& key);
