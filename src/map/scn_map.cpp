@@ -61,6 +61,37 @@ void set_label_colour(const engine::DisplayObjectPtr& label, const json& rgb) {
   label->setFillColor(c);
 }
 
+// The current stage's ring breathes gently: it fades to 55 % and back, 700 ms each way, for as
+// long as it is shown (with the scene's view: a map that was left stops it); a ring already
+// breathing is left as it is. (Its opacity, not its size:
+// the item's measured height places the scroll.)
+void pulse(const engine::DisplayObjectPtr& ring) {
+  if (!ring || engine::truthy(engine::field(ring->fields, "map_pulse"))) return;
+  ring->fields["map_pulse"] = true;
+  auto step = std::make_shared<std::function<void(bool)>>();
+  std::weak_ptr<engine::DisplayObject> weak = ring;
+  std::weak_ptr<std::function<void(bool)>> wstep = step;
+  *step = [weak, wstep](bool grow) {
+    auto r = weak.lock();
+    auto next = wstep.lock();
+    if (!r || !next || r->removed()) return;
+    bool shown = true;
+    for (const engine::DisplayObject* o = r.get(); o && shown; o = o->parent()) shown = o->isVisible();
+    if (!shown) {
+      r->fields["map_pulse"] = false;
+      r->set_alpha(1);
+      return;
+    }
+    engine::TweenParams p{.time = 700, .transition = "inOutQuad"};
+    p.set("alpha", grow ? 0.55 : 1);
+    p.onComplete = [next, grow](const engine::DisplayObjectPtr&) { (*next)(!grow); };
+    engine::transition::to(r, p);
+  };
+  // The running tween keeps the chain alive; the chain holds the ring only weakly, and the
+  // ring's removal ends its tween without a callback, which frees the chain.
+  (*step)(true);
+}
+
 // Touches and taps on obj go no further.
 void swallow(const engine::DisplayObjectPtr& obj) {
   if (!obj) return;
@@ -279,6 +310,7 @@ void ScnMap::initMap() {
       icons_[k] = icons;
     }
     set_visible(item, "spr_bright_bg", current && *current == k);
+    if (current && *current == k) pulse(child(item, "spr_bright_bg"));
     const Icons& icons = icons_[k];
     const bool locked = lv::get_stage_locked(k);
     if (title) {
