@@ -1,5 +1,6 @@
 #include "engine/system_browser.h"
 
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,19 +10,18 @@ namespace engine {
 
 namespace {
 
-bool is_web_address(const std::string& url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// Starts the desktop's opener on the address, detached: the intermediate child exits at once,
-// so no child of ours is left to reap.
+// Starts xdg-open with url in a grandchild of a short-lived child, so that nothing is left to
+// reap; the program does not wait for the browser.
 void start_opener(const std::string& url) {
-  pid_t child = fork();
+  const pid_t child = fork();
   if (child < 0) return;
   if (child == 0) {
+    setsid();
     if (fork() == 0) {
-      execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+      char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+      execvp("xdg-open", argv);
     }
     _exit(0);
   }
@@ -31,10 +31,20 @@ void start_opener(const std::string& url) {
 
 }  // namespace
 
+SystemBrowser::SystemBrowser(Runtime& rt) : rt_(rt) {}
+
+bool SystemBrowser::may_open(const std::string& url) {
+  if (!starts_with(url, "http://") && !starts_with(url, "https://")) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 bool SystemBrowser::openURL(const std::string& url) {
+  if (url.empty()) return false;
   opened_.push_back(url);
-  if (!is_web_address(url)) return false;
-  if (!rt_.virtual_clock()) start_opener(url);
+  // Only the window runs on real time; a headless run never starts a program.
+  if (rt_.virtual_clock() == nullptr && may_open(url)) start_opener(url);
   return true;
 }
 

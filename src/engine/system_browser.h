@@ -1,9 +1,10 @@
-// The system browser: addresses the program asks the platform to open outside the app (store
-// pages, promotion links, the rating link).
+// The system browser stand-in: opens an address outside the app (store pages, promotion links).
 //
-// Every address is recorded for whoever looks (tests). Only http and https addresses are handed
-// on; in the window they go to the desktop's opener (xdg-open) as one argument, never through a
-// shell; headless runs only record them.
+// Every address asked for is recorded (the test side reads opened()). In the window (real
+// time) an "http://" or "https://" address is also handed to the desktop's opener, xdg-open,
+// started without a shell with the address as its only argument; other schemes, and addresses
+// holding spaces or control characters, are recorded and not opened. Headless runs and tests
+// never start anything. An engine service of the runtime (rt.service<SystemBrowser>()).
 #pragma once
 
 #include <string>
@@ -15,10 +16,15 @@ class Runtime;
 
 class SystemBrowser {
  public:
-  explicit SystemBrowser(Runtime& rt) : rt_(rt) {}
+  explicit SystemBrowser(Runtime& rt);
+  SystemBrowser(const SystemBrowser&) = delete;
+  SystemBrowser& operator=(const SystemBrowser&) = delete;
 
-  // True when the address was handed on (or, headless, would have been): http(s) only.
+  // Records url; in the window opens it when it may be opened. False for an empty address.
   bool openURL(const std::string& url);
+
+  // Whether the desktop's opener would be given url: http(s), no spaces or control characters.
+  static bool may_open(const std::string& url);
 
   // ---- the test's side ----
   const std::vector<std::string>& opened() const { return opened_; }
