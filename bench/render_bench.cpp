@@ -2,9 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/display.h"
 #include "engine/files.h"
+#include "engine/image.h"
 #include "engine/png_fixture.h"
 #include "engine/render.h"
 #include "engine/stage.h"
@@ -98,5 +100,51 @@ void BM_DrawOverdrawnTiles(benchmark::State& state) {
   for (auto _ : state) out.draw(s.h.rt());
 }
 BENCHMARK(BM_DrawOverdrawnTiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// 300 unturned, opaque-edged 32 x 32 sprites over the screen, the load of SDL's own sprite
+// test (goal: within 1.2 x of that test's frame at this size on the same machine).
+void BM_Draw300UnturnedSprites(benchmark::State& state) {
+  Scene s;
+  const std::string sprite = s.dir.path() + "/sprite.png";
+  engine::Files::write_atomic(sprite, fixture::make_png(32, 32, [](int x, int y) {
+    return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 15 * 15 ? 0xEF476FFFu : 0u;
+  }));
+  for (int i = 0; i < 300; ++i)
+    engine::display::newImage(nullptr, sprite, 16 + (i * 37) % 608, 16 + (i * 71) % 1104);
+  engine::render::Offscreen out(640, 1136);
+  if (!out.ok()) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  for (auto _ : state) out.draw(s.h.rt());
+}
+BENCHMARK(BM_Draw300UnturnedSprites)->Unit(benchmark::kMillisecond);
+
+// What --screenshot spends after drawing: the busiest screen's 1080 x 1920 pixels encoded
+// as PNG and written whole.
+void BM_EncodeScreenshotPng(benchmark::State& state) {
+  Scene s;
+  engine::display::newImage(nullptr, s.background, 320, 568);
+  for (int i = 0; i < 88; ++i) {
+    double x = 82 + (i % 8) * 68, y = 200 + (i / 8) * 68;
+    engine::display::newImage(nullptr, s.tiles, 1 + (i % 9 == 0), x, y);
+    engine::display::newImage(nullptr, s.letters, 1 + i % 4, x, y);
+  }
+  engine::render::Offscreen out(1080, 1920);
+  if (!out.ok()) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  out.draw(s.h.rt());
+  auto pixels = out.pixels();
+  const std::string path = s.dir.path() + "/shot.png";
+  for (auto _ : state) benchmark::DoNotOptimize(engine::image::save_png(*pixels, path));
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_EncodeScreenshotPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace

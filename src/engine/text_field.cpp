@@ -70,8 +70,10 @@ void TextField::build() {
 void TextField::refresh() {
   back_->set_width(width());
   back_->set_height(height());
-  // A field without its own background still takes touches inside its box.
+  // A field without its own background still takes touches inside its box, without drawing.
   back_->set_alpha(background_ ? 1 : 0.01);
+  back_->set_isVisible(background_);
+  back_->set_isHitTestable(true);
   shown_->setText(secure_ ? bullets(text_) : text_);
   shown_->set_align(align_of(align_));
   shown_->setFillColor(text_color_);

@@ -193,17 +193,19 @@ void ScnGame::mask_game() {
     mask_ = engine::Rect::create(stage.contentWidth(), stage.contentHeight());
     mask_->set_anchorX(0);
     mask_->set_anchorY(0);
+    // It only takes touches: never drawn, hit while it is on.
     mask_->setFillColor({0, 0, 0, 1});
     mask_->set_alpha(0.01);
+    mask_->set_isVisible(false);
     mask_->add_touch_listener([](const engine::TouchEvent&) { return true; });
     mask_->add_tap_listener([](const engine::TapEvent&) { return true; });
     view()->insert(mask_);
   }
-  mask_->set_isVisible(true);
+  mask_->set_isHitTestable(true);
 }
 
 void ScnGame::unmask_game() {
-  if (mask_) mask_->set_isVisible(false);
+  if (mask_) mask_->set_isHitTestable(false);
 }
 
 void ScnGame::set_paused(bool paused) { paused ? mask_game() : unmask_game(); }
@@ -225,7 +227,10 @@ void ScnGame::load_bg() {
   auto bg = node("bg");
   auto layer = std::dynamic_pointer_cast<engine::Group>(node("layer_bg"));
   if (!bg || !layer) return;
+  // The layout's background stays under the stage picture for its touches only: not drawn.
   bg->set_alpha(0.01);
+  bg->set_isVisible(false);
+  bg->set_isHitTestable(true);
   bgx_ = bg->x();
   bgy_ = bg->y();
   if (newBG_) newBG_->removeSelf();

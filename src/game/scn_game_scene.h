@@ -83,7 +83,7 @@ class ScnGame : public roundwork::GameScene {
   const engine::DisplayObjectPtr& layout() const { return root_; }
   engine::DisplayObjectPtr node(const std::string& id) const;
   bool loading() const { return loading_; }
-  bool masked() const { return mask_ && mask_->isVisible(); }
+  bool masked() const { return mask_ && mask_->isHitTestable(); }
   int gamelevel() const { return gamelevel_; }
   bool can_hint() const { return can_hint_; }
   int tour_steps() const { return tour_steps_; }

@@ -35,10 +35,11 @@ engine::GroupPtr create(const Options& o) {
     fw::Options black;
     black.alpha = 0.01;
     black.blockTouch = true;
-    fw::add_rect(blockers, 0, 0, W, top, black);
-    fw::add_rect(blockers, 0, bottom, W, H, black);
-    fw::add_rect(blockers, 0, top, left, bh, black);
-    fw::add_rect(blockers, right, top, W, bh, black);
+    // Blockers only take touches: hit-testable, never drawn.
+    for (const auto& r : {fw::add_rect(blockers, 0, 0, W, top, black), fw::add_rect(blockers, 0, bottom, W, H, black),
+                          fw::add_rect(blockers, 0, top, left, bh, black),
+                          fw::add_rect(blockers, right, top, W, bh, black)})
+      r->set_isVisible(false);
     frame->insert(blockers);
   }
   return frame;

@@ -288,6 +288,9 @@ TEST_F(GameFeedback, BackKeyLeavesOnlyWhenLoadedAndNotYetCleared) {
 TEST_F(GameFeedback, TheStageImageStandsBehindTheBoardAndARestartReloadsWithoutCountingAStart) {
   auto bg = scene->node("bg");
   EXPECT_DOUBLE_EQ(bg->alpha(), 0.01);
+  // Kept for its touches only: hit, never drawn.
+  EXPECT_FALSE(bg->isVisible());
+  EXPECT_TRUE(bg->isHitTestable());
   auto picture = scene->stage_background();
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->parent(), scene->node("layer_bg").get());

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/scene.h"
+#include "engine/touch.h"
 #include "game/board_hint.h"
 #include "game/board_rules.h"
 #include "support/board_helpers.h"
@@ -50,8 +51,17 @@ TEST(GameScene, LevelLoadMasksInputAndLeavingIsIgnoredOnceCleared) {
     ASSERT_TRUE(scene->board());
     EXPECT_TRUE(scene->loading());
     EXPECT_TRUE(scene->masked());
+    // The mask takes the touches on the board without being drawn.
+    const engine::Bounds board = scene->board()->contentBounds();
+    const double cx = (board.xMin + board.xMax) / 2, cy = (board.yMin + board.yMax) / 2;
+    auto top = h.rt().service<engine::Touch>().hit_list(cx, cy);
+    ASSERT_FALSE(top.empty());
+    EXPECT_FALSE(top.front()->isVisible());
     h.advance_ms(2000);
     EXPECT_FALSE(scene->masked());
+    top = h.rt().service<engine::Touch>().hit_list(cx, cy);
+    ASSERT_FALSE(top.empty());
+    EXPECT_TRUE(top.front()->isVisible());
     EXPECT_FALSE(scene->loading());
 
     ASSERT_TRUE(play_answer(h, *scene->board()));

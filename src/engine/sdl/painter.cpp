@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "engine/font.h"
@@ -574,12 +575,18 @@ void Painter::draw_text_line(const Affine& m, const std::string& face, double si
   // Rendered at the size it shows on the device, so text stays sharp under scaling.
   double scale = m.pixel_scale();
   int px = std::max(1, static_cast<int>(std::lround(size * scale)));
-  std::string key = face + '\n' + std::to_string(px) + '\n' + text;
+  // Each line is kept rendered in its colour, so that drawing it is a plain blended copy (a
+  // colour modulation sends SDL's software blit down a generic path several times slower);
+  // only its opacity is applied at the draw, and only below full opacity.
+  SDL_Color c = to_color(colour);
+  char rgb[8];
+  std::snprintf(rgb, sizeof rgb, "%02x%02x%02x", c.r, c.g, c.b);
+  std::string key = face + '\n' + std::to_string(px) + '\n' + rgb + '\n' + text;
   auto it = text_.find(key);
   if (it == text_.end()) {
     TTF_Font* f = ttf_face(face, px);
     if (!f) return;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{c.r, c.g, c.b, 255});
     if (!s) return;
     TextTexture tt{SDL_CreateTextureFromSurface(renderer_, s), s->w, s->h, frame_};
     SDL_FreeSurface(s);
@@ -590,22 +597,21 @@ void Painter::draw_text_line(const Affine& m, const std::string& face, double si
   SDL_Texture* t = it->second.texture;
   double k = size / px;  // device pixels of the line back to local units
   double w = it->second.w * k, h = it->second.h * k;
-  SDL_Color c = to_color(colour);
+  SDL_SetTextureColorMod(t, 255, 255, 255);
   if (m.axis_aligned() && m.a > 0 && m.d > 0) {
     SDL_FPoint p = m.apply(x, y);
     SDL_FRect d{p.x, p.y, static_cast<float>(w * m.a), static_cast<float>(h * m.d)};
     set_blend(t, blend);
-    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
     SDL_RenderCopyF(renderer_, t, nullptr, &d);
     return;
   }
-  SDL_Vertex q[4] = {{m.apply(x, y), c, {0, 0}},
-                     {m.apply(x + w, y), c, {1, 0}},
-                     {m.apply(x + w, y + h), c, {1, 1}},
-                     {m.apply(x, y + h), c, {0, 1}}};
+  const SDL_Color fade{255, 255, 255, c.a};
+  SDL_Vertex q[4] = {{m.apply(x, y), fade, {0, 0}},
+                     {m.apply(x + w, y), fade, {1, 0}},
+                     {m.apply(x + w, y + h), fade, {1, 1}},
+                     {m.apply(x, y + h), fade, {0, 1}}};
   std::vector<SDL_Vertex> v = {q[0], q[1], q[2], q[0], q[2], q[3]};
-  SDL_SetTextureColorMod(t, 255, 255, 255);
   SDL_SetTextureAlphaMod(t, 255);
   geometry(t, v, blend);
 }

@@ -299,7 +299,10 @@ void add_support_buttons(State& s) {
     // The object's own y, not its place on screen, with the screen's extra height halved.
     const double y = obj->y() + h / 2 + (s.H - 640) / 2;
     auto rect = engine::display::newRect(s.group, x, y, w, h);
+    // It only takes touches: hit-testable, never drawn.
     rect->set_alpha(0.01);
+    rect->set_isVisible(false);
+    rect->set_isHitTestable(true);
     std::weak_ptr<engine::DisplayObject> weak = obj;
     // The release hands the object a whole tap: a button fires only on a release that
     // follows its own press, and the object is there to stay usable.
