@@ -70,8 +70,38 @@ TransitionHandle Transitions::add(const DisplayObjectPtr& obj, TweenParams p, bo
     }
     t.values.push_back(std::move(val));
   }
+  const uint64_t id = t.id;
+  index_[id] = tweens_.size();
+  by_object_[t.key].push_back(id);
   tweens_.push_back(std::move(t));
-  return {tweens_.back().id};
+  return {id};
+}
+
+void Transitions::finish(Tween& t) {
+  if (t.done) return;
+  t.done = true;
+  ++ended_;
+}
+
+void Transitions::sweep() {
+  if (running_) return;
+  std::erase_if(tweens_, [](const Tween& t) { return t.done; });
+  ended_ = 0;
+  index_.clear();
+  by_object_.clear();
+  for (size_t i = 0; i < tweens_.size(); ++i) {
+    index_[tweens_[i].id] = i;
+    by_object_[tweens_[i].key].push_back(tweens_[i].id);
+  }
+}
+
+void Transitions::maybe_sweep() {
+  if (!running_ && ended_ > 64 && ended_ * 2 > tweens_.size()) sweep();
+}
+
+std::vector<uint64_t> Transitions::ids_of(const DisplayObject* obj) const {
+  auto it = by_object_.find(obj);
+  return it == by_object_.end() ? std::vector<uint64_t>{} : it->second;
 }
 
 void Transitions::run(const FrameEvent& fe) {
@@ -84,7 +114,7 @@ void Transitions::run(const FrameEvent& fe) {
     if (now < tweens_[i].begin_ms) continue;
     auto obj = tweens_[i].target.lock();
     if (!obj || obj->removed()) {
-      tweens_[i].done = true;
+      finish(tweens_[i]);
       continue;
     }
     if (!tweens_[i].started) {
@@ -107,7 +137,7 @@ void Transitions::run(const FrameEvent& fe) {
     bool finished = t.time <= 0 || elapsed >= t.time;
     if (finished) {
       for (auto& v : t.values) obj->set_property(v.name, v.end);
-      t.done = true;
+      finish(t);
       if (t.onComplete) {
         auto cb = std::move(t.onComplete);
         cb(obj);
@@ -117,15 +147,16 @@ void Transitions::run(const FrameEvent& fe) {
       for (auto& v : t.values) obj->set_property(v.name, v.start + (v.end - v.start) * k);
     }
   }
-  std::erase_if(tweens_, [](const Tween& t) { return t.done; });
   running_ = false;
+  if (ended_ > 0) sweep();
 }
 
 Transitions::Tween* Transitions::find(TransitionHandle h) {
   if (!h) return nullptr;
-  for (auto& t : tweens_)
-    if (t.id == h.id && !t.done) return &t;
-  return nullptr;
+  auto it = index_.find(h.id);
+  if (it == index_.end()) return nullptr;
+  Tween& t = tweens_[it->second];
+  return t.done ? nullptr : &t;
 }
 
 const Transitions::Tween* Transitions::find(TransitionHandle h) const {
@@ -135,10 +166,10 @@ const Transitions::Tween* Transitions::find(TransitionHandle h) const {
 bool Transitions::cancel(TransitionHandle h) {
   Tween* t = find(h);
   if (!t) return false;
-  t->done = true;
+  finish(*t);
   auto cb = std::move(t->onCancel);
   auto obj = t->target.lock();
-  if (!running_) std::erase_if(tweens_, [](const Tween& x) { return x.done; });
+  maybe_sweep();
   if (cb && obj && !obj->removed()) cb(obj);
   return true;
 }
@@ -160,44 +191,49 @@ bool Transitions::resume(TransitionHandle h) {
 }
 
 namespace {
-template <class V, class Pred>
-std::vector<TransitionHandle> handles_where(const V& tweens, Pred pred) {
+template <class V>
+std::vector<TransitionHandle> all_handles(const V& tweens) {
   std::vector<TransitionHandle> out;
+  out.reserve(tweens.size());
   for (const auto& t : tweens)
-    if (!t.done && pred(t)) out.push_back({t.id});
+    if (!t.done) out.push_back({t.id});
   return out;
 }
 }  // namespace
 
+// By object: the object's own transitions, looked up in the index, while the object lives
+// (a new object at a freed address is not the old one).
 int Transitions::cancel(const DisplayObject* obj) {
   int n = 0;
-  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); }))
-    n += cancel(h);
+  for (uint64_t id : ids_of(obj))
+    if (const Tween* t = find({id}); t && !t->target.expired()) n += cancel(TransitionHandle{id});
   return n;
 }
 
 int Transitions::pause(const DisplayObject* obj) {
   int n = 0;
-  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); }))
-    n += pause(h);
+  for (uint64_t id : ids_of(obj))
+    if (const Tween* t = find({id}); t && !t->target.expired()) n += pause(TransitionHandle{id});
   return n;
 }
 
 int Transitions::resume(const DisplayObject* obj) {
   int n = 0;
-  for (auto h : handles_where(tweens_, [obj](const Tween& t) { return t.key == obj && !t.target.expired(); }))
-    n += resume(h);
+  for (uint64_t id : ids_of(obj))
+    if (const Tween* t = find({id}); t && !t->target.expired()) n += resume(TransitionHandle{id});
   return n;
 }
 
 void Transitions::cancelAll() {
-  for (auto h : handles_where(tweens_, [](const Tween&) { return true; })) cancel(h);
+  for (auto h : all_handles(tweens_)) cancel(h);
 }
+
 void Transitions::pauseAll() {
-  for (auto h : handles_where(tweens_, [](const Tween&) { return true; })) pause(h);
+  for (auto h : all_handles(tweens_)) pause(h);
 }
+
 void Transitions::resumeAll() {
-  for (auto h : handles_where(tweens_, [](const Tween&) { return true; })) resume(h);
+  for (auto h : all_handles(tweens_)) resume(h);
 }
 
 bool Transitions::active(TransitionHandle h) const {
@@ -210,9 +246,9 @@ int Transitions::count() const {
 }
 
 void Transitions::drop(const DisplayObject* obj) {
-  for (auto& t : tweens_)
-    if (t.key == obj) t.done = true;
-  if (!running_) std::erase_if(tweens_, [](const Tween& t) { return t.done; });
+  for (uint64_t id : ids_of(obj))
+    if (Tween* t = find({id})) finish(*t);
+  maybe_sweep();
 }
 
 namespace transition {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,9 +84,19 @@ class Transitions {
   Tween* find(TransitionHandle h);
   const Tween* find(TransitionHandle h) const;
   TransitionHandle add(const DisplayObjectPtr& obj, TweenParams params, bool from);
+  // Ends a transition; it is swept later. Constant time.
+  void finish(Tween& t);
+  std::vector<uint64_t> ids_of(const DisplayObject* obj) const;
+  // Drops ended transitions and rebuilds the indexes: once per frame, or sooner when ended
+  // ones outnumber the rest, so that ending n transitions costs O(n) in all.
+  void sweep();
+  void maybe_sweep();
 
   Runtime& rt_;
   std::vector<Tween> tweens_;
+  std::unordered_map<uint64_t, size_t> index_;  // id -> place in tweens_
+  std::unordered_map<const DisplayObject*, std::vector<uint64_t>> by_object_;
+  size_t ended_ = 0;  // ended transitions not swept yet
   uint64_t next_id_ = 1;
   uint64_t phase_id_ = 0;
   bool running_ = false;
