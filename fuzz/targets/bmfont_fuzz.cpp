@@ -14,19 +14,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Removed when the program ends.
+struct Folder {
+  std::string path;
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 const std::string& resources() {
-  static const std::string dir = [] {
+  static const Folder dir{[] {
     std::string d = (fs::temp_directory_path() / ("tiltmoss-fuzz-bmfont-" + std::to_string(::getpid()))).string();
     engine::Files::make_dirs(d + "/res/fonts");
     auto page = engine::image::make_bitmap(64, 64);
     engine::image::save_png(*page, d + "/res/fonts/page.png");
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(resources(), ec);
-    });
     return d;
-  }();
-  return dir;
+  }()};
+  return dir.path;
 }
 
 }  // namespace

@@ -12,20 +12,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Removed when the program ends.
+struct Folder {
+  std::string path;
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 const std::string& resources() {
-  static const std::string dir = [] {
+  static const Folder dir{[] {
     std::string d = (fs::temp_directory_path() / ("tiltmoss-fuzz-lang-" + std::to_string(::getpid()))).string();
     engine::Files::make_dirs(d + "/tiltmoss_app/lang");
     engine::Files::make_dirs(d + "/tiltmoss/lang");
     fs::copy_file(harness::resource_dir() + "/tiltmoss/lang/clang.jsn", d + "/tiltmoss/lang/clang.jsn",
                   fs::copy_options::overwrite_existing);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(resources(), ec);
-    });
     return d;
-  }();
-  return dir;
+  }()};
+  return dir.path;
 }
 
 }  // namespace

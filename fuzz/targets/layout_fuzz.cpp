@@ -16,19 +16,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // One resource folder for the whole run: the layout fixtures, plus the input's file.
+// Removed when the program ends.
+struct Folder {
+  std::string path;
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 const std::string& resources() {
-  static const std::string dir = [] {
+  static const Folder dir{[] {
     std::string d = (fs::temp_directory_path() / ("tiltmoss-fuzz-layout-" + std::to_string(::getpid()))).string();
     fs::create_directories(d);
     fs::copy(harness::source_dir() + "/tests/tiltmoss/fixtures/tui", d,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(resources(), ec);
-    });
     return d;
-  }();
-  return dir;
+  }()};
+  return dir.path;
 }
 
 }  // namespace
@@ -61,8 +66,8 @@ FUZZ_TARGET(layout) {
   engine::display::getCurrentStage().root()->insert(root);
   tiltmoss::mgr_tui::tui_updateLayout(root);
   tiltmoss::mgr_tui::tui_updateChildrenLayout(root);
-  auto tree = engine::parse_json(text);
-  const engine::json& sequences = engine::field(tree.value_or(engine::json()), "sequences");
+  const engine::json tree = engine::parse_json(text).value_or(engine::json());
+  const engine::json& sequences = engine::field(tree, "sequences");
   if (sequences.is_array()) {
     int played = 0;
     for (const auto& s : sequences) {
