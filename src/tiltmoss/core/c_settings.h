@@ -47,7 +47,7 @@ class c_settings {
   std::vector<std::string> get_all_keys() const;
   engine::json getDefault(const std::string& key) const;
 
-  // Fields of the design.
+  // The section's own fields: its saved file and folder, its defaults file, cloud backup.
   std::string filename;
   engine::Folder filedir = engine::Folder::Documents;
   std::string filenamedef;

@@ -22,7 +22,7 @@ RandomObj& shared() {
   return *s.shared_obj;
 }
 
-// The remainder with the sign of the divisor, as the design's arithmetic has it.
+// The remainder with the sign of the divisor (floored modulo), on which the sequence's ranges rest.
 int64_t floor_mod(int64_t v, int64_t d) {
   int64_t r = v % d;
   return (r != 0 && ((r < 0) != (d < 0))) ? r + d : r;
@@ -59,7 +59,7 @@ int64_t RandomObj::random(int64_t n) {
 
 int64_t RandomObj::random(int64_t lo, int64_t hi) {
   step();
-  // An empty range has nothing to draw from; the design's arithmetic would divide by zero.
+  // An empty range has nothing to draw from; its modulo would divide by zero.
   if (hi < lo) return lo;
   return lo + floor_mod(x, hi - lo + 1);
 }

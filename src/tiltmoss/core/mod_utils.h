@@ -162,7 +162,7 @@ double get_smartbanner_height();
 
 // ---------------------------------------------------------------- texts
 
-// nullopt for an empty separator (the design's false).
+// nullopt for an empty separator (callers read it as false).
 std::optional<std::vector<std::string>> split(const std::string& separator, const std::string& text,
                                               std::optional<int> max = std::nullopt);
 // Pattern: plain characters, "%" makes the next one literal; "" splits into single bytes.

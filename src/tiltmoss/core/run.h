@@ -21,7 +21,7 @@ namespace tiltmoss {
 struct ModuleState {
   virtual ~ModuleState() = default;
   // Set by the root on a manager that the host made before the framework loaded
-  // (the design's kept-manager mark): such a manager is kept and not initialised by init.
+  // (the kept-manager mark): such a manager is kept and not initialised by init.
   bool tk_old_mod = false;
 };
 

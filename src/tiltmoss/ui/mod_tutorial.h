@@ -102,7 +102,7 @@ class Tutorial : public std::enable_shared_from_this<Tutorial> {
 
 using TutorialPtr = std::shared_ptr<Tutorial>;
 
-// The design's `new`: takes the root layout node of the screen, the tutorial's name (used in
+// Makes the tutorial: takes the root layout node of the screen, the tutorial's name (used in
 // mask file names), the step table, an ignored argument, the owner's anchors (may be empty)
 // and its command function, and shows step 1 at once.
 TutorialPtr create(const engine::DisplayObjectPtr& root, const std::string& name, const engine::json& steps,
