@@ -311,7 +311,11 @@ void ScnStageLevels::bind_page_slide() {
   if (!page_bg_size_ && page_bg) page_bg_size_ = std::make_pair(page_bg->contentWidth(), page_bg->contentHeight());
   auto touch = node("grp_touch");
   if (touch) {
+    // Takes touches while it shows nothing: hidden but hit-testable, so that no frame spends
+    // time blending a nearly transparent screen-sized rectangle.
     touch->set_alpha(0.01);
+    touch->set_isVisible(false);
+    touch->set_isHitTestable(true);
     touch->set_width(screen_width());
   }
   const double W = screen_width(), H = screen_height();
@@ -451,16 +455,18 @@ void ScnStageLevels::locked_page_slide() {
     mask_rect_->set_anchorY(0);
     mask_rect_->setFillColor(0, 0, 0);
     mask_rect_->set_alpha(0.01);
+    // It only swallows touches: hidden, and hit-testable while a page slides.
+    mask_rect_->set_isVisible(false);
     mask_rect_->add_touch_listener([](const engine::TouchEvent&) { return true; });
     mask_rect_->add_tap_listener([](const engine::TapEvent&) { return true; });
     view()->insert(mask_rect_);
   }
   mask_rect_->toFront();
-  mask_rect_->set_isVisible(true);
+  mask_rect_->set_isHitTestable(true);
 }
 
 void ScnStageLevels::unlock_page_slide() {
-  if (mask_rect_) mask_rect_->set_isVisible(false);
+  if (mask_rect_) mask_rect_->set_isHitTestable(false);
 }
 
 }  // namespace game::scn_stage_levels

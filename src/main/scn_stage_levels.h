@@ -91,7 +91,7 @@ class ScnStageLevels : public screens::Screen {
   double params_time = 500;
   int page_count() const { return page_count_; }
   int curr_pageid() const { return curr_pageid_; }
-  bool sliding() const { return mask_rect_ && mask_rect_->isVisible(); }
+  bool sliding() const { return mask_rect_ && mask_rect_->isHitTestable(); }
 
  protected:
   void on_click(const std::string& id, const tiltmoss::mgr_tui::TuiEvent& event) override;

@@ -16,7 +16,7 @@ Layouts (version 3; resources/res/):
   ccb/main/lst_stages.tui    the list's groups and captions (the scroll view's content)
   ccb/main/itm_stage.tui, itm_stage_none.tui, itm_moregames.tui   the list cells
   ccb/main/scn_stage_level.tui   the stage level pages (four pages of 3 x 2 items)
-  main/pop_stage_level.tui   the popup form: one grid of 4 x 3 items
+  main/pop_stage_level.tui   the popup form: one grid of 3 x 4 items
 
 Usage: tools/art/make_packlist.py [resources folder]   (default: resources/ of this checkout)
 """
@@ -315,10 +315,27 @@ def level_item(node_id, x, y):
     ], code=1, anchor=(0, 0))
 
 
-def page_grid(cols, rows, dx, dy):
+def popup_item(node_id, x, y):
+    """An item of the popup form: its tap target is a layout button, and an item past the
+    stage's last level keeps this look (a blank locked tile)."""
+    num = dict(halign=1, bold=True, anchor=(0.5, 0.5), code=1)
+    button = {"type": "button", "id": "btn_unlock", "pos": [0, 0, 1], "anchor": [0.5, 0.5],
+              "imagedefault": ["", "images/stage_levels/level_open.png"],
+              "imageover": ["", "images/stage_levels/level_current.png"]}
+    return group(node_id, x, y, 0, 0, [
+        sprite("spr_level_selected", "images/stage_levels/level_ring.png", 0, 0, visible=False),
+        button,
+        sprite("spr_locked", "images/stage_levels/level_locked.png", 0, 0),
+        label("lbl_unlock_level", "", 0, -4, 120, 70, 52, color=TEXT_RGB, **num),
+        label("lbl_locked_level", "", 0, -4, 120, 70, 52, color=[0x3D, 0x2C, 0x1E], alpha=0.45, **num),
+    ], code=1, anchor=(0, 0))
+
+
+def page_grid(cols, rows, dx, dy, item=None):
+    item = item or level_item
     out = []
     for r in range(rows):
-        items = [level_item("item%d" % (c + 1), (c - (cols - 1) / 2) * dx, 0) for c in range(cols)]
+        items = [item("item%d" % (c + 1), (c - (cols - 1) / 2) * dx, 0) for c in range(cols)]
         out.append(group("grp_item%d" % (r + 1), 0, (r - (rows - 1) / 2) * dy, 0, 0, items, anchor=(0, 0)))
     return out
 
@@ -362,14 +379,14 @@ def scn_stage_level():
 
 
 def pop_stage_level():
-    grid = group("grp_item", 50, 50, 0, 0, page_grid(3, 4, 182, 176), code=[2, 2], anchor=(0, 0))
+    grid = group("grp_item", 50, 50, 0, 0, page_grid(3, 4, 182, 160, popup_item), code=[2, 2], anchor=(0, 0))
     bar = title_bar_node()
     bar["id"] = "grp_banner"
     return root([
         sprite("bg", "images/bg.png", 50, 50, code=4),
         {"type": "scale9sprite", "id": "spr_page_bg", "image": ["", "images/stage_levels/page_card.png"],
          "imagesize": [120, 126], "insetleft": 40, "insettop": 40, "insetright": 40, "insetbottom": 46,
-         "pos": [50, 50, 4], "anchor": [0.5, 0.5], "boxsize": [600, 760, 0]},
+         "pos": [50, 50, 4], "anchor": [0.5, 0.5], "boxsize": [600, 680, 0]},
         grid,
         bar,
     ])
