@@ -47,7 +47,20 @@ void PopMapPlay::on_enter(const json&) { b_click_disable = false; }
 
 void PopMapPlay::on_destroy(const json&) { remove_layout(); }
 
-void PopMapPlay::set_title() { Popup::set_title("lbl_title", lv::get_level_name(gamelevel)); }
+void PopMapPlay::set_title() {
+  Popup::set_title("lbl_title", lv::get_level_name(gamelevel));
+  // The title grows from half its scale about its own corner; moving it by the quarter of its
+  // box that the scale takes off, back in step with the growth, keeps its centre still.
+  auto label = node("lbl_title");
+  tiltmoss::mgr_tui::Node* n = tiltmoss::mgr_tui::node(label);
+  if (!label || !n || !n->tui_content_width || !n->tui_content_height) return;
+  const double x = label->x(), y = label->y();
+  label->set_x(x + *n->tui_content_width / 4);
+  label->set_y(y + *n->tui_content_height / 4);
+  engine::TweenParams p{.time = 1000};
+  p.set("x", x).set("y", y);
+  engine::transition::to(label, p);
+}
 
 void PopMapPlay::set_levelsteps() {
   auto label = node("lbl_text");

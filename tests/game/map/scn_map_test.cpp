@@ -360,18 +360,6 @@ TEST(LevelStartPopup, OverTheGameAfterAClear) {
 // touches, from the map entered from the menu to a cleared level and back to the map.
 TEST(StageMapPath, MenuMapStageLevelPlayClearAndBack) {
   MapRun r;
-  std::vector<json> clears;
-  // The level-clear popup's part of the path: it asks for the level start popup of the next
-  // level over the game, as its Next does.
-  tiltmoss::mgr_popup::register_popup("pop_game_level_clear", [&clears](const std::string&) {
-    auto popup = tiltmoss::mgr_popup::newDlgScene();
-    popup->handlers["on_create"] = [&clears](const json& e) {
-      const json params = e.value("params", json());
-      clears.push_back(params);
-      lv::set_level_clear(params.value("level", 0), params.value("stars", 0));
-    };
-    return popup;
-  });
   r.enter_from_menu();
   r.h.advance_ms(1500);
   auto m = r.map();
@@ -399,12 +387,18 @@ TEST(StageMapPath, MenuMapStageLevelPlayClearAndBack) {
     r.h.advance_ms(1000);
   }
   ASSERT_TRUE(board.chkClear());
-  r.h.advance_ms(700);
-  ASSERT_EQ(clears.size(), 1u);
+  // The level clear popup: its Next leads to the level start popup of the next level over the
+  // game, once it has gone.
+  for (int i = 0; i < 60 && !tiltmoss::mgr_popup::getScene("pop_game_level_clear"); ++i) r.h.advance_ms(100);
+  ASSERT_TRUE(tiltmoss::mgr_popup::getScene("pop_game_level_clear"));
   EXPECT_TRUE(lv::get_level_clear(1));
-  tiltmoss::mgr_popup::hideAll();
-  r.h.advance_ms(100);
-  game::screens::show_popup(game::map::kStartPopup, "pop_map_play", {{"level", 2}});
+  r.h.advance_ms(1500);
+  ASSERT_TRUE(harness::tap_node(r.h, "btn_next"));
+  for (int i = 0; i < 30 && !start_popup(); ++i) r.h.advance_ms(100);
+  ASSERT_TRUE(start_popup());
+  EXPECT_EQ(start_popup()->gamelevel, 2);
+  EXPECT_EQ(start_popup()->curr_scenename, "game.scn_game");
+  harness::keep_screenshot(r.h.rt(), "map_level_start_over_game.png");
   r.h.advance_ms(600);
   ASSERT_TRUE(harness::tap_node(r.h, "btn_cancel"));
   r.h.advance_ms(800);
