@@ -79,7 +79,8 @@ void BM_GenerateLevel(benchmark::State& state) {
   state.counters["rejected"] = static_cast<double>(rejected) / static_cast<double>(attempts);
   state.counters["steps/attempt"] = static_cast<double>(steps) / static_cast<double>(attempts);
 }
-BENCHMARK(BM_GenerateLevel)->DenseRange(3, 8)->Unit(benchmark::kMillisecond);
+// 3 to 8 words as the content uses them; 10 and 12 show the growth past the tool's budget.
+BENCHMARK(BM_GenerateLevel)->DenseRange(3, 8)->Arg(10)->Arg(12)->Unit(benchmark::kMillisecond);
 
 // The solver on one packed six-word grid (solving packs in place, which a packed grid keeps).
 void BM_SolveGrid(benchmark::State& state) {

@@ -124,7 +124,7 @@ void Content::set_starter_words(const std::vector<std::string>& words) {
     if (usable.count(w)) starter_.push_back(w);
 }
 
-int words_for_stage(int stage) { return std::min(3 + (stage - 1) / 2, 8); }
+int words_for_stage(int stage) { return std::min(3 + (stage - 1) / 2, kMaxWordsPerLevel); }
 int longest_word_for_stage(int stage) { return std::min(4 + (stage - 1) / 2, 7); }
 
 std::optional<engine::json> Content::make_record(const std::vector<std::string>& words, uint64_t seed) {
@@ -163,6 +163,12 @@ std::optional<engine::json> Content::make_record(const std::vector<std::string>&
 std::optional<Content::Level> Content::make_level(int level, bool first_run, std::string* error) {
   const int stage = (level - 1) / plan_.levels_per_stage + 1;
   const int count = level == plan_.tour_level ? plan_.tour_steps : words_for_stage(stage);
+  if (count > kMaxWordsPerLevel) {
+    if (error)
+      *error = "level " + std::to_string(level) + " asks for " + std::to_string(count) + " words; the generator serves at most " +
+               std::to_string(kMaxWordsPerLevel) + " a level";
+    return std::nullopt;
+  }
   const size_t longest = static_cast<size_t>(longest_word_for_stage(stage));
   std::vector<const std::string*> pool;
   for (const auto& w : stage == 1 && !starter_.empty() ? starter_ : words_)
