@@ -16,7 +16,6 @@
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "screens/ingame_popups.h"
-#include "screens/level_end_popups.h"
 #include "screens/registry.h"
 #include "screens/pack_list.h"
 #include "tiltmoss/core/log.h"
@@ -215,7 +214,6 @@ void start() {
   screens::register_all();
   register_placeholder_menu();
   screens::register_ingame_popups();
-  level_end::register_popups();
   const std::string game_scene = roundwork::game_path() + ".scn_game";
   if (!sm.has_module(game_scene))
     sm.register_scene(game_scene, [](const std::string& name) { return ScnGame::make(name); });

@@ -1,6 +1,8 @@
 #include "screens/level_end.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <memory>
 
 #include "game/mod_game_utils.h"
@@ -10,12 +12,10 @@
 #include "engine/runtime.h"
 #include "engine/transition.h"
 #include "game/info_game.h"
-#include "game/scn_game_scene.h"
-#include "tiltmoss/core/log.h"
+#include "screens/shape.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
@@ -170,119 +170,8 @@ std::optional<FollowUp> level_clear_follow_up(const std::string& name, int level
 
 // ------------------------------------------------------------------ the scene below
 
-namespace {
-
-void forget_slide(const engine::ScenePtr& s) {
-  if (s->view()->fields.is_object()) s->view()->fields.erase("_trans");
-}
-
-}  // namespace
-
-engine::ScenePtr scene(const std::string& name) {
-  auto* sm = engine::Runtime::current().find_service<engine::SceneManager>();
-  return sm ? sm->getScene(name) : nullptr;
-}
-
-void cancel_slide(const engine::ScenePtr& s) {
-  if (!s) return;
-  const json& id = engine::field(s->view()->fields, "_trans");
-  if (id.is_number_unsigned()) engine::transition::cancel(engine::TransitionHandle{id.get<uint64_t>()});
-  forget_slide(s);
-}
-
-namespace {
-
-void keep_slide(const engine::ScenePtr& s, engine::TransitionHandle h) { s->view()->fields["_trans"] = h.id; }
-
-// The view's resting x: the x it had before the first slide of a showing moved it.
-double home_x(const engine::ScenePtr& s) {
-  const json& x = engine::field(s->view()->fields, "_home_x");
-  return x.is_number() ? x.get<double>() : s->view()->x();
-}
-
-void run(const std::function<void()>& fn) {
-  if (fn) tiltmoss::mod_utils::scall(fn);
-}
-
-}  // namespace
-
-void slide_from_right(const std::string& scenename, double time, std::function<void()> callback) {
-  auto s = scene(scenename);
-  if (!s) {
-    run(callback);
-    return;
-  }
-  const double x0 = home_x(s);
-  s->view()->fields["_home_x"] = x0;
-  cancel_slide(s);
-  engine::TweenParams p;
-  p.time = time;
-  p.transition = "outQuad";
-  p.set("x", -engine::display::contentWidth());
-  std::weak_ptr<engine::Scene> weak = s;
-  p.onComplete = [weak, x0, callback](const engine::DisplayObjectPtr&) {
-    if (auto sc = weak.lock()) {
-      sc->view()->set_isVisible(false);
-      sc->view()->set_x(x0);
-      forget_slide(sc);
-    }
-    run(callback);
-  };
-  keep_slide(s, engine::transition::to(s->view(), p));
-}
-
-void slide_to_left(const tiltmoss::DlgScenePtr& popup, const json& hide_options, const std::string& scenename,
-                   double time, std::function<void()> callback) {
-  if (popup) tiltmoss::mgr_popup::hide(popup, hide_options);
-  auto s = scene(scenename);
-  if (!s) {
-    run(callback);
-    return;
-  }
-  const double x0 = home_x(s);
-  cancel_slide(s);
-  s->view()->set_isVisible(true);
-  s->view()->set_x(engine::display::contentWidth());
-  engine::TweenParams p;
-  p.time = time;
-  p.transition = "outQuad";
-  p.set("x", x0);
-  std::weak_ptr<engine::Scene> weak = s;
-  p.onComplete = [weak, callback](const engine::DisplayObjectPtr&) {
-    if (auto sc = weak.lock()) forget_slide(sc);
-    run(callback);
-  };
-  keep_slide(s, engine::transition::to(s->view(), p));
-}
-
-void scene_shows_popup(const tiltmoss::DlgScenePtr& popup, const std::string& scenename) {
-  auto s = scene(scenename);
-  if (!s) return;
-  cancel_slide(s);
-  s->view()->set_x(home_x(s));
-  if (auto game = std::dynamic_pointer_cast<ScnGame>(s)) game->slide_to_other(popup);
-  else s->view()->set_isVisible(true);
-}
-
-void leave_to_main_menu(const tiltmoss::DlgScenePtr& popup, const std::string& scenename, double delay,
-                        const json& params) {
-  scene_shows_popup(popup, scenename);
-  if (popup) {
-    if (popup->view) popup->view->set_isVisible(false);
-    tiltmoss::mgr_popup::hide(popup);
-  }
-  auto go = [params] {
-    engine::scene::gotoScene("scn_mainmenu", info_game::get_scene_change_options("scn_mainmenu", params));
-  };
-  if (delay <= 0) {
-    go();
-    return;
-  }
-  engine::timer::performWithDelay(delay, [go](const engine::TimerEvent&) { tiltmoss::mod_utils::scall(go); });
-}
-
 void fade_scene(const std::string& scenename, double alpha, double time) {
-  auto s = scene(scenename);
+  auto s = screens::scene_named(scenename);
   if (!s) return;
   engine::TweenParams p;
   p.time = time;
@@ -291,23 +180,10 @@ void fade_scene(const std::string& scenename, double alpha, double time) {
 }
 
 void restore_scene(const std::string& scenename, double time) {
-  auto s = scene(scenename);
+  auto s = screens::scene_named(scenename);
   if (!s) return;
   s->view()->set_isVisible(true);
   fade_scene(scenename, 1, time);
-}
-
-void push_away(const std::string& popup_name, double time) {
-  auto p = tiltmoss::mgr_popup::getScene(popup_name);
-  if (!p || !p->view) return;
-  engine::TweenParams tp;
-  tp.time = time;
-  tp.set("x", -engine::display::contentWidth());
-  engine::transition::to(p->view, tp);
-}
-
-void hide_replaced(const std::string& popup_name) {
-  if (auto p = tiltmoss::mgr_popup::getScene(popup_name)) tiltmoss::mgr_popup::hide(p);
 }
 
 void goto_map(int stage) {
@@ -323,7 +199,7 @@ void goto_map(int stage) {
 }
 
 void promotion_chain(const std::string& scenename) {
-  auto s = scene(scenename);
+  auto s = screens::scene_named(scenename);
   std::weak_ptr<engine::Scene> weak = s;
   tiltmoss::show_rate_levelend_use(s, "usehint", {{"cancel_noads", true}},
                                    [weak] { tiltmoss::show_rate_message_screen_ad(weak.lock(), "levelend"); });
@@ -369,13 +245,14 @@ bool resource_exists(const std::string& name) {
 
 }  // namespace
 
-void set_show_icon(const engine::DisplayObjectPtr& root, const std::string& prefix, int stage, bool placeholder_pop) {
+bool set_show_icon(const engine::DisplayObjectPtr& root, const std::string& prefix, int stage, bool placeholder_pop,
+                   bool at_centre) {
   auto group = std::dynamic_pointer_cast<engine::Group>(find(root, "grp_showicon"));
   auto test = find(root, "spr_stage_test");
   const std::string picture = prefix + std::to_string(stage) + ".png";
   if (group && resource_exists(picture)) {
     auto image = tiltmoss::mgr_res::newImage(json::array({"", picture}), group);
-    if (test) {
+    if (test && !at_centre) {
       // The placeholder's place, in the group's coordinates.
       auto parent = test->parent();
       double x = test->x(), y = test->y();
@@ -392,42 +269,30 @@ void set_show_icon(const engine::DisplayObjectPtr& root, const std::string& pref
       auto q = group->contentToLocal(engine::display::contentWidth() / 2, engine::display::contentHeight() / 2);
       image->set_x(q.x);
       image->set_y(q.y);
+      if (test) test->set_isVisible(false);
     }
     pop_in(image, false);
-    return;
+    return true;
   }
   if (test) {
     test->set_isVisible(true);
     if (placeholder_pop) pop_in(test, true);
   }
+  return false;
 }
 
-void set_gamestar(const engine::DisplayObjectPtr& root, int n) {
-  if (!find(root, "grp_star_item1")) return;
-  if (n <= 2) set_visible(find(root, "gamestar_item3"), false);
-  if (n <= 1) set_visible(find(root, "gamestar_item2"), false);
-  for (const char* id : {"grp_star_item1", "grp_star_item2", "grp_star_item3"})
-    if (auto g = find(root, id)) grow(g, 0.5 * g->xScale(), g->xScale());
+std::string number_text(double n) {
+  if (n == std::floor(n) && std::abs(n) < 1e15) return std::to_string(static_cast<long long>(n));
+  std::ostringstream out;
+  out << n;
+  return out.str();
 }
 
-void set_control_button(const engine::DisplayObjectPtr& root, std::optional<double> height) {
-  auto group = find(root, "grp_btn");
-  if (!group) return;
-  double offset = 0;
-  if (info_game::game_type() == "sagelight") {
-    const double px = info_game::exh().value_or(5);
-    const double pixel_h = engine::display::getCurrentStage().pixelHeight();
-    offset = pixel_h > 0 ? px * engine::display::contentHeight() / pixel_h : px;
-  }
-  mod_game_utils::set_smartbanner_height(group, height, offset);
-}
-
-void set_9sprite(const engine::DisplayObjectPtr& root) {
-  auto group = std::dynamic_pointer_cast<engine::Group>(find(root, "grp_bg"));
-  if (!group) return;
-  const double w = engine::display::contentWidth() - 20, h = engine::display::contentHeight() - 20;
-  tiltmoss::mod_utils::create_9sprite(group, "images/bg.png", w, h, 124, 268, 70, 294,
-                                      {{"imageWidth", 618}, {"imageHeight", 934}});
+double control_button_offset() {
+  if (info_game::game_type() != "sagelight") return 0;
+  const double px = info_game::exh().value_or(5);
+  const double pixel_h = engine::display::getCurrentStage().pixelHeight();
+  return pixel_h > 0 ? px * engine::display::contentHeight() / pixel_h : px;
 }
 
 void set_text(const engine::DisplayObjectPtr& obj, const std::string& text) {

@@ -1,7 +1,7 @@
 // What the level-end popups (level clear, stage clear, all clear, congratulations, level failed)
-// share: the two families of game types, the first-full-clear test, the choice of route for
-// each action, and the moves of the game scene below the popups (slides, fades, the leave
-// through the scene), the stage picture, the stars, title growth and the bottom button group.
+// share beyond the screens' common shape (screens::Popup): the two families of game types, the
+// first-full-clear test, the choice of route for each action, the fades of the game scene below
+// them, the way to the stage map, the promotion chain, the stage picture and title growth.
 //
 // The route choices are pure functions of the game type, the action and the tests, which are
 // asked lazily and in the order the rows are read (the first-full-clear test stores a value
@@ -16,7 +16,6 @@
 #include "engine/display_object.h"
 #include "engine/json.h"
 #include "engine/scene.h"
-#include "tiltmoss/ui/dlg_scene.h"
 
 namespace game::level_end {
 
@@ -83,30 +82,10 @@ struct FollowUp {
 std::optional<FollowUp> level_clear_follow_up(const std::string& name, int level, int stage, int current_level);
 
 // ---- the scene below ----
-engine::ScenePtr scene(const std::string& name);
-// The view's slide of the scene below, kept in its field "_trans" and cancelled by the next.
-void cancel_slide(const engine::ScenePtr& scene);
-// The scene's view slides out to the left over time ms (out-quad); at the end it is hidden,
-// put back at its x, and callback runs.
-void slide_from_right(const std::string& scenename, double time, std::function<void()> callback = nullptr);
-// The popup hides with hide_options; the scene's view is shown and slides in from the right over
-// time ms; callback runs when it is in.
-void slide_to_left(const tiltmoss::DlgScenePtr& popup, const engine::json& hide_options, const std::string& scenename,
-                   double time, std::function<void()> callback = nullptr);
-// Leaves through the game scene: its content is replaced by a picture of the popup, the popup is
-// hidden without effect, and delay ms later the scene changes to scn_mainmenu with params.
-void leave_to_main_menu(const tiltmoss::DlgScenePtr& popup, const std::string& scenename, double delay,
-                        const engine::json& params);
-// The game scene shows a picture of the popup in place of its content.
-void scene_shows_popup(const tiltmoss::DlgScenePtr& popup, const std::string& scenename);
 // The scene's view fades to alpha over time ms.
 void fade_scene(const std::string& scenename, double alpha, double time);
 // The scene's view is made visible and returns to full opacity over time ms.
 void restore_scene(const std::string& scenename, double time);
-// Moves a replaced popup (by name) to x = -content width over time ms, linear.
-void push_away(const std::string& popup_name, double time);
-void hide_replaced(const std::string& popup_name);
-
 // The stage map (map game types) or, for rainglass, its stage pages, on stage.
 void goto_map(int stage);
 
@@ -118,15 +97,17 @@ void promotion_chain(const std::string& scenename);
 engine::DisplayObjectPtr find(const engine::DisplayObjectPtr& root, const std::string& id);
 // Grows obj from scale from to scale to over time ms.
 void grow(const engine::DisplayObjectPtr& obj, double from, double to, double time = 1000);
-// The stage picture prefix + stage + ".png" into "grp_showicon" (popped in), else the placeholder
-// "spr_stage_test" shown and popped in from its own scale when placeholder_pop is true.
-void set_show_icon(const engine::DisplayObjectPtr& root, const std::string& prefix, int stage, bool placeholder_pop);
-// n = 1 or 2 hides the upper earned stars; the star groups grow from half scale.
-void set_gamestar(const engine::DisplayObjectPtr& root, int n);
-// "grp_btn" just above the banner area (height, or the framework's banner height).
-void set_control_button(const engine::DisplayObjectPtr& root, std::optional<double> height = std::nullopt);
-// The nine-slice background of "images/bg.png" into "grp_bg".
-void set_9sprite(const engine::DisplayObjectPtr& root);
+// The stage picture prefix + stage + ".png" into "grp_showicon", at the place of "spr_stage_test"
+// (hidden) or, with at_centre or without it, at the screen centre, popped in; true when it was
+// placed. Otherwise "spr_stage_test" is shown, and popped in from its own scale when
+// placeholder_pop is true.
+bool set_show_icon(const engine::DisplayObjectPtr& root, const std::string& prefix, int stage, bool placeholder_pop,
+                   bool at_centre = false);
+// A count as the player reads it: "3", "2.5".
+std::string number_text(double n);
+// The extra lift of the bottom button group over the banner area: 0, but for sagelight
+// info_game::exh (else 5) device pixels in content units.
+double control_button_offset();
 // A label's text, when the node has text operations.
 void set_text(const engine::DisplayObjectPtr& obj, const std::string& text);
 std::string get_text(const engine::DisplayObjectPtr& obj);

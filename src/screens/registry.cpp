@@ -1,5 +1,9 @@
 #include "screens/registry.h"
 
+#include "screens/pop_game_all_clear.h"
+#include "screens/pop_game_level_clear.h"
+#include "screens/pop_game_level_failed.h"
+#include "screens/pop_game_stage_clear.h"
 #include "map/pop_map_play.h"
 #include "map/scn_map.h"
 #include "main/pop_stage_levels.h"
@@ -8,6 +12,11 @@
 namespace game::screens {
 
 void register_all() {
+  add_popup<PopGameLevelClear>("pop_game_level_clear");
+  add_popup<PopGameStageClear>("pop_game_stage_clear");
+  add_popup<PopGameAllClear>("pop_game_all_clear");
+  add_popup<PopGameCongratulations>("pop_game_congratulations");
+  add_popup<PopGameLevelFailed>("pop_game_level_failed");
   // One line per screen or popup, in any order:
   //   add_scene<ScnMainmenu>("scn_mainmenu");
   //   add_popup<PopHowtoplay>("pop_howtoplay");

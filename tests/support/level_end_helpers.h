@@ -91,6 +91,13 @@ inline engine::DisplayObjectPtr popup_node(const std::string& popup, const std::
   return p ? tiltmoss::mgr_tui::tui_all(p->view, id) : nullptr;
 }
 
+// The text of a popup's label; "" when the popup or label is missing.
+inline std::string popup_text(const std::string& popup, const std::string& id) {
+  auto node = popup_node(popup, id);
+  auto* n = node ? tiltmoss::mgr_tui::node(node) : nullptr;
+  return n && n->getText ? n->getText() : std::string();
+}
+
 // A tap on a popup's button where it shows; false when the popup or button is missing.
 inline bool tap_popup_button(Harness& h, const std::string& popup, const std::string& id) {
   auto node = popup_node(popup, id);

@@ -281,8 +281,8 @@ def stage_clear(app):
 
 def app_rows(first_y, placeholder):
     rows = []
-    for k in (1, 2, 3):
-        rows.append({"type": "group", "id": "app%d" % k, "pos": pos_top(50, first_y + (k - 1) * 96),
+    for k in (1, 2):
+        rows.append({"type": "group", "id": "app%d" % k, "pos": pos_top(50, first_y + (k - 1) * 90),
                      "anchor": [0.5, 0.5], "boxsize": [480, 88, 0],
                      "children": [
                          {"type": "group", "id": "icon", "pos": [44, 44, 1], "anchor": [0.5, 0.5],
@@ -307,9 +307,9 @@ def all_clear():
         label("lbl_text", "You cleared every level!", 0, 0, 520, 56, 36, TEXT_RGB, pos=pos_top(50, 222)),
         stars_node(),
         label("lbl_again", "Play again from level 1", 0, 0, 520, 50, 30, TEXT_RGB, bold=False,
-              pos=pos_top(50, 410)),
-    ] + app_rows(480, ("", "")) + [
-        image_button("btn_close", "images/pop/btn_next", 0, 0, "Play Again", 36) | {"pos": pos_bottom(50, 80)},
+              pos=pos_top(50, 500)),
+    ] + app_rows(590, ("", "")) + [
+        image_button("btn_close", "images/pop/btn_next", 0, 0, "Play Again", 36) | {"pos": pos_bottom(50, 180)},
     ])
 
 
@@ -320,9 +320,9 @@ def congratulations():
         label("lbl_text", "Every level is cleared!", 0, 0, 520, 56, 36, TEXT_RGB, pos=pos_top(50, 222)),
         stars_node(),
         label("lbl_again", "Play again from level 1", 0, 0, 520, 50, 30, TEXT_RGB, bold=False,
-              pos=pos_top(50, 410)),
-    ] + app_rows(480, ("...", "....")) + [
-        image_button("btn_close", "images/pop/btn_next", 0, 0, "Play Again", 36) | {"pos": pos_bottom(50, 80)},
+              pos=pos_top(50, 500)),
+    ] + app_rows(590, ("...", "....")) + [
+        image_button("btn_close", "images/pop/btn_next", 0, 0, "Play Again", 36) | {"pos": pos_bottom(50, 180)},
     ])
 
 
