@@ -158,7 +158,9 @@ TEST_P(FirstStage, EveryLevelByTouchToTheStageEndKeptAcrossARestart) {
   EXPECT_FALSE(lv::get_level_clear(11));
   EXPECT_FALSE(lv::get_level_locked(11));
   EXPECT_EQ(lv::get_current_levelid(), want.current);
-  if (want.hints >= 0) EXPECT_DOUBLE_EQ(tiltmoss::bag_get_var("hint").value_or(-1), want.hints);
+  if (want.hints >= 0) {
+    EXPECT_DOUBLE_EQ(tiltmoss::bag_get_var("hint").value_or(-1), want.hints);
+  }
   EXPECT_EQ(!engine::is_absent(tiltmoss::get_app_value("complete_showed_stage1")), want.stage_reward);
   // Every type opens on the main menu now: rainglass's tour is not played again.
   EXPECT_EQ(again.rt().service<engine::SceneManager>().getSceneName("current"), "scn_mainmenu");
@@ -167,12 +169,7 @@ TEST_P(FirstStage, EveryLevelByTouchToTheStageEndKeptAcrossARestart) {
 INSTANTIATE_TEST_SUITE_P(ServedTypes, FirstStage, testing::Values("stonebloom", "bellpath", "shellcove", "rainglass"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-#ifdef NDEBUG
-// Long in a debug build: every level of the game.
 TEST(WholeGame, ShellcoveAllHundredLevelsToTheAllClearAndBackToLevelOne) {
-#else
-TEST(WholeGame, DISABLED_ShellcoveAllHundredLevelsToTheAllClearAndBackToLevelOne) {
-#endif
   harness::Harness h(options("shellcove"));
   hl::Recorder rec(h);
   h.advance_ms(1000);
