@@ -1,7 +1,7 @@
 // A rainglass player's path through the real start-up with injected touches: the tour level
 // first, its back key to the menu, a locked stage opened by a tap in the pack list, a level
-// started on the stage's pages and played, and back from the game through home to the pages of
-// that stage.
+// started on the stage's pages and cleared, the next one played in place from the level clear
+// popup, and back from the game through home to the pages of that stage.
 #include <gtest/gtest.h>
 
 #include "engine/scene.h"
@@ -11,6 +11,7 @@
 #include "screens/pack_list.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
+#include "support/screen_helpers.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -71,25 +72,34 @@ TEST(RainglassPath, TourMenuLockedStagePagesLevelAndBackThroughHome) {
   ASSERT_TRUE(game && game->board());
   EXPECT_EQ(game->gamelevel(), first);
 
-  // Played word by word as the hint gives them, up to the last word (what a cleared level
-  // leads to belongs to the level-end popups).
+  // Played word by word as the hint gives them, to the level's end.
   auto& board = *game->board();
-  const size_t words = board.answerWords.size();
-  ASSERT_GE(words, 2u);
-  for (size_t w = 0; w + 1 < words; ++w) {
+  for (size_t guard = 0; !board.chkClear() && guard < 20; ++guard) {
     auto rec = board.getHint();
     ASSERT_FALSE(rec.blocks.empty());
     std::vector<game::Cell> path;
     for (const auto& b : rec.blocks) path.push_back(b->pos());
+    const size_t before = board.clearedWords.size();
     hb::trace(board, path);
-    ASSERT_EQ(board.clearedWords.size(), w + 1) << "the trace of '" << rec.word << "' did not clear it";
+    ASSERT_EQ(board.clearedWords.size(), before + 1) << "the trace of '" << rec.word << "' did not clear it";
+    if (board.chkClear()) break;
     ASSERT_TRUE(hb::settle(h, board));
     h.advance_ms(1000);
   }
-  EXPECT_FALSE(board.chkClear());
+  ASSERT_TRUE(board.chkClear());
+
+  // The level clear popup records the clear; Next plays the stage's next level in place.
+  h.advance_ms(1500);
+  ASSERT_EQ(harness::open_popups(), std::vector<std::string>{"pop_game_level_clear"});
+  EXPECT_TRUE(lv::get_level_clear(first));
+  h.advance_ms(600);
+  ASSERT_TRUE(harness::tap_node(h, "btn_next"));
+  h.advance_ms(3500);
+  ASSERT_EQ(current(h), "game.scn_game");
+  EXPECT_TRUE(harness::open_popups().empty());
+  EXPECT_EQ(game->gamelevel(), lv::get_stage_levelids(2).at(1));
 
   // Home from the game goes back to the stage's pages.
-  h.advance_ms(600);
   auto home = game->node("btn_home");
   ASSERT_TRUE(home && home->isVisible());
   harness::tap_object(h.rt(), *home);
