@@ -105,8 +105,8 @@ BENCHMARK(BM_DrawOverdrawnTiles)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// 300 unturned, opaque-edged 32 x 32 sprites over the screen, the load of SDL's own sprite
-// test (goal: within 1.2 x of that test's frame at this size on the same machine).
+// 300 unturned 32 x 32 sprites over the screen, the load of SDL's own sprite test (aim: within
+// 1.2 x of that test's frame at this size on the same machine).
 void BM_Draw300UnturnedSprites(benchmark::State& state) {
   Scene s;
   const std::string sprite = s.dir.path() + "/sprite.png";

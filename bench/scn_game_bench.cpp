@@ -1,5 +1,6 @@
 // Frames of the game screen while a full board drops in (aims: under 1 ms for the update, under
-// 6 ms with the software renderer's frame at 640 x 1136), first on the board alone before the
+// 2 ms with the software renderer's frame at 640 x 1136, anti-aliased shapes included: within
+// 4 x of SDL's own sprite test drawing 300 sprites at that size), first on the board alone before the
 // shipped background and header art, then in the real game scene through the start-up; and
 // the program's resident memory once the game scene is playing (aim: under 80 MB).
 #include <benchmark/benchmark.h>
