@@ -454,6 +454,8 @@ TEST(StageMap, RainglassGoesToItsStageLevelsScreen) {
   EXPECT_EQ(changes[1].options,
             game::info_game::get_scene_change_options("scn_stage_levels__2",
                                                       {{"openstage", 1}, {"gamestage", 1}, {"time", 500}}));
+  r.h.advance_ms(1000);
+  EXPECT_EQ(harness::current_scene_name(r.h), "main.scn_stage_levels");
 }
 
 // A layout with one stage item too few and a panel item named otherwise, and an icon sheet
