@@ -57,7 +57,9 @@ void Popup::wire(const std::shared_ptr<Popup>& self, const std::string& name) {
     p.end_life();
   });
   DlgScene::goBack = [weak] {
-    if (auto p = weak.lock()) p->Shape::goBack();
+    // Through the base reference, so that a popup's own goBack (one whose back key ignores the
+    // guard) is the one that runs; the bare name would be DlgScene's member of the same name.
+    if (auto p = weak.lock()) static_cast<Shape&>(*p).goBack();
   };
 }
 
