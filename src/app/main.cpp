@@ -15,7 +15,6 @@
 #include "game/mod_game_utils.h"
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
-#include "screens/ingame_popups.h"
 #include "screens/registry.h"
 #include "screens/pack_list.h"
 #include "tiltmoss/core/log.h"
@@ -213,7 +212,6 @@ void start() {
 
   screens::register_all();
   register_placeholder_menu();
-  screens::register_ingame_popups();
   const std::string game_scene = roundwork::game_path() + ".scn_game";
   if (!sm.has_module(game_scene))
     sm.register_scene(game_scene, [](const std::string& name) { return ScnGame::make(name); });

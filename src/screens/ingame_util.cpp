@@ -2,8 +2,6 @@
 
 #include "engine/files.h"
 #include "engine/runtime.h"
-#include "engine/scene.h"
-#include "game/scn_game_scene.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
@@ -32,16 +30,6 @@ engine::ImagePtr image_if_exists(const std::string& name, const engine::GroupPtr
   const auto full = files.path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource);
   if (!full || !engine::Files::exists(*full)) return nullptr;
   return tiltmoss::mgr_res::newImage(name, parent);
-}
-
-void scene_slide_to_other(const std::string& scene_name, const engine::DisplayObjectPtr& popup) {
-  if (auto game = std::dynamic_pointer_cast<ScnGame>(engine::scene::manager().getScene(scene_name)))
-    game->slide_to_other(popup);
-}
-
-void scene_slide_from_other(const std::string& scene_name) {
-  if (auto game = std::dynamic_pointer_cast<ScnGame>(engine::scene::manager().getScene(scene_name)))
-    game->slide_from_other();
 }
 
 }  // namespace game::screens::ingame

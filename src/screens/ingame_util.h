@@ -19,9 +19,4 @@ void show_state(const engine::DisplayObjectPtr& layout, const std::string& prefi
 // The image of the resource name in parent, or null (and nothing logged) when there is no such file.
 engine::ImagePtr image_if_exists(const std::string& name, const engine::GroupPtr& parent);
 
-// The scene beneath a popup puts a picture of the popup in place of its own content
-// (slide_to_other), and the reverse; scenes without that form are left alone.
-void scene_slide_to_other(const std::string& scene_name, const engine::DisplayObjectPtr& popup);
-void scene_slide_from_other(const std::string& scene_name);
-
 }  // namespace game::screens::ingame

@@ -1,18 +1,17 @@
 #include "screens/pop_game_pause.h"
 
-#include "game/mod_game_utils.h"
-#include "game/roundwork.h"
 #include "engine/display.h"
 #include "engine/display_group.h"
 #include "engine/scene.h"
-#include "game/info_game.h"
+#include "game/roundwork.h"
 #include "game/scn_game.h"
+#include "game/info_game.h"
 #include "screens/ingame_util.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"
-#include "tiltmoss/ui/mgr_res.h"
 
 namespace game::screens {
 
@@ -21,89 +20,42 @@ namespace lv = tiltmoss::mgr_level;
 using engine::json;
 
 namespace {
-constexpr const char* kFrameworkEvent = "tiltmossEvent";
 constexpr const char* kHowToPlay = "pop_howtoplay";
 }  // namespace
 
-void PopGamePause::register_module() {
-  if (tiltmoss::mgr_popup::has_popup_module(kName)) return;
-  tiltmoss::mgr_popup::register_popup(kName, [](const std::string&) -> tiltmoss::DlgScenePtr { return make(); });
-}
-
-std::shared_ptr<PopGamePause> PopGamePause::make() {
-  std::shared_ptr<PopGamePause> p(new PopGamePause());
-  p->insert(p->bg);
-  p->insert(p->view);
-  p->self_ = p;
-  std::weak_ptr<PopGamePause> weak = p;
-  p->handlers["on_create"] = [weak](const json&) {
-    if (auto s = weak.lock()) s->on_create();
-  };
-  p->handlers["on_enter"] = [weak](const json&) {
-    if (auto s = weak.lock()) s->b_click_disable = false;
-  };
-  p->handlers["on_destroy"] = [weak](const json&) {
-    if (auto s = weak.lock()) s->on_destroy();
-  };
-  p->goBack = [weak] {
-    if (auto s = weak.lock()) s->on_back_key();
-  };
-  return p;
-}
-
-engine::DisplayObjectPtr PopGamePause::node(const std::string& id) const {
-  return layout_ ? tui::tui_all(layout_, id) : nullptr;
-}
+void PopGamePause::declare() { tiltmoss::ad_set_banner(self(), true, "game"); }
 
 // ------------------------------------------------------------------ lifecycle
 
-void PopGamePause::on_create() {
-  b_click_disable = true;
-  curr_scenename = engine::scene::getSceneName("current");
+void PopGamePause::on_create(const json&) {
   gamelevel = lv::get_current_levelid();
   gamestage = lv::get_stageid(gamelevel).value_or(lv::get_current_stageid().value_or(1));
-
-  auto opts = std::make_shared<tui::LoadOptions>();
-  opts->protectedms = 500;
-  std::weak_ptr<PopGamePause> weak = self_;
-  layout_ = tui::loadtui(
-      kLayout,
-      [weak](const tui::TuiEvent& e) {
-        auto s = weak.lock();
-        return s ? s->on_tui_event(e) : true;
-      },
-      opts);
-  if (layout_) view->insert(layout_);
-
+  load_layout(kLayout, 500, view);
   load_bg();
   set_title();
   set_show_icon();
   set_control_button();
   updateSoundButton();
   updateMusicButton();
-
-  handlers[kFrameworkEvent] = [weak](const json& event) {
-    if (auto s = weak.lock()) s->on_framework_event(event);
-  };
+  listen_framework(true);
 }
 
-void PopGamePause::on_destroy() {
-  handlers.erase(kFrameworkEvent);
-  if (gotoSceneBeforeExit == kHowToPlay) {
-    if (tiltmoss::mgr_popup::has_popup_module(kHowToPlay)) {
-      tiltmoss::mgr_popup::show(kHowToPlay, info_game::get_scene_change_options(
-                                                kHowToPlay, {{"gotoSceneBeforeExit", kName}}));
-    } else {
-      // Without the pages the game would stay paused behind nothing: come back instead.
-      tiltmoss::log::error("popup module missing:", kHowToPlay);
-      tiltmoss::mgr_popup::show(kName, info_game::get_scene_change_options(
-                                           kName, {{"level", lv::get_current_levelid()}}));
-    }
-  }
-  if (layout_) tui::tui_removeSelf(layout_);
-  layout_.reset();
+void PopGamePause::on_enter(const json&) { b_click_disable = false; }
+
+void PopGamePause::on_destroy(const json&) {
   newBG.reset();
   spr_showicon.reset();
+}
+
+void PopGamePause::open_follow_up(const std::string& name) {
+  if (name != kHowToPlay) return;
+  if (tiltmoss::mgr_popup::has_popup_module(kHowToPlay)) {
+    show_popup(kHowToPlay, kHowToPlay, {{"gotoSceneBeforeExit", kName}});
+  } else {
+    // Without the pages the game would stay paused behind nothing: come back instead.
+    tiltmoss::log::error("popup module missing:", kHowToPlay);
+    show_popup(kName, kName, {{"level", lv::get_current_levelid()}});
+  }
 }
 
 // ------------------------------------------------------------------ building
@@ -133,23 +85,19 @@ void PopGamePause::set_show_icon() {
   auto holder = std::dynamic_pointer_cast<engine::Group>(node("grp_showicon"));
   if (!holder) return;
   const std::string folder = lv::get_level_clear(gamelevel) ? "levelclear" : "play";
-  auto picture = ingame::image_if_exists("images/map/" + folder + "/stage_" + std::to_string(gamestage) + ".png",
-                                             holder);
+  auto picture =
+      ingame::image_if_exists("images/map/" + folder + "/stage_" + std::to_string(gamestage) + ".png", holder);
   if (!picture) return;
   picture->set_x(engine::display::contentWidth() / 2);
   picture->set_y(engine::display::contentHeight() / 2);
   spr_showicon = picture;
 }
 
-void PopGamePause::set_control_button(std::optional<double> height) {
-  mod_game_utils::set_smartbanner_height(node("grp_btn"), height);
-}
-
-void PopGamePause::updateSoundButton() { ingame::show_state(layout_, "btnSound", ingame::is_on("Settings.Sound")); }
+void PopGamePause::updateSoundButton() { ingame::show_state(root(), "btnSound", ingame::is_on("Settings.Sound")); }
 
 void PopGamePause::updateMusicButton() {
   const bool on = ingame::is_on("Settings.Music");
-  ingame::show_state(layout_, "btnMusic", on);
+  ingame::show_state(root(), "btnMusic", on);
   if (on) tiltmoss::mgr_audio::playMusic("game");
 }
 
@@ -165,15 +113,13 @@ void PopGamePause::changeMusic() {
 
 // ------------------------------------------------------------------ input
 
-bool PopGamePause::on_tui_event(const tui::TuiEvent& e) {
-  if (b_click_disable || e.phase != "ended") return true;
+void PopGamePause::on_click(const std::string& id, const tui::TuiEvent&) {
   tiltmoss::mgr_audio::playSound("click");
-  const std::string id = e.target_id();
   if (id == "btn_resume") {
     click_resume_button();
   } else if (id == "btn_restart") {
     b_click_disable = true;
-    roundwork::clicked_restart_button(self_.lock());
+    roundwork::clicked_restart_button(self());
   } else if (id == "btn_map") {
     b_click_disable = true;
     click_map_button();
@@ -183,32 +129,26 @@ bool PopGamePause::on_tui_event(const tui::TuiEvent& e) {
     changeMusic();
   } else if (id == "btn_howtoplay") {
     b_click_disable = true;
-    tiltmoss::mgr_popup::hide(self_.lock());
+    close();
     gotoSceneBeforeExit = kHowToPlay;
   }
-  return true;
 }
 
 void PopGamePause::click_resume_button() {
   b_click_disable = true;
-  roundwork::clicked_resume_button(self_.lock());
+  roundwork::clicked_resume_button(self());
 }
 
 void PopGamePause::click_map_button() {
-  tiltmoss::mgr_popup::hide(self_.lock(), {{"effect", "fade"}, {"time", 300}});
+  close({{"effect", "fade"}, {"time", 300}});
   // Rainglass keeps its levels on the stage levels screen; the map game types go to the map.
   auto leave = scn_game::leave_target(info_game::game_type(), gamestage);
   if (!leave || leave->scene != "main.scn_stage_levels")
     leave = scn_game::Leave{"map.scn_map", "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage}}};
-  engine::scene::gotoScene(leave->scene, info_game::get_scene_change_options(leave->options_name, leave->params));
+  goto_scene(leave->scene, leave->options_name, leave->params);
 }
 
-void PopGamePause::on_back_key() {
-  if (b_click_disable) return;
-  click_resume_button();
-}
-
-void PopGamePause::on_framework_event(const json& event) {
+void PopGamePause::tiltmossEvent(const json& event) {
   if (engine::field(event, "phase") != "tad" || engine::field(event, "type") != "banner_show") return;
   const double h = engine::to_number(engine::field(event, "height")).value_or(0);
   if (h != 0) set_control_button(h);

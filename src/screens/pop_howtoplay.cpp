@@ -38,60 +38,12 @@ const PopHowToPlay::PageText PopHowToPlay::kPages[3] = {
     {"Use hints.", "Use hints to help you through  tough levels.", ""},
 };
 
-void PopHowToPlay::register_module() {
-  if (tiltmoss::mgr_popup::has_popup_module(kName)) return;
-  tiltmoss::mgr_popup::register_popup(kName, [](const std::string&) -> tiltmoss::DlgScenePtr { return make(); });
-}
-
-std::shared_ptr<PopHowToPlay> PopHowToPlay::make() {
-  std::shared_ptr<PopHowToPlay> p(new PopHowToPlay());
-  p->insert(p->bg);
-  p->insert(p->view);
-  p->self_ = p;
-  std::weak_ptr<PopHowToPlay> weak = p;
-  p->handlers["on_create"] = [weak](const json& e) {
-    if (auto s = weak.lock()) s->on_create(e);
-  };
-  p->handlers["on_will_enter"] = [weak](const json&) {
-    if (auto s = weak.lock()) s->on_will_enter();
-  };
-  p->handlers["on_enter"] = [weak](const json&) {
-    // Sagelight turns input on when the scene beneath has slid away.
-    if (auto s = weak.lock(); s && !is_type("sagelight")) s->b_click_disable = false;
-  };
-  p->handlers["on_destroy"] = [weak](const json&) {
-    if (auto s = weak.lock()) s->on_destroy();
-  };
-  p->goBack = [weak] {
-    if (auto s = weak.lock()) s->on_back_key();
-  };
-  return p;
-}
-
-engine::DisplayObjectPtr PopHowToPlay::node(const std::string& id) const {
-  return layout_ ? tui::tui_all(layout_, id) : nullptr;
-}
-
 // ------------------------------------------------------------------ lifecycle
 
 void PopHowToPlay::on_create(const json& event) {
   trans_time = 300;
-  b_click_disable = true;
-  curr_scenename = engine::scene::getSceneName("current");
   const json& params = engine::field(event, "params");
-
-  auto opts = std::make_shared<tui::LoadOptions>();
-  opts->protectedms = 500;
-  std::weak_ptr<PopHowToPlay> weak = self_;
-  layout_ = tui::loadtui(
-      kLayout,
-      [weak](const tui::TuiEvent& e) {
-        auto s = weak.lock();
-        return s ? s->on_tui_event(e) : true;
-      },
-      opts);
-  if (layout_) view->insert(layout_);
-
+  load_layout(kLayout, 500, view);
   if (is_type("sagelight")) {
     if (auto bg_node = node("bg")) bg_node->set_isVisible(false);
   } else {
@@ -102,26 +54,28 @@ void PopHowToPlay::on_create(const json& event) {
   tiltmoss::ad_screen_timer_pause();
 }
 
-void PopHowToPlay::on_will_enter() {
+void PopHowToPlay::on_will_enter(const json&) {
   if (is_type("sagelight")) slide_from_right();
 }
 
-void PopHowToPlay::on_destroy() {
-  if (gotoSceneBeforeExit == "pop_game_pause") {
-    tiltmoss::mgr_popup::show("pop_game_pause",
-                              info_game::get_scene_change_options(
-                                  "pop_game_pause", {{"level", tiltmoss::mgr_level::get_current_levelid()}}));
-  } else if (gotoSceneBeforeExit == "pop_game_settings") {
-    tiltmoss::mgr_popup::show("pop_game_settings", info_game::get_scene_change_options(
-                                                       "pop_game_settings", {{"time", 500}, {"effect", "fromRight"}}));
-  }
-  if (callback) tiltmoss::mod_utils::scall(callback);
+void PopHowToPlay::on_enter(const json&) {
+  // Sagelight turns input on when the scene beneath has slid away.
+  if (!is_type("sagelight")) b_click_disable = false;
+}
+
+void PopHowToPlay::on_destroy(const json&) {
+  handed_over().run("callback");
   if (auto strip = node("lay_imgs")) engine::transition::cancel(strip);
-  if (layout_) tui::tui_removeSelf(layout_);
-  layout_.reset();
   all_images.clear();
   pages.clear();
   tiltmoss::ad_screen_timer_resume();
+}
+
+void PopHowToPlay::open_follow_up(const std::string& name) {
+  if (name == "pop_game_pause")
+    show_popup("pop_game_pause", "pop_game_pause", {{"level", tiltmoss::mgr_level::get_current_levelid()}});
+  else if (name == "pop_game_settings")
+    show_popup("pop_game_settings", "pop_game_settings", {{"time", 500}, {"effect", "fromRight"}});
 }
 
 // ------------------------------------------------------------------ pages
@@ -165,7 +119,7 @@ void PopHowToPlay::init_imgs() {
   pages.clear();
   for (int k = 1; k <= maxpage; ++k) pages.push_back(node("page" + std::to_string(k)));
   focus_dots();
-  std::weak_ptr<PopHowToPlay> weak = self_;
+  std::weak_ptr<PopHowToPlay> weak = std::static_pointer_cast<PopHowToPlay>(self());
   strip->add_touch_listener([weak](const engine::TouchEvent& e) {
     auto s = weak.lock();
     return s ? s->scrollEvent(e) : false;
@@ -217,7 +171,7 @@ void PopHowToPlay::snap_back() {
   engine::TweenParams back;
   back.time = 100;
   back.set("x", x0_);
-  std::weak_ptr<PopHowToPlay> weak = self_;
+  std::weak_ptr<PopHowToPlay> weak = std::static_pointer_cast<PopHowToPlay>(self());
   back.onComplete = [weak](const engine::DisplayObjectPtr&) {
     if (auto s = weak.lock()) s->is_scroll = false;
   };
@@ -233,7 +187,7 @@ void PopHowToPlay::change_page(int delta) {
   engine::TweenParams move;
   move.time = trans_time;
   move.set("x", target);
-  std::weak_ptr<PopHowToPlay> weak = self_;
+  std::weak_ptr<PopHowToPlay> weak = std::static_pointer_cast<PopHowToPlay>(self());
   move.onComplete = [weak, target](const engine::DisplayObjectPtr& obj) {
     auto s = weak.lock();
     if (!s) return;
@@ -247,8 +201,8 @@ void PopHowToPlay::change_page(int delta) {
 // ------------------------------------------------------------------ entry and closing
 
 void PopHowToPlay::slide_from_right() {
-  auto scene = engine::scene::manager().getScene(curr_scenename);
-  std::weak_ptr<PopHowToPlay> weak = self_;
+  auto scene = scene_named(curr_scenename);
+  std::weak_ptr<PopHowToPlay> weak = std::static_pointer_cast<PopHowToPlay>(self());
   auto done = [weak] {
     if (auto s = weak.lock()) s->b_click_disable = false;
   };
@@ -258,7 +212,7 @@ void PopHowToPlay::slide_from_right() {
   }
   auto v = scene->view();
   const double x = v->x();
-  engine::transition::cancel(v);
+  cancel_view_slide(v);
   engine::TweenParams slide;
   slide.time = 500;
   slide.transition = "outQuad";
@@ -270,32 +224,28 @@ void PopHowToPlay::slide_from_right() {
   };
   slide.onComplete = finish;
   slide.onCancel = finish;
-  engine::transition::to(v, slide);
+  keep_view_slide(v, engine::transition::to(v, slide));
 }
 
-bool PopHowToPlay::on_tui_event(const tui::TuiEvent& e) {
-  if (e.phase != "ended" || e.target_id() != "btn_close") return true;
+void PopHowToPlay::on_click(const std::string& id, const tui::TuiEvent&) {
+  if (id != "btn_close") return;
   tiltmoss::mgr_audio::playSound("click");
   click_close_button();
-  return true;
 }
-
-void PopHowToPlay::on_back_key() { click_close_button(); }
 
 void PopHowToPlay::click_close_button() {
   if (b_click_disable) return;
   b_click_disable = true;
   for (int k = 1; k <= static_cast<int>(all_images.size()); ++k)
     if (k != page && all_images[k - 1]) all_images[k - 1]->set_isVisible(false);
-  auto self = self_.lock();
   if (is_type("sagelight")) {
-    ingame::scene_slide_to_other(curr_scenename, self);
+    slide_to_other(scene_named(curr_scenename), self());
     view->set_isVisible(false);
-    tiltmoss::mgr_popup::hide(self);
+    close();
     gotoSceneBeforeExit = "pop_game_settings";
     return;
   }
-  tiltmoss::mgr_popup::hide(self, {{"effect", "slideRight"}, {"time", 500}});
+  close({{"effect", "slideRight"}, {"time", 500}});
 }
 
 }  // namespace game::screens

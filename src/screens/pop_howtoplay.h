@@ -17,12 +17,11 @@
 #include "engine/display_group.h"
 #include "engine/json.h"
 #include "engine/touch.h"
-#include "tiltmoss/ui/dlg_scene.h"
-#include "tiltmoss/ui/mgr_tui.h"
+#include "screens/popup.h"
 
 namespace game::screens {
 
-class PopHowToPlay : public tiltmoss::DlgScene {
+class PopHowToPlay : public Popup {
  public:
   static constexpr const char* kName = "pop_howtoplay";
   static constexpr const char* kLayout = "ccb/pop_howtoplay.tui";
@@ -34,15 +33,7 @@ class PopHowToPlay : public tiltmoss::DlgScene {
   };
   static const PageText kPages[3];
 
-  static void register_module();
-  static std::shared_ptr<PopHowToPlay> make();
-
-  // ---- fields ----
-  double trans_time = 300;
-  bool b_click_disable = true;
-  std::string curr_scenename;
-  std::function<void()> callback;
-  std::optional<std::string> gotoSceneBeforeExit;
+  // ---- fields (trans_time, curr_scenename and gotoSceneBeforeExit are the popup's) ----
   int page = 1;
   int maxpage = 0;
   double page_width = 0;
@@ -51,27 +42,27 @@ class PopHowToPlay : public tiltmoss::DlgScene {
   bool is_scroll = false;
   double start_x = 0;  // lay_imgs' x with page 1 in place
 
-  engine::DisplayObjectPtr node(const std::string& id) const;
-  const engine::DisplayObjectPtr& layout() const { return layout_; }
+  void on_create(const engine::json& event) override;
+  void on_will_enter(const engine::json& event) override;
+  void on_enter(const engine::json& event) override;
+  void on_destroy(const engine::json& event) override;
+  void open_follow_up(const std::string& name) override;
+  // The back key runs the close action, which checks the guard itself.
+  void goBack() override { click_close_button(); }
 
   void init_imgs();
   bool scrollEvent(const engine::TouchEvent& event);
   void change_page(int delta);
-  void click_close_button();
-  void on_back_key();
+  void click_close_button() override;
+
+ protected:
+  void on_click(const std::string& id, const tiltmoss::mgr_tui::TuiEvent& event) override;
 
  private:
-  PopHowToPlay() = default;
-  void on_create(const engine::json& event);
-  void on_will_enter();
-  void on_destroy();
-  bool on_tui_event(const tiltmoss::mgr_tui::TuiEvent& e);
   void focus_dots();
   void snap_back();
   void slide_from_right();
 
-  std::weak_ptr<PopHowToPlay> self_;
-  engine::DisplayObjectPtr layout_;
   // The swipe in progress.
   std::optional<uint64_t> touch_id_;
   double x0_ = 0, touch_start_x_ = 0;

@@ -8,6 +8,8 @@
 #include "map/scn_map.h"
 #include "main/pop_stage_levels.h"
 #include "main/scn_stage_levels.h"
+#include "screens/pop_game_pause.h"
+#include "screens/pop_howtoplay.h"
 
 namespace game::screens {
 
@@ -24,6 +26,8 @@ void register_all() {
   add_popup<map::PopMapPlay>(map::kStartPopup);
   add_scene<scn_stage_levels::ScnStageLevels>(scn_stage_levels::kName);
   add_popup<pop_stage_levels::PopStageLevels>(pop_stage_levels::kName);
+  add_popup<PopGamePause>(PopGamePause::kName);
+  add_popup<PopHowToPlay>(PopHowToPlay::kName);
 }
 
 }  // namespace game::screens

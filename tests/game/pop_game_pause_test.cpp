@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/display_image.h"
 #include "engine/events.h"
 #include "engine/scene.h"
 #include "support/game_scene_helpers.h"
@@ -233,6 +234,23 @@ TEST(PausePopup, MapLeavesForTheMapOrTheStageLevels) {
     EXPECT_FALSE(t.popup());
     EXPECT_EQ(names.size(), 1u);
   }
+}
+
+TEST(PausePopup, StagePictureIsTheClearedFormOnceTheLevelIsCleared) {
+  PausePopup t("stonebloom");
+  auto path = [&] {
+    auto p = t.open();
+    auto img = p ? std::dynamic_pointer_cast<engine::Image>(p->spr_showicon) : nullptr;
+    std::string out = img ? img->path() : std::string();
+    if (p) {
+      t.press("btn_resume");
+      t.h.advance_ms(700);
+    }
+    return out;
+  };
+  EXPECT_NE(path().find("images/map/play/stage_1.png"), std::string::npos);
+  tiltmoss::mgr_level::set_level_clear(t.scene->gamelevel(), 1);
+  EXPECT_NE(path().find("images/map/levelclear/stage_1.png"), std::string::npos);
 }
 
 TEST(PausePopup, BannerHeightPlacesTheButtonsAboveIt) {
