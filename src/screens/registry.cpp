@@ -8,6 +8,7 @@
 #include "map/scn_map.h"
 #include "main/pop_stage_levels.h"
 #include "main/scn_stage_levels.h"
+#include "screens/pop_game_buyhint.h"
 #include "screens/pop_game_pause.h"
 #include "screens/pop_howtoplay.h"
 
@@ -28,6 +29,7 @@ void register_all() {
   add_popup<pop_stage_levels::PopStageLevels>(pop_stage_levels::kName);
   add_popup<PopGamePause>(PopGamePause::kName);
   add_popup<PopHowToPlay>(PopHowToPlay::kName);
+  add_popup<PopGameBuyhint>(PopGameBuyhint::kName);
 }
 
 }  // namespace game::screens

@@ -269,7 +269,86 @@ def howto_layout():
     ])
 
 
+def panel_card(node_id, w, h):
+    """A card of w x h centred on its group's origin."""
+    return {"type": "scale9sprite", "id": node_id, "image": ["", "images/popup/card.png"], "imagesize": [96, 96],
+            "insetleft": 32, "insettop": 32, "insetright": 32, "insetbottom": 32,
+            "pos": [0, 0, 1], "anchor": [0.5, 0.5], "boxsize": [w, h, 0]}
+
+
+def buyhint_layout():
+    free = image_button("btn_free", "btn_main", [0, 192, 1])
+    free["children"] = [
+        label("lbl_free_shadow", "", [2, 1, 1], [300, 60], 40, list(darker(RIGHT, 0.6))),
+        label("lbl_free", "", [0, -2, 1], [300, 60], 40, WHITE_RGB),
+    ]
+    return root([
+        group("grp_bg", [0, 0, 1], [], boxsize=[100, 100, 1], anchor=(0, 1)),
+        group("grp_panel", [50, 50, 2, 2], [
+            panel_card("spr_card", 520, 540),
+            sprite("spr_ribbon", "images/popup/ribbon.png", [0, -267, 1]),
+            label("lbl_subtitle", "", [0, -270, 1], [340, 60], 36, WHITE_RGB),
+            sprite("spr_bulb", "images/popup/hint_bulb.png", [0, -78, 1]),
+            label("lbl_info", "Hints show you a word when you are stuck.", [0, 96, 1], [440, 90], 28,
+                  bold=False, wrap=True),
+            free,
+            image_button("btn_close", "btn_close", [236, -260, 1]),
+        ]),
+    ])
+
+
+ROW_W, ROW_H, ROW_PITCH, ROW_TOP = 560, 100, 120, 210
+SETTING_ROWS = (("sound", "Sound"), ("music", "Music"), ("gamecenter", "Leaderboard"),
+                ("contactus", "Contact us"), ("redeem", "Redeem a code"), ("rate", "Rate us"))
+
+
+def settings_row(key, text, index):
+    y = ROW_TOP + index * ROW_PITCH
+    nodes = [
+        {"type": "scale9sprite", "id": "spr_row_" + key, "image": ["", "images/popup/row.png"], "imagesize": [64, 64],
+         "insetleft": 24, "insettop": 24, "insetright": 24, "insetbottom": 24,
+         "pos": [50, y, 2, 1], "anchor": [0.5, 0.5], "boxsize": [ROW_W, ROW_H, 0]},
+        label("lbl_" + key, text, [50, y, 2, 1], [ROW_W - 160, 60], 34, halign=0),
+    ]
+    right = [50, y, 2, 1]
+    if key in ("sound", "music"):
+        prefix, image = ("btnSound", "btn_sound") if key == "sound" else ("btnMusic", "btn_music")
+        nodes.append(group("grp_" + key + "_switch", right, [
+            image_button(prefix + "On", image + "_on", [ROW_W / 2 - 62, 0, 1]),
+            image_button(prefix + "Off", image + "_off", [ROW_W / 2 - 62, 0, 1], visible=False),
+        ]))
+    else:
+        nodes.append(group("grp_" + key + "_go", right, [image_button("btn_" + key, "btn_go", [ROW_W / 2 - 62, 0, 1])]))
+    return nodes
+
+
+def settings_layout():
+    rows = []
+    for i, (key, text) in enumerate(SETTING_ROWS):
+        rows += settings_row(key, text, i)
+    version_y = ROW_TOP + len(SETTING_ROWS) * ROW_PITCH - 20
+    rows.append(label("lbl_version", "", [50, version_y, 2, 1], [ROW_W, 40], 24, bold=False))
+    banner = group("grp_banner", [0, 0, 1], [
+        sprite("spr_header", "images/game_header.png", [50, 0, 2, 1], anchor=(0.5, 1)),
+        {"type": "button", "id": "btn_home", "pos": [60, 54, 1], "anchor": [0.5, 0.5],
+         "imagedefault": ["", "images/btn_home.png"], "imageover": ["", "images/btn_home_over.png"],
+         "zoominontouch": True},
+        label("lbl_title", "Settings", [50, 54, 2, 1], [320, 56], 38),
+        image_button("btn_howtoplay", "btn_help", [60, 54, 1, 1]),
+    ], boxsize=[100, 120, 3], anchor=(0, 1))
+    return root([
+        {"type": "sprite", "id": "bg", "image": "images/bg.png", "pos": [50, 50, 4], "anchor": [0.5, 0.5]},
+        {"type": "rect", "id": "spr_page", "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 100, 1],
+         "color": list(make_art.WASH_TOP)},
+        group("grp_settings", [0, 0, 1], rows, boxsize=[100, 100, 1], anchor=(0, 1)),
+        group("grp_morecorner", [70, 70, 1, 0], []),
+        banner,
+    ])
+
+
 LAYOUTS = {
+    "pop_game_buyhint.tui": buyhint_layout,
+    "pop_game_settings.tui": settings_layout,
     "pop_game_pause.tui": pause_layout,
     "pop_howtoplay.tui": howto_layout,
 }
@@ -342,6 +421,28 @@ def howto_pictures():
     return pics
 
 
+def icon_chevron(s):
+    return union(thick_line(s * .42, s * .30, s * .62, s * .50, s * .11),
+                 thick_line(s * .62, s * .50, s * .42, s * .70, s * .11))
+
+
+def row_image(size=64):
+    c = Canvas(size, size)
+    c.fill(rrect(1, 4, size - 1, size - 1, 18), (0, 0, 0), SHADOW_ALPHA)
+    c.fill(rrect(1, 1, size - 1, size - 3, 18), EDGE)
+    c.fill(rrect(1, 1, size - 1, size - 5, 17), FACE)
+    return c
+
+
+def hint_bulb(size=180):
+    c = Canvas(size, size)
+    c.fill(circle(size / 2, size / 2 + 4, size / 2 - 4), (0, 0, 0), SHADOW_ALPHA)
+    c.fill(circle(size / 2, size / 2, size / 2 - 4), make_art.SELECTED)
+    c.fill(circle(size / 2, size / 2, size / 2 - 16), darker(make_art.SELECTED, 0.92))
+    c.fill(make_art.icon_hint(size), WHITE)
+    return c
+
+
 def draw_images(res):
     popup = os.path.join(res, "res", "images", "popup")
     write_png(card(), os.path.join(popup, "card.png"))
@@ -359,6 +460,10 @@ def draw_images(res):
     write_png(switch_button(icon_close, True, False, 72), os.path.join(popup, "btn_close.png"))
     write_png(switch_button(icon_close, True, True, 72), os.path.join(popup, "btn_close_over.png"))
     write_png(dot(), os.path.join(popup, "dot.png"))
+    write_png(switch_button(icon_chevron, True, False, 80), os.path.join(popup, "btn_go.png"))
+    write_png(switch_button(icon_chevron, True, True, 80), os.path.join(popup, "btn_go_over.png"))
+    write_png(row_image(), os.path.join(popup, "row.png"))
+    write_png(hint_bulb(), os.path.join(popup, "hint_bulb.png"))
     for k, pic in enumerate(howto_pictures(), 1):
         write_png(pic, os.path.join(popup, "howto_%d.png" % k))
 
