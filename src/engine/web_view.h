@@ -18,7 +18,7 @@ struct UrlRequestEvent {
   std::string url;
   std::string type;  // "link", "form", "history", "reload", "other", or "loaded" when a page finished
   int errorCode = 0;  // non-zero when the load failed
-  std::string errorMessage;
+  std::string errorMessage{};
 };
 using UrlRequestListener = std::function<void(const UrlRequestEvent&)>;
 
@@ -29,6 +29,12 @@ class WebView : public Container {
 
   void request(const std::string& url) { requests_.push_back(url); }
   const std::vector<std::string>& requests() const { return requests_; }
+  // Stops a load in progress; reload asks for the last address again. Both are recorded.
+  void stop() { ++stops_; }
+  void reload() {
+    if (!requests_.empty()) requests_.push_back(requests_.back());
+  }
+  int stops() const { return stops_; }
 
   ListenerToken add_url_listener(UrlRequestListener fn);
   void remove_url_listener(ListenerToken token);
@@ -40,6 +46,7 @@ class WebView : public Container {
 
  private:
   std::vector<std::string> requests_;
+  int stops_ = 0;
   std::vector<std::pair<ListenerToken, UrlRequestListener>> listeners_;
   ListenerToken next_token_ = 1;
 };

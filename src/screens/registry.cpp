@@ -10,6 +10,7 @@
 #include "main/scn_stage_levels.h"
 #include "screens/pop_game_buyhint.h"
 #include "screens/pop_game_pause.h"
+#include "screens/pop_game_settings.h"
 #include "screens/pop_howtoplay.h"
 
 namespace game::screens {
@@ -30,6 +31,7 @@ void register_all() {
   add_popup<PopGamePause>(PopGamePause::kName);
   add_popup<PopHowToPlay>(PopHowToPlay::kName);
   add_popup<PopGameBuyhint>(PopGameBuyhint::kName);
+  add_popup<PopGameSettings>(PopGameSettings::kName);
 }
 
 }  // namespace game::screens

@@ -443,6 +443,36 @@ def hint_bulb(size=180):
     return c
 
 
+def webview_banner(w=640, h=100):
+    c = Canvas(w, h + 8)
+    c.fill(lambda x, y: y >= h and y < h + 8, (0, 0, 0), SHADOW_ALPHA * 0.6)
+    c.fill(lambda x, y: y < h, EDGE)
+    c.fill(lambda x, y: y < h - 5, FACE)
+    return c
+
+
+def loading_ring(size=72):
+    c = Canvas(size, size)
+    r_out, r_in, mid = size / 2 - 2, size / 2 - 12, size / 2
+
+    def arc(x, y):
+        a = math.atan2(y - mid, x - mid)
+        return a < 2.2 or a > 2.9
+    c.fill(intersect(ring(mid, mid, r_out, r_in), arc), ACCENT)
+    return c
+
+
+def webview_images(res):
+    """The web-view popup's title bar, close button, loading ring and the local page's button."""
+    wv = os.path.join(res, "tiltmoss", "images", "webview")
+    write_png(webview_banner(), os.path.join(wv, "spr_banner.png"))
+    write_png(switch_button(icon_close, True, False, 72), os.path.join(wv, "btn_close.png"))
+    write_png(switch_button(icon_close, True, True, 72), os.path.join(wv, "btn_close_o.png"))
+    write_png(loading_ring(), os.path.join(wv, "spr_loading.png"))
+    write_png(pill(320, 88, RIGHT), os.path.join(wv, "btn_redeem.png"))
+    write_png(pill(320, 88, darker(RIGHT)), os.path.join(wv, "btn_redeem_o.png"))
+
+
 def draw_images(res):
     popup = os.path.join(res, "res", "images", "popup")
     write_png(card(), os.path.join(popup, "card.png"))
@@ -464,6 +494,7 @@ def draw_images(res):
     write_png(switch_button(icon_chevron, True, True, 80), os.path.join(popup, "btn_go_over.png"))
     write_png(row_image(), os.path.join(popup, "row.png"))
     write_png(hint_bulb(), os.path.join(popup, "hint_bulb.png"))
+    webview_images(res)
     for k, pic in enumerate(howto_pictures(), 1):
         write_png(pic, os.path.join(popup, "howto_%d.png" % k))
 

@@ -1,4 +1,5 @@
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/online/scene_webview.h"
 
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
@@ -92,6 +93,11 @@ void show_rate_after_use(const engine::ScenePtr& scene, const std::string& posit
   mod_ads::show_rate_after_use(scene, position, params, std::move(call_back_func));
 }
 void show_levelend_ad(const engine::ScenePtr& scene) { mod_ads::show_levelend_ad(scene); }
+void open_ad_url(const engine::json& record) { mod_ads_utils::open_ad_url(record); }
+void show_webview(const std::string& type, std::function<void(bool ok)> callback) {
+  scene_webview::show(type, std::move(callback));
+}
+
 engine::json get_rate_data() { return mod_ads::get_rate_data(); }
 void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback) {
   if (button) button->set_isVisible(false);

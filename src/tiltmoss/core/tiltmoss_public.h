@@ -81,6 +81,11 @@ void show_rate_message_screen_ad(const engine::ScenePtr& scene, const std::strin
 void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
                                 const engine::json& params = nullptr);
 engine::json get_rate_data();
+// The link endpoint for an advert record, in the system browser.
+void open_ad_url(const engine::json& record);
+// The web-view popup with type "support" or "redeem"; callback(ok) when it has closed (a redeem
+// reports the request's result, every other way of closing false).
+void show_webview(const std::string& type, std::function<void(bool ok)> callback = nullptr);
 // The rate button of a level-end popup: the rating rules decide whether it shows and what it
 // opens; call_back_func runs after the player used it. Until the rating prompt comes with the
 // advertising layer the rules never offer it, so the button is hidden.

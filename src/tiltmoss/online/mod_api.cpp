@@ -136,9 +136,13 @@ void on_session_answer(const engine::HttpResponse& r) {
 }  // namespace
 
 SignedRequest make_signed_request(const std::string& url, const engine::json& params) {
+  return sign_body(url, mod_utils::array_to_urlvaluepair(params));
+}
+
+SignedRequest sign_body(const std::string& url, std::string body) {
   SignedRequest sr;
   sr.url = url;
-  sr.body = mod_utils::array_to_urlvaluepair(params);
+  sr.body = std::move(body);
   std::string signature = engine::digest::sha1_hex(sign_word() + "\n" + url + "\n" + sr.body);
   sr.headers = {
       {"Accept", "application/json; charset=UTF-8"},

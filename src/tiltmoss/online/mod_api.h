@@ -48,5 +48,7 @@ struct SignedRequest {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 SignedRequest make_signed_request(const std::string& url, const engine::json& params);
+// The same signing over a body sent exactly as given (no form escaping).
+SignedRequest sign_body(const std::string& url, std::string body);
 
 }  // namespace tiltmoss::mod_api

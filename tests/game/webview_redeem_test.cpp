@@ -1,0 +1,343 @@
+// The web-view popup and redeem codes through the real game and a loopback service: the
+// navigation contract as a table of addresses, the error page, every way of closing, and the
+// redeem path end to end (a code typed on the local page, the request's body and signature,
+// the rewards, the "redeem" event reaching the game, the alerts and the opener's report).
+#include "tiltmoss/online/scene_webview.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/alert.h"
+#include "engine/digest.h"
+#include "engine/events.h"
+#include "engine/files.h"
+#include "engine/http.h"
+#include "engine/text_field.h"
+#include "support/harness.h"
+#include "support/loopback_server.h"
+#include "support/screenshot_helpers.h"
+#include "support/touch_helpers.h"
+#include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/online/mod_redeem.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/ui/mgr_popup.h"
+
+namespace {
+
+using engine::json;
+using tiltmoss::scene_webview::WebViewPopup;
+
+std::string lang(const char* key) { return *key ? tiltmoss::mgr_lang::getString(key) : ""; }
+
+std::string sign_word() {
+  auto text = engine::Files::read(harness::resource_dir() + "/tiltmoss/dat/service_sign.jsn");
+  return engine::parse_json(text.value_or("")).value_or(json())["word"].get<std::string>();
+}
+
+// A started game whose service address is the loopback server: the app information lies in
+// the documents folder of an earlier start of the same install.
+class Redeem {
+ public:
+  explicit Redeem(const char* profile = "android")
+      : first(prepare(profile, server.url())), h(started(profile, first->data_dir())) {
+    h.frames(3);
+    h.rt().service<engine::Events>().add_listener("tiltmossEvent", [this](const json& e) {
+      if (e["phase"] == "redeem") events.push_back(e);
+    });
+  }
+  static std::unique_ptr<harness::Harness> prepare(const char* profile, const std::string& url) {
+    harness::Options o;
+    o.profile = profile;
+    auto h = std::make_unique<harness::Harness>(o);
+    const std::string target = std::string(profile) == "android" ? "google" : "apple";
+    h->write_document("appcfg_" + target + ".jsn", json{{"service_url", url}}.dump());
+    h->keep_data();
+    return h;
+  }
+  static harness::Options started(const char* profile, const std::string& dir) {
+    harness::Options o;
+    o.profile = profile;
+    o.reuse_data_dir = dir;
+    o.start_game = true;
+    return o;
+  }
+
+  std::shared_ptr<WebViewPopup> popup() {
+    return std::dynamic_pointer_cast<WebViewPopup>(tiltmoss::mgr_popup::getScene(tiltmoss::scene_webview::kName));
+  }
+  std::shared_ptr<WebViewPopup> open(const std::string& type) {
+    tiltmoss::show_webview(type, [this](bool ok) { reports.push_back(ok); });
+    h.frames(3);
+    return popup();
+  }
+  void settle() {
+    ASSERT_TRUE(h.rt().service<engine::Http>().wait_transfers(10000));
+    h.frames(2);
+  }
+  // The alert queue's alert now on top: its title, or "" when none.
+  std::string alert_title() {
+    h.advance_ms(300);
+    const auto* top = h.rt().service<engine::Alerts>().top();
+    return top ? top->title : "";
+  }
+  void press_alert(int index = 1) {
+    h.rt().service<engine::Alerts>().press(index);
+    h.advance_ms(300);
+  }
+  // Types code into the local page's field and presses its button, as a player would.
+  void type_and_redeem(const std::shared_ptr<WebViewPopup>& p, const std::string& code) {
+    harness::tap_object(h.rt(), *p->code_field());
+    h.frames(1);
+    h.rt().service<engine::TextInput>().type(code);
+    h.frames(1);
+    h.advance_ms(600);
+    harness::tap_object(h.rt(), *p->redeem_button());
+    h.frames(1);
+  }
+
+  harness::LoopbackServer server;
+  std::unique_ptr<harness::Harness> first;
+  harness::Harness h;
+  std::vector<bool> reports;
+  std::vector<json> events;
+};
+
+const char* kAccepted =
+    R"({"result":1,"redeem_data":{"actions":"[{\"action\":\"get_item\",\"item_name\":\"hint\",\"value\":\"3\"},)"
+    R"({\"action\":\"restore_level\",\"item_name\":\"2_3\",\"value\":1}]","complete_msg":""}})";
+
+TEST(WebView, NavigationContractOfThePageView) {
+  struct Case {
+    const char* url;  // "%" stands for the page's own address
+    const char* type;
+    bool closes;
+    bool alerts;
+  };
+  const Case cases[] = {
+      {"app://close", "link", true, false},
+      {"app://close/", "link", false, false},
+      {"xapp://close", "link", false, false},
+      {"%?x=app://close", "link", false, false},
+      {"app://reload", "link", false, false},  // only the error page reloads
+      {"%?redeem=", "link", true, true},        // an empty code
+      {"%?redeem=AB%26C", "form", true, true},   // not letters, digits and "-"
+      {"%?redeem=AB&x=1", "form", true, true},
+      {"%", "loaded", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    Redeem t;
+    auto p = t.open("redeem");
+    ASSERT_TRUE(p);
+    std::string url = c.url;
+    if (auto at = url.find('%'); at == 0) url = p->address + url.substr(1);
+    p->page_view->deliver({url, c.type});
+    t.h.advance_ms(200);
+    EXPECT_EQ(!t.popup(), c.closes);
+    EXPECT_EQ(t.reports, c.closes ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_EQ(t.alert_title(), c.alerts ? lang("redeem_error_title") : "");
+    EXPECT_EQ(t.server.count(), 0u);
+  }
+}
+
+TEST(WebView, EveryWayOfClosingReportsFalseOnce) {
+  struct Way {
+    const char* name;
+    std::function<void(Redeem&, const std::shared_ptr<WebViewPopup>&)> close;
+  };
+  const Way ways[] = {
+      {"close button", [](Redeem& t, const std::shared_ptr<WebViewPopup>& p) {
+         t.h.advance_ms(600);
+         harness::tap_object(t.h.rt(), *p->close_button());
+       }},
+      {"back key", [](Redeem& t, const std::shared_ptr<WebViewPopup>&) { t.h.back_key(); }},
+      {"page close link", [](Redeem& t, const std::shared_ptr<WebViewPopup>& p) {
+         t.h.advance_ms(600);
+         harness::tap_object(t.h.rt(), *p->close_link());
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    Redeem t;
+    auto p = t.open("redeem");
+    ASSERT_TRUE(p);
+    t.h.frames(2);
+    EXPECT_FALSE(p->loading_shown());  // the local page has loaded
+    w.close(t, p);
+    t.h.back_key();  // a second way out while leaving changes nothing
+    t.h.advance_ms(300);
+    EXPECT_FALSE(t.popup());
+    EXPECT_EQ(t.reports, std::vector<bool>{false});
+  }
+}
+
+TEST(WebView, AFailedPageShowsTheErrorPageWhoseReloadProbesAndWhoseCloseCloses) {
+  Redeem t("tablet");  // a platform with the local error page
+  auto p = t.open("support");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->address.rfind(t.server.url() + "/sp/?rt=", 0), 0u);
+  EXPECT_TRUE(p->loading_shown());
+  const std::string failed = p->address;
+  p->page_view->deliver({failed, "other", -1, "offline"});
+  ASSERT_TRUE(p->error_view);
+  EXPECT_FALSE(p->page_view->isVisible());
+  ASSERT_FALSE(p->error_view->requests().empty());
+  EXPECT_NE(p->error_view->requests().back().find("tiltmoss/html/error.html"), std::string::npos);
+  // The error page does not capture codes.
+  p->error_view->deliver({"x?redeem=ABC", "link"});
+  t.h.advance_ms(100);
+  EXPECT_TRUE(t.popup());
+  EXPECT_EQ(t.server.count(), 0u);
+  // Reload: the failed address is probed with a plain GET, then loaded again when it answers.
+  t.server.answer({200, "<html></html>", "text/html"});
+  p->error_view->deliver({"file:///x/error.html#app://reload", "link"});
+  t.settle();
+  auto got = t.server.received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].method, "GET");
+  EXPECT_EQ(p->error_view->requests().back(), failed);
+  // Down: the error page comes again.
+  t.server.stop();
+  p->error_view->deliver({"app://reload", "link"});
+  t.settle();
+  EXPECT_NE(p->error_view->requests().back().find("error.html"), std::string::npos);
+  p->error_view->deliver({"app://close", "link"});
+  t.h.advance_ms(200);
+  EXPECT_FALSE(t.popup());
+  EXPECT_EQ(t.reports, std::vector<bool>{false});
+}
+
+TEST(WebView, AndroidAsksBeforeItRetries) {
+  Redeem t;
+  auto p = t.open("support");
+  ASSERT_TRUE(p);
+  p->page_view->deliver({p->address, "other", -1, "offline"});
+  EXPECT_EQ(t.alert_title(), "Connection failed!");
+  const size_t loads = p->page_view->requests().size();
+  t.press_alert(2);  // "Yes"
+  EXPECT_TRUE(p->loading_shown());
+  EXPECT_EQ(p->page_view->requests().size(), loads + 1);
+  p->page_view->deliver({p->address, "other", -1, "offline"});
+  EXPECT_EQ(t.alert_title(), "Connection failed!");
+  t.press_alert(1);  // "No"
+  EXPECT_FALSE(t.popup());
+  EXPECT_EQ(t.reports, std::vector<bool>{false});
+}
+
+TEST(Redeem, ACodeTypedOnTheLocalPageIsRedeemedEndToEnd) {
+  Redeem t;
+  t.server.answer({200, kAccepted});
+  const double hints = tiltmoss::bag_get_var("hint").value_or(0);
+  ASSERT_TRUE(tiltmoss::mgr_level::get_stage_locked(2));
+  auto p = t.open("redeem");
+  ASSERT_TRUE(p);
+  t.h.frames(2);
+  harness::keep_screenshot(t.h.rt(), "webview_redeem.png");
+  t.type_and_redeem(p, "GIFT-2024");
+  // The page reports the address twice (navigation, then the finished load): one request.
+  p->page_view->deliver({p->address + "?redeem=GIFT-2024", "loaded"});
+  t.settle();
+  auto got = t.server.received();
+  ASSERT_EQ(got.size(), 1u);
+  const auto& r = got[0];
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.path, "/r/");
+  ASSERT_EQ(r.body.rfind("fetchredeem=", 0), 0u);
+  EXPECT_EQ(r.body, tiltmoss::mod_redeem::request_body("GIFT-2024"));
+  EXPECT_EQ(r.header("content-length"), std::to_string(r.body.size()));
+  EXPECT_EQ(r.header("x-api-ver"), "140");
+  EXPECT_EQ(r.header("content-type"), "application/x-www-form-urlencoded;charset=UTF-8");
+  EXPECT_EQ(r.header("x-signature"), engine::digest::sha1_hex(sign_word() + "\n" + t.server.url() + "/r/\n" + r.body));
+  const json sent = engine::parse_json(r.body.substr(12)).value_or(json());
+  EXPECT_EQ(sent["redeem_id"], "GIFT-2024");
+  EXPECT_EQ(sent["target"], 2);
+  EXPECT_EQ(sent["device_type"], sent["target"]);
+  std::string did = tiltmoss::mod_utils::get_device_id();
+  std::erase(did, '-');
+  EXPECT_EQ(sent["did"], did);
+
+  // Granted before the alert shows; the game unlocked the stage the code restores.
+  EXPECT_EQ(tiltmoss::bag_get_var("hint").value_or(0), hints + 3);
+  ASSERT_EQ(t.events.size(), 2u);
+  EXPECT_EQ(t.events[0]["action"], "get_item");
+  EXPECT_EQ(t.events[0]["reward_name"], "hint");
+  EXPECT_EQ(t.events[1]["action"], "restore_level");
+  EXPECT_EQ(t.events[1]["reward_name"], "2_3");
+  EXPECT_FALSE(tiltmoss::mgr_level::get_stage_locked(2));
+  // The popup waits for the success alert.
+  EXPECT_EQ(t.alert_title(), lang("redeem_success_title"));
+  EXPECT_TRUE(t.popup());
+  EXPECT_TRUE(t.reports.empty());
+  t.press_alert();
+  EXPECT_FALSE(t.popup());
+  EXPECT_EQ(t.reports, std::vector<bool>{true});
+}
+
+TEST(Redeem, FailuresCloseAtOnceAndReportFalseBeforeTheirAlert) {
+  struct Case {
+    const char* name;
+    harness::CannedAnswer answer;
+    bool server_down;
+    const char* alert;  // "" for none
+  };
+  const Case cases[] = {
+      {"refused", {200, R"({"result":0,"error_msg":"This code was used."})"}, false, "Error!"},
+      {"malformed", {200, "<html>oops"}, false, ""},
+      {"no actions", {200, R"({"result":1,"redeem_data":{}})"}, false, ""},
+      {"bad status", {500, "{}"}, false, "redeem_networkerror_title"},
+      {"down", {}, true, "redeem_networkerror_title"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Redeem t;
+    t.server.answer(c.answer);
+    if (c.server_down) t.server.stop();
+    auto p = t.open("redeem");
+    ASSERT_TRUE(p);
+    p->page_view->deliver({p->address + "?redeem=CODE1", "form"});
+    t.settle();
+    EXPECT_EQ(t.reports, std::vector<bool>{false});  // at once, before any alert
+    EXPECT_EQ(t.alert_title(), std::string(c.alert) == "Error!" ? "Error!" : lang(c.alert));
+    EXPECT_FALSE(t.popup());
+    EXPECT_TRUE(t.events.empty());
+  }
+}
+
+TEST(Redeem, AnAnswerAfterThePopupClosedStillGrantsAndClosesNoOtherPopup) {
+  Redeem t;
+  t.server.answer({200, kAccepted, "application/json", 400});
+  auto p = t.open("redeem");
+  ASSERT_TRUE(p);
+  p->page_view->deliver({p->address + "?redeem=SLOW-1", "form"});
+  // A second, different code while the first is outstanding sends a second request.
+  p->page_view->deliver({p->address + "?redeem=SLOW-2", "form"});
+  t.h.back_key();
+  t.h.advance_ms(200);
+  EXPECT_FALSE(t.popup());
+  EXPECT_EQ(t.reports, std::vector<bool>{false});
+  auto again = t.open("redeem");
+  ASSERT_TRUE(again);
+  t.settle();
+  EXPECT_EQ(t.server.count(), 2u);
+  EXPECT_EQ(t.events.size(), 4u);
+  EXPECT_EQ(t.alert_title(), lang("redeem_success_title"));
+  t.press_alert();
+  EXPECT_EQ(t.alert_title(), lang("redeem_success_title"));
+  t.press_alert();
+  EXPECT_EQ(t.reports, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(t.popup(), again);  // the popup opened meanwhile stays
+}
+
+TEST(Redeem, OnlyCodesOfLettersDigitsAndHyphensAreSent) {
+  for (const char* good : {"A", "abc-123", "GIFT-2024-X"}) EXPECT_TRUE(tiltmoss::mod_redeem::is_valid_code(good)) << good;
+  for (const char* bad : {"", "a b", "a&b", "a+b", "a%20", "ü", "a=b", "a\nb"})
+    EXPECT_FALSE(tiltmoss::mod_redeem::is_valid_code(bad)) << bad;
+}
+
+}  // namespace
