@@ -108,6 +108,7 @@ std::shared_ptr<PackList> PackList::create(const engine::ScenePtr& scene, const 
                                            Host host) {
   std::shared_ptr<PackList> list(new PackList());
   list->scene_ = scene;
+  if (scene) list->scene_view_ = scene->view();
   list->host_ = std::move(host);
   list->layout_ = layout;
   auto find_view = [](const engine::DisplayObjectPtr& root) -> engine::widget::ScrollViewPtr {
@@ -127,6 +128,8 @@ std::shared_ptr<PackList> PackList::create(const engine::ScenePtr& scene, const 
 }
 
 PackList::~PackList() {
+  // Once the scene's view has gone, so has everything the list put into it.
+  if (!scene_view_.lock()) return;
   for (auto& [id, b] : bars_) {
     if (b.bar) b.bar->removeSelf();
     if (b.cap) b.cap->removeSelf();
@@ -545,7 +548,9 @@ void attach_to_scene(const engine::ScenePtr& scene) {
     s->fields["b_click_disable"] = true;
     mod_game_utils::show_scene_bg();
     *list = PackList::create(s, nullptr, host);
-    s->view()->attach("pack_list", *list);
+    // The view only points at the list: the scene's handlers own it, so it never ends inside
+    // the view's own destruction.
+    s->view()->attach("pack_list", std::make_shared<std::weak_ptr<PackList>>(*list));
     (*list)->load_puzzle_list();
   });
   chain("on_will_enter", [list](const json& e) {
@@ -565,7 +570,9 @@ void attach_to_scene(const engine::ScenePtr& scene) {
 }
 
 PackListPtr attached(const engine::ScenePtr& scene) {
-  return scene ? scene->view()->attachment<PackList>("pack_list") : nullptr;
+  if (!scene) return nullptr;
+  auto weak = scene->view()->attachment<std::weak_ptr<PackList>>("pack_list");
+  return weak ? weak->lock() : nullptr;
 }
 
 }  // namespace game::pack_list

@@ -97,6 +97,7 @@ class PackList : public std::enable_shared_from_this<PackList> {
   void set_cell_pressed(const engine::DisplayObjectPtr& cell, bool pressed);
 
   std::weak_ptr<engine::Scene> scene_;
+  std::weak_ptr<engine::Group> scene_view_;
   engine::DisplayObjectPtr layout_;   // the menu's layout, or the mounted list layout
   engine::DisplayObjectPtr mounted_;  // the list layout mounted by the list itself
   engine::widget::ScrollViewPtr view_;
