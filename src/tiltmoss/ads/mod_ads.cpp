@@ -6,7 +6,12 @@
 #include <map>
 #include <vector>
 
+#include "engine/alert.h"
+#include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
@@ -25,6 +30,7 @@ struct State : ModuleState {
   bool sas_show = false;
   bool banner_wanted = false;
   bool test_rate = false;  // the console's "testrate", for the run
+  bool interstitial_clicked = false;
   std::weak_ptr<engine::Scene> banner_scene;
   // Corner-button parents by declaring object.
   std::map<std::weak_ptr<const void>, std::weak_ptr<engine::DisplayObject>, std::owner_less<std::weak_ptr<const void>>>
@@ -86,7 +92,86 @@ void rate_after(const std::string& param, bool clear_when_not_offered, const std
   mod_utils::scall(call_back_func);
 }
 
+void send_tad(const std::string& type, engine::json fields = engine::json::object()) {
+  engine::json e = {{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", type}};
+  for (auto& [k, v] : fields.items()) e[k] = v;
+  mod_utils::dispatch_event_to_all_scene_and_popup(e);
+}
+
+int64_t now_seconds() { return engine::Runtime::current().clock().epoch_seconds(); }
+
+void answer_video(bool ok) {
+  if (auto listener = mod_tkext::take_rewardedvideo_listener()) mod_utils::scall(listener, ok);
+}
+
 }  // namespace
+
+void on_native_ad_event(const engine::json& event) {
+  const std::string type = engine::field(event, "type").is_string() ? event["type"].get<std::string>() : "";
+  const bool error = engine::truthy(engine::field(event, "isError"));
+  const engine::json& param1 = engine::field(event, "param1");
+  const bool android = mod_utils::is_android();
+  State& s = st();
+  if (type == "rewardedvideo_show") {
+    if (!error) {
+      mgr_gta::trackevent_ad_view("reward", param1);
+      if (!android) mgr_audio::pauseAudio();
+    } else {
+      engine::Runtime::current().service<engine::Alerts>().showAlert(
+          mgr_lang::getString("adserror_title"), mgr_lang::getString("adserror_message"),
+          {mgr_lang::getString("adserror_button")}, nullptr);
+      answer_video(false);
+    }
+    return;
+  }
+  if (type == "rewardedvideo_hide") {
+    if (!android) mgr_audio::resumeAudio();
+    if (!error) {
+      mgr_gta::trackevent_ad_click("reward", param1);
+      mod_data::set("sys", "last_ad_vungle_time", now_seconds());
+    }
+    answer_video(!error);
+    return;
+  }
+  if (error) return;
+  if (type == "interstitial_show") {
+    mgr_gta::trackevent_ad_view("screen", param1);
+    screen_timer_cancel();
+    mod_data::set("sys", "last_ad_as_time", now_seconds());
+    send_tad("screen_show");
+  } else if (type == "interstitial_hide") {
+    screen_timer_begin();
+    send_tad("screen_hide");
+  } else if (type == "interstitial_clicked") {
+    mgr_gta::trackevent_ad_click("screen", param1);
+    s.interstitial_clicked = true;
+  } else if (type == "banner_show") {
+    mgr_gta::trackevent_ad_view("banner", param1);
+    double height = mod_tkext::ad_banner_height();
+    if (height == 0) {
+      height = engine::to_number(mod_data::get("sys", "banner_height")).value_or(0);
+      if (height == 0) height = mod_utils::get_smartbanner_height();
+    } else {
+      mod_data::set("sys", "banner_height", height);
+    }
+    send_tad("banner_show", {{"is_visible", true}, {"height", height}});
+  } else if (type == "banner_hide") {
+    send_tad("banner_hide", {{"is_visible", false}, {"height", 0}});
+  } else if (type == "banner_clicked") {
+    mgr_gta::trackevent_ad_click("banner", param1);
+  } else if (type == "moreapps_show") {
+    mgr_gta::trackevent_more_show();
+    send_tad("moreapps_show");
+  } else if (type == "moreapps_hide") {
+    send_tad("moreapps_hide");
+  } else if (type == "moreapps_clicked") {
+    mgr_gta::trackevent_more_click();
+  } else if (type == "adjust_name") {
+    mgr_gta::trackevent_adjust(param1);
+  }
+}
+
+bool interstitial_clicked() { return st().interstitial_clicked; }
 
 engine::json ad_config() {
   engine::json c = {{"admobbn", mod_appinfo::get_appparams("ad_admob_id")},
@@ -103,8 +188,7 @@ engine::json ad_config() {
 
 void init() {
   st().temp_reject_ad = false;
-  // The native advert events are handled once the advert facade comes; nothing listens yet.
-  mod_tkext::ad_init(ad_config(), nullptr);
+  mod_tkext::ad_init(ad_config(), [](const engine::json& e) { mod_utils::scall([&] { on_native_ad_event(e); }); });
 }
 
 void set_ads_data(const engine::json& record) {
@@ -194,6 +278,8 @@ bool is_reject_ad() { return st().temp_reject_ad; }
 
 void ad_screen_show(const engine::ScenePtr&, const std::string&, const engine::json&, const engine::json&) {}
 void ad_screen_hide(const engine::ScenePtr&, const std::string&) {}
+void screen_timer_begin() {}
+void screen_timer_cancel() {}
 void screen_timer_pause() {}
 void screen_timer_resume() {}
 

@@ -21,8 +21,17 @@ namespace tiltmoss::mod_ads {
 
 using Callback = std::function<void()>;
 
-// Starts the native extension's advertising with the networks' ids from the app parameters.
+// Starts the native extension's advertising with the networks' ids from the app parameters,
+// and listens to its advert events (on_native_ad_event).
 void init();
+// A native advert event {type, isError, param1}: analytics, saved times and the framework event
+// of phase "tad" ("screen_show", "screen_hide", "banner_show", "banner_hide", "moreapps_show",
+// "moreapps_hide"). A rewarded video's listener is answered once: false when the video failed
+// to show or ended in error, true when it ended.
+void on_native_ad_event(const engine::json& event);
+// Set once the extension reported a click on its interstitial; the resume handler then begins
+// the repeat timer.
+bool interstitial_clicked();
 // The advert configuration handed to the native extension at init.
 engine::json ad_config();
 // Orders each advert list by "priority", highest first, and replaces section "ads" by record.
@@ -91,6 +100,10 @@ bool is_reject_ad();
 void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr,
                     const engine::json& ad_method = nullptr);
 void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
+// The full-screen promotion's repeat timer. Nothing arms it ("as_timer" never starts), so the
+// four calls change nothing; they are where the native events and popups reach it.
+void screen_timer_begin();
+void screen_timer_cancel();
 void screen_timer_pause();
 void screen_timer_resume();
 

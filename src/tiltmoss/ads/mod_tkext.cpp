@@ -61,6 +61,12 @@ void ad_rewardedvideo_show(VideoListener listener) {
 
 const VideoListener& ad_rewardedvideo_listener() { return st().ad_rewardedvideo_listener; }
 
+VideoListener take_rewardedvideo_listener() {
+  VideoListener out = std::move(st().ad_rewardedvideo_listener);
+  st().ad_rewardedvideo_listener = nullptr;
+  return out;
+}
+
 void ad_rewardedvideo_sort(const engine::json& order) {
   if (auto* x = tkext()) x->ad_rewardedvideo_sort(order);
 }

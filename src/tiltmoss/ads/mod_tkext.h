@@ -28,6 +28,9 @@ bool ad_rewardedvideo_loaded();
 void ad_rewardedvideo_show(VideoListener listener);
 // The listener of the last rewarded video started; read by the native ad event handler.
 const VideoListener& ad_rewardedvideo_listener();
+// Hands the listener over and forgets it: each video is answered once, however often the
+// extension repeats its end event.
+VideoListener take_rewardedvideo_listener();
 void ad_rewardedvideo_sort(const engine::json& order);
 double ad_banner_height();
 void te_adjust_track_event(const engine::json& fields);

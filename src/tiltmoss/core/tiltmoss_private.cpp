@@ -286,6 +286,7 @@ void onSystemCall(const engine::SystemEvent& event) {
     if (s.time_suspend) away = now - *s.time_suspend;
     if (away && *away > 120) _do_session_start();
     if (!engine::truthy(mod_ads::is_playing_video())) mod_action::delay_run_next_action();
+    if (mod_ads::interstitial_clicked()) mod_ads::screen_timer_begin();
     auto resume_interval = engine::to_number(mod_appinfo::get_appparams("resume_interval"));
     if (away && resume_interval && !mod_ads::is_task_list_showed() && static_cast<double>(*away) > *resume_interval)
       mod_ads::show_rate_mssage_screen_ad(current_scene(), "appresume");
