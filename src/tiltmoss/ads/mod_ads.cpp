@@ -1,5 +1,8 @@
 #include "tiltmoss/ads/mod_ads.h"
 
+#include "tiltmoss/ads/ads_screen_sas.h"
+#include "tiltmoss/ads/mod_ad_message.h"
+#include "tiltmoss/ads/mod_ad_screen.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
 
 #include <algorithm>
@@ -31,6 +34,7 @@ struct State : ModuleState {
   bool banner_wanted = false;
   bool test_rate = false;  // the console's "testrate", for the run
   bool interstitial_clicked = false;
+  int banner_pauses = 0;
   std::weak_ptr<engine::Scene> banner_scene;
   // Corner-button parents by declaring object.
   std::map<std::weak_ptr<const void>, std::weak_ptr<engine::DisplayObject>, std::owner_less<std::weak_ptr<const void>>>
@@ -206,8 +210,8 @@ void set_ads_data(const engine::json& record) {
 
 engine::json is_playing_video() { return nullptr; }
 bool is_task_list_showed() { return st().task_list_showed; }
-bool is_sas_show() { return st().sas_show; }
-void screen_sas_hide() { st().sas_show = false; }
+bool is_sas_show() { return ads_screen_sas::is_sas_show(); }
+void screen_sas_hide() { ads_screen_sas::hide(); }
 
 engine::json* AdHolder::fields() const {
   if (auto s = scene_.lock()) return &s->fields;
@@ -251,11 +255,18 @@ void ad_banner_hide() {
   st().banner_wanted = false;
 }
 
-void show_rate_mssage_screen_ad(const engine::ScenePtr&, const std::string& position, const engine::json&) {
-  if (st().temp_reject_ad) return;
-  // The rating prompt, the message promotion and the own full-screen promotion come with the
-  // advertising layer.
-  (void)rate_due(position);
+void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
+                                const engine::json& params) {
+  State& s = st();
+  if (s.temp_reject_ad) return;
+  // The rating prompt: its own pages are not part of this build, so it is never due; the
+  // console's test flag still ends the chain here.
+  if (s.test_rate || rate_due(position)) return;
+  if (mod_ad_message::prepare_show_message(position, params)) {
+    mod_ad_message::show_message(position);
+    return;
+  }
+  ad_screen_show(scene, position, params);
 }
 
 void show_rate_after_use(const engine::ScenePtr&, const std::string& position, const engine::json&,
@@ -276,25 +287,53 @@ void show_levelend_ad(const engine::ScenePtr& scene) {
 void set_reject_ad(bool flag) { st().temp_reject_ad = flag; }
 bool is_reject_ad() { return st().temp_reject_ad; }
 
-void ad_screen_show(const engine::ScenePtr&, const std::string&, const engine::json&, const engine::json&) {}
-void ad_screen_hide(const engine::ScenePtr&, const std::string&) {}
+void ad_screen_show(const engine::ScenePtr&, const std::string& tag, const engine::json& params,
+                    const engine::json& ad_method) {
+  mod_ad_screen::show(tag, params, ad_method);
+}
+void ad_screen_hide(const engine::ScenePtr&, const std::string&) { ads_screen_sas::hide(); }
+
+void ad_banner_pause() { ++st().banner_pauses; }
+void ad_banner_resume() {
+  State& s = st();
+  if (s.banner_pauses > 0) --s.banner_pauses;
+}
+int banner_pause_count() { return st().banner_pauses; }
 void screen_timer_begin() {}
 void screen_timer_cancel() {}
 void screen_timer_pause() {}
 void screen_timer_resume() {}
 
-bool is_embed_show(const std::string&) { return false; }
+bool is_embed_show(const std::string& tag) {
+  if (!mod_ads_utils::ad_tag_should_show("ae", tag)) return false;
+  const engine::json list = mod_ads_utils::get_ad_data("embed");
+  return list.is_array() && !list.empty();
+}
+// Kind "ac" is always refused by the show rule.
+bool is_complete_show(const std::string& tag) { return mod_ads_utils::ad_tag_should_show("ac", tag); }
+
+void ad_message_show(const engine::ScenePtr&, const std::string& tag, const engine::json& params) {
+  mod_ad_message::show(tag, params);
+}
 
 bool ad_set_embed(const engine::ScenePtr&, const std::string&, const engine::DisplayObjectPtr&, int, const engine::json&) {
   return false;
 }
-bool is_complete_show(const std::string&) { return false; }
 bool ad_is_moreapps_show() { return false; }
 
-// The task wall comes with the advertising layer; until then its list is empty, so neither
-// button shows.
-bool is_show_free_button(const std::string&) { return false; }
-bool is_show_video_button(const std::string&) { return false; }
+bool is_show_free_button(const std::string& key) {
+  auto v = engine::to_number(mod_appinfo::get_appparams(key));
+  if (!v || *v == 0) return false;
+  const engine::json list = mod_ads_utils::get_ad_data("task");
+  return list.is_array() && !list.empty();
+}
+
+bool is_show_video_button(const std::string& key) {
+  if (!is_show_free_button(key)) return false;
+  for (const auto& r : mod_ads_utils::get_ad_data("task"))
+    if (engine::field(r, "ad_method") == "tvg") return true;
+  return false;
+}
 
 engine::json get_rate_data() { return mod_ads_utils::get_rate_data(); }
 

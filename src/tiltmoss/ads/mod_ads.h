@@ -83,8 +83,9 @@ void ad_banner_show(const engine::ScenePtr& scene, const std::string& tag, const
 void ad_banner_hide();
 
 // ---- the promotion chain ----
-// The rating prompt when due, else a message promotion, else the full-screen slot; nothing
-// while promotions are suspended.
+// The rating prompt when due (never: its pages are not built; the console's test flag stops
+// the chain there), else a due message promotion, else the full-screen slot; nothing while
+// promotions are suspended.
 void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
                                 const engine::json& params = nullptr);
 // The rating prompt after a used tool; call_back_func runs when no prompt opens.
@@ -102,6 +103,11 @@ void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const
 void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
 // The full-screen promotion's repeat timer. Nothing arms it ("as_timer" never starts), so the
 // four calls change nothing; they are where the native events and popups reach it.
+// The banner's pause count (banners never show): each pause is met by one resume, and a
+// resume without a pause changes nothing.
+void ad_banner_pause();
+void ad_banner_resume();
+int banner_pause_count();
 void screen_timer_begin();
 void screen_timer_cancel();
 void screen_timer_pause();
@@ -114,7 +120,10 @@ bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const e
                   int index, const engine::json& params = nullptr);
 
 // ---- queries ----
+// The show rule for "ae" at tag (one test), then whether the embed list is not empty.
 bool is_embed_show(const std::string& tag);
+// A message promotion at tag when due (one test of the rule "ams").
+void ad_message_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr);
 bool is_complete_show(const std::string& tag);
 bool ad_is_moreapps_show();
 bool is_show_free_button(const std::string& key);
