@@ -127,7 +127,9 @@ TEST_F(Promotions, ATapOnTheImageOpensItsLink) {
   auto root = tiltmoss::ads_screen_sas::root();
   auto image_group = std::dynamic_pointer_cast<engine::Group>(root->child(1));
   ASSERT_TRUE(image_group);
-  image_group->dispatch_touch({.phase = "ended"});
+  engine::TouchEvent ended;
+  ended.phase = "ended";
+  image_group->dispatch_touch(ended);
   const auto& opened = h.rt().service<engine::SystemBrowser>().opened();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_NE(opened[0].find("ad=3"), std::string::npos);
