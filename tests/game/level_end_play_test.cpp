@@ -193,4 +193,26 @@ TEST(WholeGame, ShellcoveAllHundredLevelsToTheAllClearAndBackToLevelOne) {
   for (int level = 1; level <= 100; ++level) EXPECT_TRUE(lv::get_level_clear(level)) << level;
 }
 
+// With the real level start popup and stage map on main: Next opens the level start popup, whose
+// Play starts the next level over the game scene; Map leads to the stage map.
+TEST(RealScreens, StonebloomNextThroughTheLevelStartPopupAndMapToTheStageMap) {
+  harness::Harness h(options("stonebloom"));
+  h.advance_ms(1000);
+  enter_level(h, 1);
+  ASSERT_TRUE(play_level(h, 1));
+  tap(h, "pop_game_level_clear", "btn_next");
+  ASSERT_TRUE(pm::getScene("map.pop_map_play"));
+  tap(h, "map.pop_map_play", "btn_play", 3000);
+  EXPECT_FALSE(pm::getScene("map.pop_map_play"));
+  ASSERT_TRUE(game_scene(h));
+  EXPECT_EQ(game_scene(h)->gamelevel(), 2);
+  EXPECT_TRUE(game_scene(h)->view()->isVisible());
+
+  ASSERT_TRUE(play_level(h, 2));
+  tap(h, "pop_game_level_clear", "btn_map", 2000);
+  EXPECT_EQ(h.rt().service<engine::SceneManager>().getSceneName("current"), "map.scn_map");
+  EXPECT_TRUE(lv::get_level_clear(2));
+  EXPECT_EQ(lv::get_current_levelid(), 3);
+}
+
 }  // namespace
