@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/alert.h"
 #include "engine/scene.h"
 #include "engine/touch.h"
 #include "main/scn_stage_levels.h"
@@ -257,6 +258,13 @@ TEST(PackList, Screenshots) {
     for (int k = 0; k < 4; ++k) lv::set_level_clear(ids[k], 1);
     ASSERT_TRUE(m.enter());
     m.h.advance_ms(600);
+    // The simulator announces each cleared level's record in an alert: answer them first.
+    auto& alerts = m.h.rt().service<engine::Alerts>();
+    for (int i = 0; i < 10 && (alerts.top() || i < 2); ++i) {
+      alerts.press(1);
+      m.h.advance_ms(300);
+    }
+    ASSERT_FALSE(alerts.top());
     ASSERT_TRUE(harness::keep_screenshot(m.h.rt(), std::string("pack_list_") + profile + ".png"));
   }
 }
