@@ -4,6 +4,11 @@
 
 namespace engine {
 
+Group::~Group() {
+  for (const auto& c : children_)
+    if (c && c->parent_ == this) c->parent_ = nullptr;
+}
+
 std::shared_ptr<Group> Group::create() {
   return std::shared_ptr<Group>(new Group());
 }

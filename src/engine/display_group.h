@@ -16,6 +16,9 @@ namespace engine {
 class Group : public DisplayObject {
  public:
   static std::shared_ptr<Group> create();
+  // Children that outlive the group (held elsewhere) are left without a parent, so that a
+  // later removeSelf does not reach the group while or after it is destroyed.
+  ~Group() override;
 
   // Children are indexed from 0, the bottom of the drawing order. Inserting an object takes
   // it out of its previous parent first. insert(index, ...) clamps index to 0 .. numChildren.

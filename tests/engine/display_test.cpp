@@ -348,3 +348,31 @@ TEST(Stage, ContentAreaFromTheConfigurationAndOutputMapping) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an owner attached to a group does when the group goes: it removes the node it kept,
+// which the group held as a child. The child must not reach back into the dying group.
+struct RemovesOnDestruction {
+  engine::DisplayObjectPtr kept;
+  ~RemovesOnDestruction() { kept->removeSelf(); }
+};
+
+TEST(DisplayTree, AChildThatOutlivesItsGroupHasNoParent) {
+  harness::Harness h;
+  engine::DisplayObjectPtr child;
+  {
+    // Not on the stage and never removed: the group ends when its last holder lets go.
+    auto g = engine::Group::create();
+    child = engine::display::newRect(g, 0, 0, 10, 10);
+    auto owner = std::make_shared<RemovesOnDestruction>();
+    owner->kept = child;
+    g->attach("owner", owner);
+    EXPECT_EQ(child->parent(), g.get());
+  }
+  EXPECT_EQ(child->parent(), nullptr);
+  child->removeSelf();  // and nothing reaches the group that is gone
+  EXPECT_TRUE(child->removed());
+}
+
+}  // namespace
