@@ -1,6 +1,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 
 #include "tiltmoss/ads/ads_screen_sas.h"
+#include "tiltmoss/ads/mod_ad_embed.h"
 #include "tiltmoss/ads/mod_ad_message.h"
 #include "tiltmoss/ads/mod_ad_screen.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
@@ -316,8 +317,9 @@ void ad_message_show(const engine::ScenePtr&, const std::string& tag, const engi
   mod_ad_message::show(tag, params);
 }
 
-bool ad_set_embed(const engine::ScenePtr&, const std::string&, const engine::DisplayObjectPtr&, int, const engine::json&) {
-  return false;
+bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group, int index,
+                  const engine::json& params) {
+  return mod_ad_embed::show(scene, tag, group, index, params).value_or(false);
 }
 bool ad_is_moreapps_show() { return false; }
 

@@ -113,9 +113,8 @@ void screen_timer_cancel();
 void screen_timer_pause();
 void screen_timer_resume();
 
-// The embedded promotion with that number (from 1) of the list for tag, placed into group;
-// false when none was placed. The embedded form comes with the promotion forms; until then
-// nothing is placed.
+// The embedded promotion with that number (from 1) of the embed list, placed into group at tag
+// (mod_ad_embed::show); false when none was placed.
 bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group,
                   int index, const engine::json& params = nullptr);
 

@@ -3,6 +3,7 @@
 
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/ads/mod_complete.h"
 #include "tiltmoss/core/mod_alert.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_backdoor.h"
@@ -102,10 +103,10 @@ engine::json get_rate_data() { return mod_ads::get_rate_data(); }
 void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback) {
   if (button) button->set_isVisible(false);
 }
-bool ad_set_complete(const engine::DisplayObjectPtr&, const std::string&, int, const engine::DisplayObjectPtr&,
-                     const engine::DisplayObjectPtr&, const engine::DisplayObjectPtr&, const engine::DisplayObjectPtr&,
-                     const engine::json&) {
-  return false;
+bool ad_set_complete(const engine::DisplayObjectPtr&, const std::string& kind, int k, const engine::DisplayObjectPtr& row,
+                     const engine::DisplayObjectPtr& appname, const engine::DisplayObjectPtr& desc,
+                     const engine::DisplayObjectPtr& icon, const engine::json& params) {
+  return mod_complete::set_complete(kind, k, row, appname, desc, icon, params);
 }
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method) {
   return mod_ads_utils::get_nofilter_data(kind, ad_method);

@@ -92,8 +92,8 @@ void show_webview(const std::string& type, std::function<void(bool ok)> callback
 void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback call_back_func = nullptr);
 // Fills row k of a promoted-app list from the completion list ("complete"): the app's name
 // (cut to params.titlenum characters) into appname, its description into desc, its icon into
-// icon (or the row), a tap opening its link. False, with the row untouched, when the list has
-// no k-th record; the completion list comes with the advertising layer, so until then false.
+// icon (or the row), a released press on the row opening its link 200 ms later. False, with
+// the row untouched, when the list is absent or has no k-th record. No show rule is tested.
 bool ad_set_complete(const engine::DisplayObjectPtr& popup, const std::string& kind, int k,
                      const engine::DisplayObjectPtr& row, const engine::DisplayObjectPtr& appname,
                      const engine::DisplayObjectPtr& desc, const engine::DisplayObjectPtr& icon,
