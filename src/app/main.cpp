@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "app/game_console.h"
-#include "engine/display_shapes.h"
 #include "engine/events.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -16,7 +15,6 @@
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "screens/registry.h"
-#include "screens/pack_list.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -30,9 +28,6 @@ namespace game::main {
 namespace {
 
 namespace lv = tiltmoss::mgr_level;
-
-// The placeholder menu's hidden console target, in the top-left corner.
-constexpr double kAdminSize = 100;
 
 std::optional<double> number(const engine::json& v) { return engine::to_number(v); }
 
@@ -114,31 +109,6 @@ bool tour_types() {
   return type == "rainglass" || type == "sagelight";
 }
 
-// Stands in for the main menu until it exists: a scene under its name that, like the menu,
-// arms its hidden "btn_admin" (an invisible corner of the screen) as the debug console's
-// target each time it is created.
-void register_placeholder_menu() {
-  auto& sm = engine::scene::manager();
-  if (sm.has_module(kMainMenu)) return;
-  sm.register_scene(kMainMenu, [](const std::string& name) {
-    auto scene = std::make_shared<engine::Scene>(name);
-    std::weak_ptr<engine::Scene> weak = scene;
-    scene->handlers["on_create"] = [weak](const engine::json&) {
-      auto s = weak.lock();
-      if (!s) return;
-      auto admin = engine::Rect::create(kAdminSize, kAdminSize);
-      admin->set_anchorX(0);
-      admin->set_anchorY(0);
-      admin->set_isVisible(false);
-      admin->set_isHitTestable(true);
-      s->view()->insert(admin);
-      tiltmoss::dbg_set_back_door_button(admin);
-    };
-    if (tour_types()) pack_list::attach_to_scene(scene);
-    return scene;
-  });
-}
-
 void on_system(const engine::SystemEvent& event) {
   tiltmoss::mod_utils::scall([&] {
     if (event.type == "applicationSuspend") {
@@ -211,7 +181,6 @@ void start() {
   tiltmoss::mgr_gta::init(info_game::get_gta_init_params());
 
   screens::register_all();
-  register_placeholder_menu();
   const std::string game_scene = roundwork::game_path() + ".scn_game";
   if (!sm.has_module(game_scene))
     sm.register_scene(game_scene, [](const std::string& name) { return ScnGame::make(name); });

@@ -9,8 +9,7 @@
 
 namespace game::main {
 
-// The main menu's scene name. Until the main menu exists a plain placeholder scene is
-// registered under it so that the program has somewhere to go.
+// The main menu's scene name (src/screens/scn_mainmenu).
 inline constexpr const char* kMainMenu = "scn_mainmenu";
 
 // Runs the whole start-up on the current runtime and run.

@@ -12,6 +12,7 @@
 #include "screens/pop_game_pause.h"
 #include "screens/pop_game_settings.h"
 #include "screens/pop_howtoplay.h"
+#include "screens/scn_mainmenu.h"
 
 namespace game::screens {
 
@@ -32,6 +33,7 @@ void register_all() {
   add_popup<PopHowToPlay>(PopHowToPlay::kName);
   add_popup<PopGameBuyhint>(PopGameBuyhint::kName);
   add_popup<PopGameSettings>(PopGameSettings::kName);
+  add_scene<ScnMainmenu>("scn_mainmenu");
 }
 
 }  // namespace game::screens

@@ -1,3 +1,4 @@
+#include "tiltmoss/online/mod_share.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/scene_webview.h"
 
@@ -113,6 +114,10 @@ engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_m
 }
 void set_reject_ad(bool flag) { mod_ads::set_reject_ad(flag); }
 
+void share_app(const engine::ScenePtr& scene, const std::string& service,
+               std::function<void(const engine::json&)> callback) {
+  mod_share::share_app(scene, service, std::move(callback));
+}
 void share() {}
 void fire_level_begin() {}
 void fire_level_complete() {}

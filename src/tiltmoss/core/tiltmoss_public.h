@@ -101,6 +101,10 @@ bool ad_set_complete(const engine::DisplayObjectPtr& popup, const std::string& k
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method);
 void set_reject_ad(bool flag);
 
+// Shares the app through service (forwards to mod_share::share_app).
+void share_app(const engine::ScenePtr& scene, const std::string& service,
+               std::function<void(const engine::json&)> callback = nullptr);
+
 // Operations without a caller that do nothing and return nothing.
 void share();
 void fire_level_begin();

@@ -1,5 +1,6 @@
 #include "tiltmoss/online/mod_share.h"
 
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/run.h"
 
 namespace tiltmoss::mod_share {
@@ -9,6 +10,7 @@ namespace {
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_share";
   bool debug = false;
+  std::vector<std::string> requests;
 };
 
 State& st() {
@@ -23,5 +25,12 @@ void set_share_debug() {
 bool share_debug() {
   return st().debug;
 }
+
+void share_app(const engine::ScenePtr& scene, const std::string& service, std::function<void(const engine::json&)>) {
+  st().requests.push_back(service);
+  log::debug("share_app", service, "from", scene ? scene->name() : std::string("no scene"));
+}
+
+const std::vector<std::string>& share_requests() { return st().requests; }
 
 }  // namespace tiltmoss::mod_share
