@@ -12,6 +12,7 @@
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
 
 namespace {
@@ -120,6 +121,8 @@ TEST(DamagedSaves, ATruncatedSysFileDoesNotBringBackAnOlderSave) {
   Install install;
   {
     auto h = install.start();
+    // Past the first-run tour: the main menu makes level 1 current while it is unfinished.
+    tiltmoss::set_app_value("_tour_finish", 1);
     lv::set_level_clear(4, 3);
     lv::set_current_levelid(5);
     game::roundwork::set_hint(40);
