@@ -185,6 +185,13 @@ void show_scene_bg() {
   auto bg = tiltmoss::mgr_res::newImage("images/bg.png", stage.root());
   bg->set_x(stage.contentCenterX());
   bg->set_y(stage.contentCenterY());
+  // On a screen wider or taller than the picture (a tablet) it grows to cover the whole area.
+  const double w = bg->contentWidth(), h = bg->contentHeight();
+  if (w > 0 && h > 0) {
+    const double cover = std::max({1.0, stage.contentWidth() / w, stage.contentHeight() / h});
+    bg->set_xScale(cover);
+    bg->set_yScale(cover);
+  }
   bg->toBack();
   s.game_bg = bg;
 }

@@ -83,7 +83,7 @@ def logo_tile(ch, hue, ink):
     c.fill(rrect(3, 6, TILE - 3, TILE - 1, 10), (0, 0, 0), SHADOW_ALPHA)
     c.fill(rrect(3, 3, TILE - 3, TILE - 3, 10), darker(hue, 0.78))
     c.fill(rrect(3, 3, TILE - 3, TILE - 7, 10), hue)
-    scale, width = 3.2, 6.5
+    scale, width = 3.2, 7.5
     ox, oy = (TILE - 10 * scale) / 2, (TILE - 4 - 14 * scale) / 2
     shape = letter_shape(ch, ox, oy, scale, width)
     c.fill(lambda x, y: shape(x, y - 2), darker(hue, 0.7), 0.6, (ox - 6, oy - 6, ox + 10 * scale + 6, oy + 14 * scale + 8))
@@ -230,21 +230,25 @@ def menu_layout(app):
                  "insetleft": 16, "insettop": 16, "insetright": 16, "insetbottom": 16,
                  "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 100, 1]}]
     children.append(group("lay_morecorner", [16, 136, 1], [], anchor=(0, 1)))
-    children.append(logo(word, 23))
-    children.append(sublogo(33))
     if form == "map":
+        children.append(logo(word, 23))
+        children.append(sublogo(33))
         children += [
-            button("btnStart", "btn_start", [50, 100 - 47, 4], "Start", 48),
-            button("btnEasy", "btn_level", [50, 100 - 59, 4], "Easy"),
-            button("btnMedium", "btn_level", [50, 100 - 68, 4], "Medium"),
-            sprite("btnLockedMedium", ["", "images/scn_mainmenu/btn_level_locked.png"], [50, 100 - 68, 4], visible=False),
-            button("btnHard", "btn_level", [50, 100 - 77, 4], "Hard"),
-            sprite("btnLockedHard", ["", "images/scn_mainmenu/btn_level_locked.png"], [50, 100 - 77, 4], visible=False),
+            button("btnStart", "btn_start", [50, 100 - 45, 4], "Start", 48),
+            button("btnEasy", "btn_level", [50, 100 - 56, 4], "Easy"),
+            button("btnMedium", "btn_level", [50, 100 - 66, 4], "Medium"),
+            sprite("btnLockedMedium", ["", "images/scn_mainmenu/btn_level_locked.png"], [50, 100 - 66, 4], visible=False),
+            button("btnHard", "btn_level", [50, 100 - 76, 4], "Hard"),
+            sprite("btnLockedHard", ["", "images/scn_mainmenu/btn_level_locked.png"], [50, 100 - 76, 4], visible=False),
         ]
+        children += bottom_row(90)
     else:
-        # The pack list's place, between the sub-logo and the switches.
-        children.append(group("grp_scr_view", [50, 100 - 62, 4], [], boxsize=(600, 560, 0), anchor=(0.5, 0.5)))
-    children += bottom_row(90)
+        # The logo, the switches under it, and the pack list from there to the foot of the
+        # screen (the list moves itself 80 down when it is built).
+        children.append(logo(word, 17))
+        children += bottom_row(28)
+        children.append({"type": "scrollview", "id": "grp_scr_view", "tui": "ccb/main/lst_stages.tui", "direction": 1,
+                         "pos": [0, 300, 1], "anchor": [0, 1], "boxsize": [0, 300, 2]})
     children.append(title_bar())
     children.append(admin())
     return root(children)
