@@ -7,6 +7,7 @@
 
 #include "engine/scene.h"
 #include "game/info_game.h"
+#include "screens/shape.h"
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
@@ -107,7 +108,7 @@ TEST(StageLevelsPopup, CloseAndBackKeySlideTheSceneBackAndFreeItsInput) {
     OverMenu m;
     auto p = m.open(2);
     ASSERT_TRUE(p);
-    m.menu->fields["b_click_disable"] = true;
+    game::screens::set_click_disable(m.menu, true);
     m.h.advance_ms(600);
     if (by_key)
       m.h.back_key();
@@ -118,7 +119,7 @@ TEST(StageLevelsPopup, CloseAndBackKeySlideTheSceneBackAndFreeItsInput) {
     m.h.advance_ms(700);
     EXPECT_FALSE(tiltmoss::mgr_popup::getScene(pop::kName));
     EXPECT_DOUBLE_EQ(m.menu->view()->x(), 0);
-    EXPECT_EQ(m.menu->fields["b_click_disable"], false);
+    EXPECT_FALSE(game::screens::click_disable(m.menu));
     EXPECT_TRUE(m.asked.empty());
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/game_network.h"
 #include "engine/runtime.h"
 #include "game/gameengine.h"
 #include "game/scn_game_scene.h"
@@ -139,7 +140,8 @@ TEST(MainMenu, EachStageRouteChangesSceneWithItsOptionsAndLevel) {
 }
 
 TEST(MainMenu, PopupsLeaderboardAndShareAreAskedByName) {
-  Menu m("bellpath");
+  Menu m("bellpath", "", "ios");  // an Apple-store device: logged into the game network
+  ASSERT_TRUE(tiltmoss::mgr_gamenetworks::loggedIntoGC());
   std::vector<harness::Shown> shows;
   harness::record_popup_shows(shows);
 
@@ -157,7 +159,7 @@ TEST(MainMenu, PopupsLeaderboardAndShareAreAskedByName) {
   m.h.advance_ms(1500);
 
   EXPECT_TRUE(m.tap("btnGameCenter"));
-  EXPECT_EQ(tiltmoss::mgr_gamenetworks::board_requests(), 1);
+  EXPECT_EQ(m.h.rt().service<engine::GameNetwork>().calls_of("show", "leaderboards").size(), 1u);
   m.h.advance_ms(600);
   EXPECT_TRUE(m.tap("btn_facebook"));
   EXPECT_EQ(tiltmoss::mod_share::share_requests(), std::vector<std::string>{"facebook"});
