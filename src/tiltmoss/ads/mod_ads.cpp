@@ -252,8 +252,9 @@ void ad_banner_show(const engine::ScenePtr& scene, const std::string&, const eng
 }
 
 void ad_banner_hide() {
-  // The "banner_show" event of a hidden banner comes with the framework's event delivery.
+  // Every hide tells the screens that no banner is on screen.
   st().banner_wanted = false;
+  send_tad("banner_show", {{"is_visible", false}, {"height", 0}});
 }
 
 void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,

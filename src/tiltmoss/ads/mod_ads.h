@@ -80,6 +80,7 @@ void ad_set_xbar(const AdHolder& scene, bool flag, const std::string& tag, const
 engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene);
 // The popup manager's calls around popups that suppress adverts.
 void ad_banner_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr);
+// Sends the framework event {phase "tad", type "banner_show", is_visible false, height 0}.
 void ad_banner_hide();
 
 // ---- the promotion chain ----
