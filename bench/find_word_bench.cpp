@@ -14,7 +14,8 @@ void BM_FindWord(benchmark::State& state) {
     state.SkipWithError("the word database res/dat/dict.sqlite is missing or lacks common words");
     return;
   }
-  const std::array<const char*, 8> texts = {"stone", "Bloom ", "qzxvk", "garden", "tsone", "  river", "ab", "lantern"};
+  const std::array<const char*, 8> texts = {"stone", "Bloom ",  "qzxvk", "garden",
+                                            "tsone", "  river", "ab",    "lantern"};
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(game::info_game::find_word(texts[i++ % texts.size()]));

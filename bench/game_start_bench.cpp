@@ -23,7 +23,9 @@ void BM_GameStartToFirstFrame(benchmark::State& state, const std::string& app) {
     state.ResumeTiming();
   }
 }
-BENCHMARK_CAPTURE(BM_GameStartToFirstFrame, rainglass, std::string("rainglass"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_GameStartToFirstFrame, stonebloom, std::string("stonebloom"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameStartToFirstFrame, rainglass, std::string("rainglass"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameStartToFirstFrame, stonebloom, std::string("stonebloom"))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

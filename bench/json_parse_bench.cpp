@@ -18,7 +18,8 @@ const std::string& level_file_1mb() {
     engine::json big = engine::json::object();
     std::string out;
     for (int round = 0; out.size() < (1u << 20); ++round) {
-      for (auto it = levels.begin(); it != levels.end(); ++it) big[std::to_string(round) + "-" + it.key()] = *it;
+      for (auto it = levels.begin(); it != levels.end(); ++it)
+        big[std::to_string(round) + "-" + it.key()] = *it;
       out = big.dump();
     }
     return out;

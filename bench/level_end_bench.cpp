@@ -40,8 +40,9 @@ struct Cleared {
   // The popup shown as the level-flow hub shows it, without the hub's 50 ms.
   void show() {
     tiltmoss::mgr_level::set_current_levelid(5);
-    pm::show("pop_game_level_clear", game::info_game::get_scene_change_options(
-                                         "pop_game_level_clear", game::roundwork::LevelClearParams{1, 5, 4}.to_json()));
+    pm::show("pop_game_level_clear",
+             game::info_game::get_scene_change_options("pop_game_level_clear",
+                                                       game::roundwork::LevelClearParams{1, 5, 4}.to_json()));
   }
   void hide_now() {
     pm::hideAll();

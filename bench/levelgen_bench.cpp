@@ -33,8 +33,8 @@ std::vector<std::string> pick(engine::Random& r, int n) {
     const std::string rw(w.rbegin(), w.rend());
     bool clash = false;
     for (const auto& o : out)
-      clash |= o.find(w) != std::string::npos || w.find(o) != std::string::npos || o.find(rw) != std::string::npos ||
-               rw.find(o) != std::string::npos;
+      clash |= o.find(w) != std::string::npos || w.find(o) != std::string::npos ||
+               o.find(rw) != std::string::npos || rw.find(o) != std::string::npos;
     if (!clash) out.push_back(w);
   }
   return out;
@@ -115,7 +115,8 @@ void BM_WholeContentOfOneGameType(benchmark::State& state) {
     plan.seed = 1001;
     levelgen::Content content(plan, words, *blocked);
     std::string error;
-    for (int level = 1; level <= content.level_count(); ++level) benchmark::DoNotOptimize(content.make_level(level, level == 1, &error));
+    for (int level = 1; level <= content.level_count(); ++level)
+      benchmark::DoNotOptimize(content.make_level(level, level == 1, &error));
     state.counters["records"] = static_cast<double>(content.stats().records);
     state.counters["rejected"] =
         1.0 - static_cast<double>(content.stats().records) / static_cast<double>(content.stats().attempts);

@@ -79,8 +79,8 @@ BENCHMARK(BM_PackListScrollingFrameDrawn)->Unit(benchmark::kMillisecond);
 
 void BM_StagePagesSlidingFrameDrawn(benchmark::State& state) {
   Rainglass r;
-  engine::scene::gotoScene(game::scn_stage_levels::kName,
-                           game::info_game::get_scene_change_options("scn_stage_levels__1", {{"gamestage", 1}}));
+  engine::scene::gotoScene(game::scn_stage_levels::kName, game::info_game::get_scene_change_options(
+                                                              "scn_stage_levels__1", {{"gamestage", 1}}));
   r.h->advance_ms(1300);
   auto pages = std::dynamic_pointer_cast<game::scn_stage_levels::ScnStageLevels>(
       engine::scene::manager().currentScene());

@@ -31,7 +31,8 @@ struct PausedGame {
     h = std::make_unique<harness::Harness>(o);
     h->frames(2);
     auto& sm = h->rt().service<engine::SceneManager>();
-    sm.gotoScene(game::roundwork::game_path() + ".scn_game", game::info_game::get_scene_change_options("scn_game"));
+    sm.gotoScene(game::roundwork::game_path() + ".scn_game",
+                 game::info_game::get_scene_change_options("scn_game"));
     h->advance_ms(2500);
     scene = std::dynamic_pointer_cast<game::ScnGame>(sm.currentScene());
   }

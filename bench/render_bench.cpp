@@ -34,19 +34,21 @@ struct Scene {
     background = dir.path() + "/bg.png";
     icon = dir.path() + "/icon.png";
     engine::Files::write_atomic(t, fixture::make_png(136, 68, [](int x, int y) {
-      return tile_pixel(x % 68, y, 68, x < 68 ? 0xFFF8ECFFu : 0xFFD166FFu);
-    }));
+                                  return tile_pixel(x % 68, y, 68, x < 68 ? 0xFFF8ECFFu : 0xFFD166FFu);
+                                }));
     // Letter shapes: dark strokes on transparency.
-    engine::Files::write_atomic(l, fixture::make_png(136, 40, [](int x, int y) {
-      int lx = x % 34;
-      return (lx > 6 && lx < 12) || (y > 17 && y < 23) || (lx > 22 && lx < 28) ? 0x3D2C1EFFu : 0u;
-    }));
+    engine::Files::write_atomic(
+        l, fixture::make_png(136, 40, [](int x, int y) {
+          int lx = x % 34;
+          return (lx > 6 && lx < 12) || (y > 17 && y < 23) || (lx > 22 && lx < 28) ? 0x3D2C1EFFu : 0u;
+        }));
     engine::Files::write_atomic(background, fixture::make_png(640, 1136, [](int, int y) {
-      return 0xF6EFE3FFu - static_cast<uint32_t>(y / 120) * 0x01010100u;
-    }));
+                                  return 0xF6EFE3FFu - static_cast<uint32_t>(y / 120) * 0x01010100u;
+                                }));
     engine::Files::write_atomic(icon, fixture::make_png(48, 48, [](int x, int y) {
-      return (x - 24) * (x - 24) + (y - 24) * (y - 24) < 22 * 22 ? 0x118AB2FFu : 0u;
-    }));
+                                  return (x - 24) * (x - 24) + (y - 24) * (y - 24) < 22 * 22 ? 0x118AB2FFu
+                                                                                             : 0u;
+                                }));
     tiles = engine::ImageSheet::create(t, {{"width", 68}, {"height", 68}, {"numFrames", 2}});
     letters = engine::ImageSheet::create(l, {{"width", 34}, {"height", 40}, {"numFrames", 4}});
   }
@@ -111,8 +113,8 @@ void BM_Draw300UnturnedSprites(benchmark::State& state) {
   Scene s;
   const std::string sprite = s.dir.path() + "/sprite.png";
   engine::Files::write_atomic(sprite, fixture::make_png(32, 32, [](int x, int y) {
-    return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 15 * 15 ? 0xEF476FFFu : 0u;
-  }));
+                                return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 15 * 15 ? 0xEF476FFFu : 0u;
+                              }));
   for (int i = 0; i < 300; ++i)
     engine::display::newImage(nullptr, sprite, 16 + (i * 37) % 608, 16 + (i * 71) % 1104);
   engine::render::Offscreen out(640, 1136);

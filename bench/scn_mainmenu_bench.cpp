@@ -59,7 +59,8 @@ void BM_StartUpToMainMenuFirstFrame(benchmark::State& state) {
     auto h = std::make_unique<harness::Harness>(game());
     h->frames(1);
     state.PauseTiming();
-    if (harness::current_scene_name(*h) != "scn_mainmenu") state.SkipWithError("start-up did not open the menu");
+    if (harness::current_scene_name(*h) != "scn_mainmenu")
+      state.SkipWithError("start-up did not open the menu");
     h.reset();  // the teardown is not start-up
     state.ResumeTiming();
   }

@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "support/harness.h"
+#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/syscfg.h"
 
 namespace {
@@ -24,7 +24,8 @@ struct DeviceRun {
 void BM_SetOnSectionOf50Keys(benchmark::State& state) {
   DeviceRun run;
   mod_data::add_setting("sys", "sys.jsn", engine::Folder::Documents, "", false);
-  for (int i = 0; i < 50; ++i) mod_data::set("sys", "key_" + std::to_string(i), "value " + std::to_string(i), true);
+  for (int i = 0; i < 50; ++i)
+    mod_data::set("sys", "key_" + std::to_string(i), "value " + std::to_string(i), true);
   int n = 0;
   for (auto _ : state) benchmark::DoNotOptimize(mod_data::set("sys", "key_7", ++n));
 }

@@ -9,7 +9,8 @@ namespace {
 
 void BM_Timelines500x10OneFrame(benchmark::State& state) {
   harness::Harness h;
-  const char* props[] = {"x", "y", "xScale", "yScale", "rotation", "alpha", "anchorX", "anchorY", "width", "height"};
+  const char* props[] = {"x",     "y",       "xScale",  "yScale", "rotation",
+                         "alpha", "anchorX", "anchorY", "width",  "height"};
   std::vector<engine::GroupPtr> objects;
   std::vector<tiltmoss::c_timeline_ptr> timelines;
   for (int i = 0; i < 500; ++i) {

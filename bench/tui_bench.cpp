@@ -16,19 +16,33 @@ using engine::json;
 
 // 25 groups of 19 nodes (rectangles, labels and a nested group each), plus the root.
 std::string big_layout() {
-  json root{{"ver", 3}, {"type", "group"}, {"id", "root"}, {"boxsize", {640, 960, 0}}, {"children", json::array()}};
+  json root{
+      {"ver", 3}, {"type", "group"}, {"id", "root"}, {"boxsize", {640, 960, 0}}, {"children", json::array()}};
   for (int g = 0; g < 25; ++g) {
-    json group{{"type", "group"}, {"id", "grp_" + std::to_string(g)}, {"boxsize", {600, 30, 0}},
-               {"pos", {20, 40 * g, 1}}, {"children", json::array()}};
+    json group{{"type", "group"},
+               {"id", "grp_" + std::to_string(g)},
+               {"boxsize", {600, 30, 0}},
+               {"pos", {20, 40 * g, 1}},
+               {"children", json::array()}};
     for (int i = 0; i < 12; ++i)
-      group["children"].push_back({{"type", "rect"}, {"id", "rect_" + std::to_string(i)}, {"color", {200, 100, 50}},
-                                   {"boxsize", {20, 20, 0}}, {"pos", {24 * i, 5, 1}}, {"anchor", {0.5, 0.5}}});
+      group["children"].push_back({{"type", "rect"},
+                                   {"id", "rect_" + std::to_string(i)},
+                                   {"color", {200, 100, 50}},
+                                   {"boxsize", {20, 20, 0}},
+                                   {"pos", {24 * i, 5, 1}},
+                                   {"anchor", {0.5, 0.5}}});
     json inner{{"type", "group"}, {"id", "inner"}, {"boxsize", {100, 20, 0}}, {"children", json::array()}};
     for (int i = 0; i < 4; ++i)
-      inner["children"].push_back({{"type", "label"}, {"id", "lbl_" + std::to_string(i)}, {"text", "Level"},
-                                   {"halign", 1}, {"valign", 1}, {"boxsize", {40, 20, 0}}, {"fontsize", 16}});
+      inner["children"].push_back({{"type", "label"},
+                                   {"id", "lbl_" + std::to_string(i)},
+                                   {"text", "Level"},
+                                   {"halign", 1},
+                                   {"valign", 1},
+                                   {"boxsize", {40, 20, 0}},
+                                   {"fontsize", 16}});
     group["children"].push_back(inner);
-    group["children"].push_back({{"type", "rect"}, {"id", "last"}, {"color", {1, 2, 3}}, {"boxsize", {2, 2, 0}}});
+    group["children"].push_back(
+        {{"type", "rect"}, {"id", "last"}, {"color", {1, 2, 3}}, {"boxsize", {2, 2, 0}}});
     root["children"].push_back(group);
   }
   return root.dump();

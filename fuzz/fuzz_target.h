@@ -47,12 +47,12 @@ struct Input {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond) \
-  do {                   \
+#define FUZZ_CHECK(cond)                                          \
+  do {                                                            \
     if (!(cond)) ::fuzz::check_failed(#cond, __FILE__, __LINE__); \
   } while (0)
 
-#define FUZZ_TARGET(name)                                                   \
-  static int fuzz_target_##name(const uint8_t* data, size_t size);          \
+#define FUZZ_TARGET(name)                                                                \
+  static int fuzz_target_##name(const uint8_t* data, size_t size);                       \
   static const ::fuzz::Registration fuzz_registration_##name(#name, fuzz_target_##name); \
   static int fuzz_target_##name(const uint8_t* data, size_t size)

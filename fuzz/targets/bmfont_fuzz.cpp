@@ -25,7 +25,8 @@ struct Folder {
 
 const std::string& resources() {
   static const Folder dir{[] {
-    std::string d = (fs::temp_directory_path() / ("tiltmoss-fuzz-bmfont-" + std::to_string(::getpid()))).string();
+    std::string d =
+        (fs::temp_directory_path() / ("tiltmoss-fuzz-bmfont-" + std::to_string(::getpid()))).string();
     engine::Files::make_dirs(d + "/res/fonts");
     auto page = engine::image::make_bitmap(64, 64);
     engine::image::save_png(*page, d + "/res/fonts/page.png");

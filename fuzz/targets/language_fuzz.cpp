@@ -23,7 +23,8 @@ struct Folder {
 
 const std::string& resources() {
   static const Folder dir{[] {
-    std::string d = (fs::temp_directory_path() / ("tiltmoss-fuzz-lang-" + std::to_string(::getpid()))).string();
+    std::string d =
+        (fs::temp_directory_path() / ("tiltmoss-fuzz-lang-" + std::to_string(::getpid()))).string();
     engine::Files::make_dirs(d + "/tiltmoss_app/lang");
     engine::Files::make_dirs(d + "/tiltmoss/lang");
     fs::copy_file(harness::resource_dir() + "/tiltmoss/lang/clang.jsn", d + "/tiltmoss/lang/clang.jsn",

@@ -27,7 +27,8 @@ struct Folder {
 
 const std::string& resources() {
   static const Folder dir{[] {
-    std::string d = (fs::temp_directory_path() / ("tiltmoss-fuzz-layout-" + std::to_string(::getpid()))).string();
+    std::string d =
+        (fs::temp_directory_path() / ("tiltmoss-fuzz-layout-" + std::to_string(::getpid()))).string();
     fs::create_directories(d);
     fs::copy(harness::source_dir() + "/tests/tiltmoss/fixtures/tui", d,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -50,9 +51,7 @@ FUZZ_TARGET(layout) {
       text = v->dump();
     }
   }
-  {
-    std::ofstream(resources() + "/res/ccb/fuzz_input.tui", std::ios::binary | std::ios::trunc) << text;
-  }
+  { std::ofstream(resources() + "/res/ccb/fuzz_input.tui", std::ios::binary | std::ios::trunc) << text; }
   harness::Options o;
   o.resource_dir = resources();
   harness::Harness h(o);

@@ -62,7 +62,8 @@ FUZZ_TARGET(level) {
       int before = model.grid().count();
       auto t = model.trace(head, target);
       check_grid(model.grid());
-      FUZZ_CHECK(t.cleared ? model.grid().count() < before || t.cells.empty() : model.grid().count() == before);
+      FUZZ_CHECK(t.cleared ? model.grid().count() < before || t.cells.empty()
+                           : model.grid().count() == before);
     }
   }
 

@@ -41,7 +41,8 @@ FUZZ_TARGET(saved_file) {
   engine::json saved = app->_settings;
   app->load();
   FUZZ_CHECK(app->_settings == saved);
-  if (!engine::is_absent(decoded) && saved.contains("fuzz_value")) FUZZ_CHECK(saved["fuzz_value"] == before["fuzz_value"]);
+  if (!engine::is_absent(decoded) && saved.contains("fuzz_value"))
+    FUZZ_CHECK(saved["fuzz_value"] == before["fuzz_value"]);
 
   // The whole table stored again and read by a second run of the same install.
   if (decoded.is_object() && mod_data::set_all("app", decoded)) {

@@ -10,8 +10,14 @@
 
 namespace {
 
-const char* const kFiles[] = {"sys.jsn", "app.jsn", "levels.jsn", "settings.jsn", "ads_google_android.jsn",
-                              "appcfg_google.jsn", "appparams_google.jsn", "files_transfered"};
+const char* const kFiles[] = {"sys.jsn",
+                              "app.jsn",
+                              "levels.jsn",
+                              "settings.jsn",
+                              "ads_google_android.jsn",
+                              "appcfg_google.jsn",
+                              "appparams_google.jsn",
+                              "files_transfered"};
 
 // Every section's file that exists reads back as a table: each save was written whole.
 void check_sections_on_disk() {

@@ -4,6 +4,8 @@
 
 namespace game {
 
-void app_main(const AppOptions&) { main::start(); }
+void app_main(const AppOptions&) {
+  main::start();
+}
 
 }  // namespace game

@@ -9,10 +9,10 @@
 #include "game/info_game.h"
 #include "game/roundwork.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/progress/mgr_level.h"
-#include "tiltmoss/online/mod_facebook.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/online/mod_facebook.h"
+#include "tiltmoss/progress/mgr_level.h"
 
 namespace game::game_console {
 

@@ -16,20 +16,22 @@
 #include "game/scn_game_scene.h"
 #include "screens/registry.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/online/mgr_gta.h"
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_appinfo.h"
-#include "tiltmoss/online/mod_facebook.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/online/mod_facebook.h"
+#include "tiltmoss/progress/mgr_level.h"
 
 namespace game::main {
 namespace {
 
 namespace lv = tiltmoss::mgr_level;
 
-std::optional<double> number(const engine::json& v) { return engine::to_number(v); }
+std::optional<double> number(const engine::json& v) {
+  return engine::to_number(v);
+}
 
 // Keys of a saved object map ("12" -> n) as level or stage ids; others are skipped.
 template <class F>
@@ -134,7 +136,8 @@ void on_framework_event(const engine::json& event) {
       tiltmoss::mod_utils::scall([&] { game_console::run_command(text_of(engine::field(event, "type"))); });
   } else if (phase == "redeem") {
     tiltmoss::mod_utils::scall([&] {
-      info_game::handle_redeem(text_of(engine::field(event, "action")), text_of(engine::field(event, "reward_name")),
+      info_game::handle_redeem(text_of(engine::field(event, "action")),
+                               text_of(engine::field(event, "reward_name")),
                                engine::field(event, "reward_count"));
     });
   }
@@ -168,8 +171,8 @@ void start() {
   rt.service<engine::Stage>().setStatusBarHidden(true);
   auto& sm = engine::scene::manager();
   sm.purgeOnSceneChange = true;
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now().time_since_epoch());
+  const auto secs =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   rt.service<engine::Random>().set_seed(static_cast<uint64_t>(secs.count()));
 
   const tiltmoss::Facade& tk = tiltmoss::load_root();

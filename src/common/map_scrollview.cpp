@@ -113,7 +113,9 @@ void View::build() {
   parent().insert(fixed_);
 }
 
-View::~View() { stop_frames(); }
+View::~View() {
+  stop_frames();
+}
 
 void View::stop_frames() {
   if (auto* rt = engine::Runtime::current_or_null()) {
@@ -161,8 +163,8 @@ void View::takeFocus(const engine::TouchEvent& event) {
 
 void View::notify(const engine::TouchEvent& e) {
   if (!o_.listener) return;
-  json copy = {{"name", "touch"}, {"phase", e.phase}, {"x", e.x}, {"y", e.y}, {"xStart", e.xStart},
-               {"yStart", e.yStart}, {"time", e.time}, {"id", e.id}, {"target", o_.id}};
+  json copy = {{"name", "touch"},    {"phase", e.phase}, {"x", e.x},   {"y", e.y},       {"xStart", e.xStart},
+               {"yStart", e.yStart}, {"time", e.time},   {"id", e.id}, {"target", o_.id}};
   if (form_ == Form::Second && !direction_.empty()) copy["direction"] = direction_;
   o_.listener(copy);
 }
@@ -557,7 +559,9 @@ void View::content_changed() {
   if (form_ == Form::Second) make_bar_later();
 }
 
-void View::scale_view(double, double) { tiltmoss::log::debug("Does not support scaling"); }
+void View::scale_view(double, double) {
+  tiltmoss::log::debug("Does not support scaling");
+}
 
 void View::setIsLocked(const json& flag) {
   if (form_ != Form::Second || !flag.is_boolean()) return;
@@ -599,9 +603,9 @@ void View::make_bar() {
     r->setFillColor(o_.scrollBarOptions.color);
     bar_->insert(r);
   };
-  part(0, cap, cap / 2);                        // top
-  part(cap, bar_length_ - 2 * cap, 0);          // middle, stretched
-  part(bar_length_ - cap, cap, cap / 2);        // bottom
+  part(0, cap, cap / 2);                  // top
+  part(cap, bar_length_ - 2 * cap, 0);    // middle, stretched
+  part(bar_length_ - cap, cap, cap / 2);  // bottom
   bar_->set_x(width_ - kBarInset);
   bar_->set_alpha(0);
   fixed_->insert(bar_);

@@ -42,7 +42,7 @@ struct ScrollBarOptions {
 
 struct Options {
   double left = 0, top = 0;
-  std::optional<double> x, y;  // second form: the centre, when both are given
+  std::optional<double> x, y;           // second form: the centre, when both are given
   std::optional<double> width, height;  // required in the first form; the screen's in the second
   std::string id = "widget_scrollView";
   // Receives a copy of every touch (target: the view) and the limit events while coasting.

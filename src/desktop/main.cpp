@@ -29,7 +29,7 @@ struct Args {
   std::string app = "stonebloom";
   std::string data_dir;
   std::string resources;  // empty: searched (see find_resources)
-  int frames = 0;  // stop after this many frames (0: 90 frames with a screenshot, else run on)
+  int frames = 0;         // stop after this many frames (0: 90 frames with a screenshot, else run on)
 };
 
 void usage(std::FILE* out) {
@@ -44,15 +44,16 @@ void usage(std::FILE* out) {
                "  --frames N          stop after N frames\n"
                "  --profile NAME      device profile (default android):");
   for (const auto& n : engine::DeviceProfile::names()) std::fprintf(out, " %s", n.c_str());
-  std::fprintf(out,
-               "\n"
-               "  --app NAME          game type (default stonebloom)\n"
-               "  --data DIR          folder for documents, caches and temporary files\n"
-               "                      (default ~/.local/share/wordblocks/<profile>/<app>)\n"
-               "  --resources DIR     the resource folder (default: the installed one, else the\n"
-               "                      source tree's this program was built from, else ./resources)\n"
-               "  --help              print this and exit\n"
-               "SIGINT and SIGTERM end the run cleanly: the app is suspended (its saves written) and exits.\n");
+  std::fprintf(
+      out,
+      "\n"
+      "  --app NAME          game type (default stonebloom)\n"
+      "  --data DIR          folder for documents, caches and temporary files\n"
+      "                      (default ~/.local/share/wordblocks/<profile>/<app>)\n"
+      "  --resources DIR     the resource folder (default: the installed one, else the\n"
+      "                      source tree's this program was built from, else ./resources)\n"
+      "  --help              print this and exit\n"
+      "SIGINT and SIGTERM end the run cleanly: the app is suspended (its saves written) and exits.\n");
 }
 
 bool parse(int argc, char** argv, Args& a) {
@@ -64,14 +65,21 @@ bool parse(int argc, char** argv, Args& a) {
       return true;
     };
     std::string frames;
-    if (k == "--help" || k == "-h") a.help = true;
-    else if (k == "--headless") a.headless = true;
-    else if (k == "--screenshot") { if (!value(a.screenshot)) return false; }
-    else if (k == "--profile") { if (!value(a.profile)) return false; }
-    else if (k == "--app") { if (!value(a.app)) return false; }
-    else if (k == "--data") { if (!value(a.data_dir)) return false; }
-    else if (k == "--resources") { if (!value(a.resources)) return false; }
-    else if (k == "--frames") {
+    if (k == "--help" || k == "-h")
+      a.help = true;
+    else if (k == "--headless")
+      a.headless = true;
+    else if (k == "--screenshot") {
+      if (!value(a.screenshot)) return false;
+    } else if (k == "--profile") {
+      if (!value(a.profile)) return false;
+    } else if (k == "--app") {
+      if (!value(a.app)) return false;
+    } else if (k == "--data") {
+      if (!value(a.data_dir)) return false;
+    } else if (k == "--resources") {
+      if (!value(a.resources)) return false;
+    } else if (k == "--frames") {
       if (!value(frames)) return false;
       a.frames = std::atoi(frames.c_str());
     } else {
@@ -108,7 +116,8 @@ struct Resources {
 
 // The installed folder beside the program first, then the source tree the program was built
 // from (with the build folder's generated files), then ./resources.
-std::optional<Resources> find_resources(const Args& args, const fs::path& exe_dir, std::vector<std::string>& looked) {
+std::optional<Resources> find_resources(const Args& args, const fs::path& exe_dir,
+                                        std::vector<std::string>& looked) {
   std::string build_generated;
 #ifdef WORDBLOCKS_BUILD_GENERATED
   if (fs::is_directory(WORDBLOCKS_BUILD_GENERATED)) build_generated = WORDBLOCKS_BUILD_GENERATED;
@@ -130,7 +139,9 @@ std::optional<Resources> find_resources(const Args& args, const fs::path& exe_di
 }
 
 volatile std::sig_atomic_t g_stop = 0;
-void on_stop_signal(int) { g_stop = 1; }
+void on_stop_signal(int) {
+  g_stop = 1;
+}
 
 void install_stop_signals() {
   struct sigaction sa {};
@@ -161,7 +172,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> looked;
   auto found = find_resources(args, program_dir(argv[0]), looked);
   if (!found) {
-    std::fprintf(stderr, "wordblocks: the resource folder was not found (a folder with apps/ in it); looked in:\n");
+    std::fprintf(stderr,
+                 "wordblocks: the resource folder was not found (a folder with apps/ in it); looked in:\n");
     for (const auto& l : looked) std::fprintf(stderr, "  %s\n", l.c_str());
     std::fprintf(stderr, "pass --resources DIR to name it\n");
     return 2;
@@ -169,7 +181,8 @@ int main(int argc, char** argv) {
   const std::string& resources = found->dir;
   std::string app_dir = resources + "/apps/" + args.app;
   if (!fs::is_directory(app_dir)) {
-    std::fprintf(stderr, "wordblocks: unknown app %s; the apps in %s/apps are:", args.app.c_str(), resources.c_str());
+    std::fprintf(stderr, "wordblocks: unknown app %s; the apps in %s/apps are:", args.app.c_str(),
+                 resources.c_str());
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(resources + "/apps", ec))
       if (e.is_directory()) std::fprintf(stderr, " %s", e.path().filename().c_str());

@@ -66,11 +66,13 @@ void Alerts::close(AlertId id, const AlertEvent& e) {
 }
 
 namespace native {
-AlertId showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-                  AlertListener listener) {
+AlertId showAlert(const std::string& title, const std::string& message,
+                  const std::vector<std::string>& buttons, AlertListener listener) {
   return Runtime::current().service<Alerts>().showAlert(title, message, buttons, std::move(listener));
 }
-bool cancelAlert(AlertId id) { return Runtime::current().service<Alerts>().cancelAlert(id); }
+bool cancelAlert(AlertId id) {
+  return Runtime::current().service<Alerts>().cancelAlert(id);
+}
 }  // namespace native
 
 }  // namespace engine

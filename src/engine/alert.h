@@ -39,15 +39,15 @@ class Alerts {
   // installed (an alert queue): then the replacement gets the call and its result is returned.
   using ShowFn = std::function<AlertId(const std::string& title, const std::string& message,
                                        const std::vector<std::string>& buttons, AlertListener listener)>;
-  AlertId showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-                    AlertListener listener);
+  AlertId showAlert(const std::string& title, const std::string& message,
+                    const std::vector<std::string>& buttons, AlertListener listener);
   // Installs a replacement for showAlert (empty restores the native one); returns the previous one.
   ShowFn replace_show(ShowFn fn);
 
   // The platform's own alert, whatever is installed. Alerts opened together stack; the newest
   // is on top.
-  AlertId show_native(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-                      AlertListener listener);
+  AlertId show_native(const std::string& title, const std::string& message,
+                      const std::vector<std::string>& buttons, AlertListener listener);
   // Closes an open alert; its listener gets action "cancelled". False when it is not open.
   bool cancelAlert(AlertId id);
 
@@ -69,8 +69,8 @@ class Alerts {
 
 // The familiar calls, on the current runtime.
 namespace native {
-AlertId showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-                  AlertListener listener = {});
+AlertId showAlert(const std::string& title, const std::string& message,
+                  const std::vector<std::string>& buttons, AlertListener listener = {});
 bool cancelAlert(AlertId id);
 }  // namespace native
 

@@ -36,8 +36,12 @@ AudioHandle Audio::load(const std::string& path, bool stream) {
   return clip;
 }
 
-AudioHandle Audio::load_sound(const std::string& path) { return load(path, false); }
-AudioHandle Audio::load_stream(const std::string& path) { return load(path, true); }
+AudioHandle Audio::load_sound(const std::string& path) {
+  return load(path, false);
+}
+AudioHandle Audio::load_stream(const std::string& path) {
+  return load(path, true);
+}
 
 int Audio::free_channel() const {
   for (int ch = 1; ch <= kChannels; ++ch)
@@ -105,9 +109,13 @@ bool Audio::is_active(int channel) const {
   return channel >= 1 && channel <= kChannels && channels_[channel].clip != nullptr;
 }
 
-bool Audio::is_paused(int channel) const { return is_active(channel) && channels_[channel].paused; }
+bool Audio::is_paused(int channel) const {
+  return is_active(channel) && channels_[channel].paused;
+}
 
-AudioHandle Audio::clip_on(int channel) const { return is_active(channel) ? channels_[channel].clip : nullptr; }
+AudioHandle Audio::clip_on(int channel) const {
+  return is_active(channel) ? channels_[channel].clip : nullptr;
+}
 
 bool Audio::finished(int channel) const {
   const Channel& c = channels_[channel];

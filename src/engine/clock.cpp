@@ -14,7 +14,9 @@ double process_cpu_ms() {
 
 RealClock::RealClock() : start_(std::chrono::steady_clock::now()), cpu_start_ms_(process_cpu_ms()) {}
 
-double RealClock::process_ms() const { return process_cpu_ms() - cpu_start_ms_; }
+double RealClock::process_ms() const {
+  return process_cpu_ms() - cpu_start_ms_;
+}
 
 double RealClock::now_ms() const {
   auto d = std::chrono::steady_clock::now() - start_;

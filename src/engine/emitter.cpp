@@ -13,11 +13,15 @@ double num(const json& record, const char* key, double fallback) {
 }
 
 Color colour(const json& record, const std::string& prefix, Color fallback) {
-  return {num(record, (prefix + "Red").c_str(), fallback.r), num(record, (prefix + "Green").c_str(), fallback.g),
-          num(record, (prefix + "Blue").c_str(), fallback.b), num(record, (prefix + "Alpha").c_str(), fallback.a)};
+  return {num(record, (prefix + "Red").c_str(), fallback.r),
+          num(record, (prefix + "Green").c_str(), fallback.g),
+          num(record, (prefix + "Blue").c_str(), fallback.b),
+          num(record, (prefix + "Alpha").c_str(), fallback.a)};
 }
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+  return a + (b - a) * t;
+}
 
 // A long frame gap (a paused app, a debugger) would otherwise burst out a whole second of
 // particles at once.
@@ -52,7 +56,8 @@ EmitterParams EmitterParams::from_json(const json& r) {
   return p;
 }
 
-std::shared_ptr<Emitter> Emitter::create(const EmitterParams& params, const std::string& texture, uint64_t seed) {
+std::shared_ptr<Emitter> Emitter::create(const EmitterParams& params, const std::string& texture,
+                                         uint64_t seed) {
   std::shared_ptr<Emitter> e(new Emitter(params));
   e->texture_ = texture;
   e->random_.set_seed(seed);
@@ -61,7 +66,9 @@ std::shared_ptr<Emitter> Emitter::create(const EmitterParams& params, const std:
   return e;
 }
 
-Emitter::~Emitter() { unhook(); }
+Emitter::~Emitter() {
+  unhook();
+}
 
 void Emitter::unhook() {
   if (!frame_) return;
@@ -88,10 +95,13 @@ void Emitter::start() {
   });
 }
 
-void Emitter::stop() { emitting_ = false; }
+void Emitter::stop() {
+  emitting_ = false;
+}
 
 int Emitter::liveParticles() const {
-  return static_cast<int>(std::count_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.alive; }));
+  return static_cast<int>(
+      std::count_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.alive; }));
 }
 
 double Emitter::vary(double base, double variance) {
@@ -136,7 +146,8 @@ void Emitter::draw(Particle& p) const {
   p.image->set_y(p.y);
   p.image->set_width(size);
   p.image->set_height(size);
-  p.image->setFillColor(Color{lerp(p.from.r, p.to.r, t), lerp(p.from.g, p.to.g, t), lerp(p.from.b, p.to.b, t), 1});
+  p.image->setFillColor(
+      Color{lerp(p.from.r, p.to.r, t), lerp(p.from.g, p.to.g, t), lerp(p.from.b, p.to.b, t), 1});
   p.image->set_alpha(lerp(p.from.a, p.to.a, t));
 }
 
@@ -170,8 +181,8 @@ void Emitter::tick(double now_ms) {
   }
   emitted_for_ += dt;
   double rate = params_.emissionRate > 0 ? params_.emissionRate
-                : params_.lifespan > 0      ? params_.maxParticles / params_.lifespan
-                                            : 0;
+                : params_.lifespan > 0   ? params_.maxParticles / params_.lifespan
+                                         : 0;
   owed_ += rate * step;
   while (owed_ >= 1) {
     owed_ -= 1;

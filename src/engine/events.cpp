@@ -35,8 +35,8 @@ int Events::dispatch(const std::string& name, const json& event) {
 }
 
 int Events::count(const std::string& name) const {
-  return static_cast<int>(
-      std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return !e.removed && e.name == name; }));
+  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                        [&](const Entry& e) { return !e.removed && e.name == name; }));
 }
 
 }  // namespace engine

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <filesystem>
 
 namespace engine {
@@ -19,11 +19,16 @@ Files::Files(FolderRoots roots) : roots_(std::move(roots)) {}
 
 const std::string& Files::root(Folder f) const {
   switch (f) {
-    case Folder::Resource: return roots_.resource;
-    case Folder::Documents: return roots_.documents;
-    case Folder::Caches: return roots_.caches;
-    case Folder::Temporary: return roots_.temporary;
-    case Folder::Download: return roots_.download;
+    case Folder::Resource:
+      return roots_.resource;
+    case Folder::Documents:
+      return roots_.documents;
+    case Folder::Caches:
+      return roots_.caches;
+    case Folder::Temporary:
+      return roots_.temporary;
+    case Folder::Download:
+      return roots_.download;
   }
   return roots_.resource;
 }
@@ -118,15 +123,17 @@ bool Files::copy(const std::string& from, const std::string& to) {
   return write_atomic(to, *bytes);
 }
 
-bool Files::remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Files::remove(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
 
 bool Files::exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
 std::optional<FileAttributes> Files::attributes(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   FileAttributes a;
   a.is_directory = S_ISDIR(st.st_mode);
@@ -163,7 +170,9 @@ pid_t temporary_owner(const std::string& name) {
   return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
-bool process_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+bool process_running(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 }  // namespace
 
@@ -191,7 +200,9 @@ std::vector<std::string> Files::list(const std::string& dir) {
   return out;
 }
 
-void Files::set_backup(const std::string& path, bool included) { backup_[path] = included; }
+void Files::set_backup(const std::string& path, bool included) {
+  backup_[path] = included;
+}
 
 std::optional<bool> Files::backup(const std::string& path) const {
   auto it = backup_.find(path);

@@ -13,14 +13,14 @@ namespace engine {
 enum class Folder { Resource, Documents, Caches, Temporary, Download };
 
 struct FolderRoots {
-  std::string resource;   // the resource folder as the app ships it (read only by convention)
+  std::string resource;  // the resource folder as the app ships it (read only by convention)
   // Folders laid over the resource folder, searched first: the app's own folder
   // (resources/apps/<app>) over the files the apps share.
   std::vector<std::string> resource_overlays;
   std::string documents;
   std::string caches;
   std::string temporary;
-  std::string download;   // the device's download folder (Android logs)
+  std::string download;  // the device's download folder (Android logs)
 };
 
 struct FileAttributes {

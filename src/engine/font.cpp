@@ -144,7 +144,9 @@ std::vector<std::string> mapped_faces() {
   return {faces.begin(), faces.end()};
 }
 
-const std::set<std::string>& unmapped_names() { return unmapped(); }
+const std::set<std::string>& unmapped_names() {
+  return unmapped();
+}
 
 TextLayout layout(const std::string& font_name, double size, const std::string& text, double box_width,
                   double box_height) {

@@ -8,9 +8,8 @@ GameNetwork::GameNetwork(Runtime& rt) : rt_(rt) {}
 
 void GameNetwork::later(Listener listener, json event) {
   if (!listener) return;
-  rt_.perform_with_delay(0, [listener = std::move(listener), event = std::move(event)](const TimerEvent&) {
-    listener(event);
-  });
+  rt_.perform_with_delay(
+      0, [listener = std::move(listener), event = std::move(event)](const TimerEvent&) { listener(event); });
 }
 
 void GameNetwork::init(const std::string& provider, Listener listener) {

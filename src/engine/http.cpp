@@ -31,7 +31,9 @@ struct Http::Transfer {
 
 namespace {
 
-CURLM* as_multi(void* p) { return static_cast<CURLM*>(p); }
+CURLM* as_multi(void* p) {
+  return static_cast<CURLM*>(p);
+}
 
 }  // namespace
 
@@ -198,7 +200,8 @@ bool Http::wait_transfers(double real_timeout_ms) {
   auto until = clock::now() + std::chrono::microseconds(static_cast<int64_t>(real_timeout_ms * 1000));
   for (;;) {
     collect();
-    bool running = std::any_of(transfers_.begin(), transfers_.end(), [](const auto& p) { return !p.second->finished; });
+    bool running =
+        std::any_of(transfers_.begin(), transfers_.end(), [](const auto& p) { return !p.second->finished; });
     if (!running) return true;
     if (clock::now() >= until) return false;
     curl_multi_poll(as_multi(multi_), nullptr, 0, 20, nullptr);

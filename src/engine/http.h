@@ -36,7 +36,7 @@ struct HttpResponse {
   bool is_error = false;  // no answer: transport failure or time-out (status stays 0)
   long status = 0;
   std::string body;
-  std::string error;      // what went wrong, when is_error
+  std::string error;  // what went wrong, when is_error
 };
 
 using HttpRequestId = uint64_t;

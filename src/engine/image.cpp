@@ -1,17 +1,16 @@
 #include "engine/image.h"
 
-#include "engine/files.h"
-
 #include <SDL2/SDL_image.h>
 #include <png.h>
 
 #include <atomic>
-
 #include <csetjmp>
 #include <cstdint>
 #include <fstream>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/files.h"
 
 namespace engine::render {
 extern const bool kCaptureInstalled;
@@ -40,7 +39,9 @@ std::atomic<uint64_t> g_serial{1};
 uint32_t be32(const unsigned char* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
-uint16_t be16(const unsigned char* p) { return uint16_t((p[0] << 8) | p[1]); }
+uint16_t be16(const unsigned char* p) {
+  return uint16_t((p[0] << 8) | p[1]);
+}
 
 std::optional<Size> png_size(std::ifstream& in) {
   unsigned char h[24];
@@ -164,7 +165,8 @@ std::string encode_png(const Bitmap& bitmap) {
   }
   png_set_write_fn(png, &bytes, png_append, png_no_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_compression_level(png, 2);
   png_write_info(png, info);
@@ -180,7 +182,8 @@ std::string encode_png(const Bitmap& bitmap) {
 
 bool save_png(const Bitmap& bitmap, const std::string& path) {
   if (bitmap.width <= 0 || bitmap.height <= 0) return false;
-  if (bitmap.rgba.size() < static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4) return false;
+  if (bitmap.rgba.size() < static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4)
+    return false;
   // Encoded in memory first, so that the file is written whole or not at all.
   std::string bytes = encode_png(bitmap);
   if (bytes.empty()) return false;

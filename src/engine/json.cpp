@@ -1,11 +1,11 @@
 #include "engine/json.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-#include <algorithm>
 
 namespace engine {
 

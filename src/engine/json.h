@@ -15,10 +15,14 @@ namespace engine {
 using json = nlohmann::json;
 
 // Absent is a missing key or null. Absent and false differ: a stored false is a value.
-inline bool is_absent(const json& v) { return v.is_null() || v.is_discarded(); }
+inline bool is_absent(const json& v) {
+  return v.is_null() || v.is_discarded();
+}
 
 // The truth rule: everything but absent and false is true (0 and "" included).
-inline bool truthy(const json& v) { return !(is_absent(v) || (v.is_boolean() && !v.get<bool>())); }
+inline bool truthy(const json& v) {
+  return !(is_absent(v) || (v.is_boolean() && !v.get<bool>()));
+}
 
 // A number, or a text that reads wholly as a number (values that arrive from the
 // service as texts); anything else gives nullopt.
@@ -64,7 +68,8 @@ std::optional<T> checked_int(double d) {
   // Both bounds are powers of two, exact as doubles; the upper one is excluded.
   constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
   constexpr double hi = -2.0 * static_cast<double>(std::numeric_limits<T>::min() / 2) + 0.0;
-  constexpr double top = std::is_signed_v<T> ? hi : 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+  constexpr double top =
+      std::is_signed_v<T> ? hi : 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
   if (d < lo || d >= top) return std::nullopt;
   return static_cast<T>(d);
 }
@@ -86,7 +91,8 @@ std::optional<T> to_int(const json& v) {
           i > static_cast<int64_t>(std::numeric_limits<T>::max()))
         return std::nullopt;
     } else {
-      if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+      if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+        return std::nullopt;
     }
     return static_cast<T>(i);
   }

@@ -22,7 +22,8 @@ std::string shift(const std::string& text, bool reverse) {
     unsigned char k = static_cast<unsigned char>(bits);
     bits >>= 8;
     unsigned char b = static_cast<unsigned char>(text[i]);
-    out[i] = static_cast<char>(reverse ? static_cast<unsigned char>(b - k) : static_cast<unsigned char>(b + k));
+    out[i] =
+        static_cast<char>(reverse ? static_cast<unsigned char>(b - k) : static_cast<unsigned char>(b + k));
   }
   return out;
 }
@@ -40,13 +41,16 @@ namespace {
 size_t call_record_limit = NativeExt::kCallRecordLimit;
 }  // namespace
 
-void NativeExt::set_call_record_limit(size_t limit) { call_record_limit = limit; }
+void NativeExt::set_call_record_limit(size_t limit) {
+  call_record_limit = limit;
+}
 
 void NativeExt::record(const std::string& name, json args) {
   // A run of the game lasts for hours: the record keeps the newest calls, dropping the older
   // half at once when full so that each call costs the same on average.
   if (call_record_limit && calls_.size() >= call_record_limit)
-    calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(calls_.size() - call_record_limit / 2));
+    calls_.erase(calls_.begin(),
+                 calls_.begin() + static_cast<std::ptrdiff_t>(calls_.size() - call_record_limit / 2));
   calls_.push_back({name, std::move(args)});
 }
 
@@ -91,19 +95,22 @@ void NativeExt::ad_rewardedvideo_show() {
   }
   send_event("rewardedvideo_show", false);
   bool watched = video_outcome_ == VideoOutcome::Watched;
-  rt_.perform_with_delay(video_duration_ms_, [this, watched](const TimerEvent&) {
-    send_event("rewardedvideo_hide", !watched);
-  });
+  rt_.perform_with_delay(video_duration_ms_,
+                         [this, watched](const TimerEvent&) { send_event("rewardedvideo_hide", !watched); });
 }
 
-void NativeExt::ad_rewardedvideo_sort(const json& order) { record("ad_rewardedvideo_sort", json::array({order})); }
+void NativeExt::ad_rewardedvideo_sort(const json& order) {
+  record("ad_rewardedvideo_sort", json::array({order}));
+}
 
 double NativeExt::ad_banner_height() {
   record("ad_banner_height");
   return banner_height_;
 }
 
-void NativeExt::te_adjust_track_event(const json& fields) { record("te_adjust_track_event", json::array({fields})); }
+void NativeExt::te_adjust_track_event(const json& fields) {
+  record("te_adjust_track_event", json::array({fields}));
+}
 
 void NativeExt::fb_event_level_completeFT(const json& level_id) {
   record("fb_event_level_completeFT", json::array({level_id}));
@@ -124,10 +131,18 @@ bool NativeExt::go_back() {
   return go_back_;
 }
 
-void NativeExt::ad_banner_show(const json& placement) { record("ad_banner_show", json::array({placement})); }
-void NativeExt::ad_banner_hide() { record("ad_banner_hide"); }
-void NativeExt::ad_interstitial_show() { record("ad_interstitial_show"); }
-void NativeExt::ad_interstitial_hide() { record("ad_interstitial_hide"); }
+void NativeExt::ad_banner_show(const json& placement) {
+  record("ad_banner_show", json::array({placement}));
+}
+void NativeExt::ad_banner_hide() {
+  record("ad_banner_hide");
+}
+void NativeExt::ad_interstitial_show() {
+  record("ad_interstitial_show");
+}
+void NativeExt::ad_interstitial_hide() {
+  record("ad_interstitial_hide");
+}
 
 std::string NativeExt::getifa() {
   record("getifa");

@@ -133,6 +133,8 @@ std::vector<std::string> DeviceProfile::names() {
   return out;
 }
 
-DeviceProfile DeviceProfile::desktop_default() { return *named("android"); }
+DeviceProfile DeviceProfile::desktop_default() {
+  return *named("android");
+}
 
 }  // namespace engine

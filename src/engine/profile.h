@@ -20,14 +20,14 @@ struct DeviceProfile {
   int pixel_height = 1136;
   std::optional<double> inches_width;  // physical display size; absent where the platform reports none
   std::optional<double> inches_height;
-  std::string ui_language;       // "en"
-  std::string locale_language;   // "en"
-  std::string locale_country;    // "US"
-  std::string device_id;         // the platform's own device identifier
+  std::string ui_language;      // "en"
+  std::string locale_language;  // "en"
+  std::string locale_country;   // "US"
+  std::string device_id;        // the platform's own device identifier
   std::string advertising_id;
-  std::string package_name;      // "com.tiltmoss.stonebloom"
-  std::string build;             // engine build text, "2024.3703"
-  std::string app_version;       // the app's own version text
+  std::string package_name;  // "com.tiltmoss.stonebloom"
+  std::string build;         // engine build text, "2024.3703"
+  std::string app_version;   // the app's own version text
 
   bool is_simulator() const { return environment == "simulator"; }
   bool is_android() const { return platform == "android"; }

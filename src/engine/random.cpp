@@ -54,6 +54,8 @@ int64_t Random::range(int64_t lo, int64_t hi) {
   return static_cast<int64_t>(static_cast<uint64_t>(lo) + r % n);
 }
 
-double Random::unit() { return static_cast<double>(next_u64() >> 11) * (1.0 / 9007199254740992.0); }
+double Random::unit() {
+  return static_cast<double>(next_u64() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 }  // namespace engine

@@ -29,7 +29,9 @@ constexpr Rgba kBars{0x1E / 255.0f, 0x1B / 255.0f, 0x18 / 255.0f, 1};
 // Snapshots are drawn at the density they show at, up to this many pixels a side.
 constexpr double kMaxSnapshotSide = 4096;
 
-Affine affine(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+Affine affine(const Matrix& m) {
+  return {m.a, m.b, m.c, m.d, m.tx, m.ty};
+}
 
 Rgba rgba(const Color& c, double alpha) {
   return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
@@ -38,11 +40,16 @@ Rgba rgba(const Color& c, double alpha) {
 
 Blend blend(BlendMode m) {
   switch (m) {
-    case BlendMode::Add: return Blend::Add;
-    case BlendMode::Multiply: return Blend::Multiply;
-    case BlendMode::Screen: return Blend::Screen;
-    case BlendMode::Erase: return Blend::Erase;
-    case BlendMode::Normal: break;
+    case BlendMode::Add:
+      return Blend::Add;
+    case BlendMode::Multiply:
+      return Blend::Multiply;
+    case BlendMode::Screen:
+      return Blend::Screen;
+    case BlendMode::Erase:
+      return Blend::Erase;
+    case BlendMode::Normal:
+      break;
   }
   return Blend::Normal;
 }
@@ -81,7 +88,8 @@ class TreePainter {
       }
       case DisplayObject::Kind::Rect: {
         const auto& r = static_cast<const Rect&>(o);
-        auto path = rounded_rect_path(-r.width() / 2, -r.height() / 2, r.width(), r.height(), r.cornerRadius());
+        auto path =
+            rounded_rect_path(-r.width() / 2, -r.height() / 2, r.width(), r.height(), r.cornerRadius());
         shape(r, m, path, alpha);
         break;
       }
@@ -141,11 +149,12 @@ class TreePainter {
       if (!f || !bitmap || f->sourceWidth <= 0 || f->sourceHeight <= 0) return;
       // Frames are in the sheet's content units; the image file may be denser.
       double px = bitmap->width / sheet->content_width(), py = bitmap->height / sheet->content_height();
-      SDL_FRect src{static_cast<float>(f->x * px), static_cast<float>(f->y * py), static_cast<float>(f->width * px),
-                    static_cast<float>(f->height * py)};
+      SDL_FRect src{static_cast<float>(f->x * px), static_cast<float>(f->y * py),
+                    static_cast<float>(f->width * px), static_cast<float>(f->height * py)};
       double kx = w / f->sourceWidth, ky = h / f->sourceHeight;
-      SDL_FRect dst{static_cast<float>(-w / 2 + f->sourceX * kx), static_cast<float>(-h / 2 + f->sourceY * ky),
-                    static_cast<float>(f->width * kx), static_cast<float>(f->height * ky)};
+      SDL_FRect dst{static_cast<float>(-w / 2 + f->sourceX * kx),
+                    static_cast<float>(-h / 2 + f->sourceY * ky), static_cast<float>(f->width * kx),
+                    static_cast<float>(f->height * ky)};
       p_.draw_bitmap(m, bitmap, src, dst, tint, b);
       return;
     }
@@ -214,7 +223,8 @@ class TreePainter {
 };
 
 // Snapshot pixels per painter: a texture cache is per renderer, and so is this.
-std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, SnapshotPixels>>& snapshot_caches() {
+std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, SnapshotPixels>>&
+snapshot_caches() {
   static std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, SnapshotPixels>> caches;
   return caches;
 }
@@ -225,7 +235,8 @@ SDL_Rect picture_rect(const Runtime& rt, int w, int h) {
   const auto& profile = rt.profile();
   SDL_Rect r{0, 0, w, h};
   if (w <= 0 || h <= 0 || profile.pixel_width <= 0 || profile.pixel_height <= 0) return r;
-  double k = std::min(static_cast<double>(w) / profile.pixel_width, static_cast<double>(h) / profile.pixel_height);
+  double k =
+      std::min(static_cast<double>(w) / profile.pixel_width, static_cast<double>(h) / profile.pixel_height);
   int pw = static_cast<int>(std::lround(profile.pixel_width * k));
   int ph = static_cast<int>(std::lround(profile.pixel_height * k));
   if (w - pw > 1) r = {(w - pw) / 2, 0, pw, h};
@@ -245,20 +256,24 @@ void paint_frame(Painter& p, Runtime& rt) {
   } else {
     p.clear(kClear);
   }
-  if (auto* stage = rt.find_service<Stage>(); stage && stage->contentWidth() > 0 && stage->contentHeight() > 0) {
+  if (auto* stage = rt.find_service<Stage>();
+      stage && stage->contentWidth() > 0 && stage->contentHeight() > 0) {
     TreePainter tp(p);
     auto& cache = snapshot_caches()[&p];
     TreePainter::sweep(cache);
     tp.snapshots = &cache;
     tp.draw(*stage->root(),
-            Affine::translate(pic.x, pic.y) * Affine::scale(pic.w / stage->contentWidth(), pic.h / stage->contentHeight()),
+            Affine::translate(pic.x, pic.y) *
+                Affine::scale(pic.w / stage->contentWidth(), pic.h / stage->contentHeight()),
             1);
   }
   if (letterboxed) p.pop_clip();
   if (auto* alerts = rt.find_service<Alerts>(); alerts && alerts->top()) draw_alert(p, *alerts->top(), w, h);
 }
 
-void forget_painter(const Painter& p) { snapshot_caches().erase(&p); }
+void forget_painter(const Painter& p) {
+  snapshot_caches().erase(&p);
+}
 
 }  // namespace sdl
 
@@ -285,7 +300,9 @@ Offscreen::~Offscreen() {
   if (impl_->surface) SDL_FreeSurface(impl_->surface);
 }
 
-bool Offscreen::ok() const { return impl_->painter != nullptr; }
+bool Offscreen::ok() const {
+  return impl_->painter != nullptr;
+}
 
 void Offscreen::draw(Runtime& rt) {
   if (impl_->painter) sdl::paint_frame(*impl_->painter, rt);
@@ -321,9 +338,8 @@ std::shared_ptr<image::Bitmap> capture(const DisplayObject& obj, const Bounds& b
 // serves them, installed when the engine library is loaded (image.cpp keeps this file linked).
 extern const bool kCaptureInstalled;
 const bool kCaptureInstalled = [] {
-  display::set_capture_hook([](const DisplayObject& obj, const Bounds& box, double scale) {
-    return capture(obj, box, scale);
-  });
+  display::set_capture_hook(
+      [](const DisplayObject& obj, const Bounds& box, double scale) { return capture(obj, box, scale); });
   return true;
 }();
 

@@ -42,10 +42,16 @@ Runtime& Runtime::current() {
   return *g_current;
 }
 
-Runtime* Runtime::current_or_null() { return g_current; }
+Runtime* Runtime::current_or_null() {
+  return g_current;
+}
 
-RuntimeScope::RuntimeScope(Runtime& rt) : previous_(g_current) { g_current = &rt; }
-RuntimeScope::~RuntimeScope() { g_current = previous_; }
+RuntimeScope::RuntimeScope(Runtime& rt) : previous_(g_current) {
+  g_current = &rt;
+}
+RuntimeScope::~RuntimeScope() {
+  g_current = previous_;
+}
 
 void Runtime::step_frame() {
   if (virtual_clock_) {
@@ -56,7 +62,8 @@ void Runtime::step_frame() {
   ++frame_;
   FrameEvent fe{now_ms(), frame_};
   ++dispatch_depth_;
-  std::stable_sort(phases_.begin(), phases_.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+  std::stable_sort(phases_.begin(), phases_.end(),
+                   [](const auto& a, const auto& b) { return a.order < b.order; });
   for (size_t i = 0; i < phases_.size(); ++i) {
     if (phases_[i].removed) continue;
     auto fn = phases_[i].fn;  // a phase may add phases
@@ -85,13 +92,16 @@ void Runtime::remove_frame_phase(ListenerId id) {
 }
 
 void Runtime::report(const std::string& what) {
-  if (report_error) report_error(what);
-  else std::fprintf(stderr, "engine: callback failed: %s\n", what.c_str());
+  if (report_error)
+    report_error(what);
+  else
+    std::fprintf(stderr, "engine: callback failed: %s\n", what.c_str());
 }
 
 // ---- timers ----
 
-TimerId Runtime::perform_with_delay(double delay_ms, std::function<void(const TimerEvent&)> fn, int iterations) {
+TimerId Runtime::perform_with_delay(double delay_ms, std::function<void(const TimerEvent&)> fn,
+                                    int iterations) {
   Timer t;
   t.id = next_id_++;
   t.delay_ms = std::max(0.0, delay_ms);
@@ -146,7 +156,8 @@ void Runtime::run_timers(const FrameEvent& fe) {
   for (auto& t : new_timers_) timers_.push_back(std::move(t));
   new_timers_.clear();
   // Fire in due order so that two timers due in one frame keep the order of their due times.
-  std::stable_sort(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) { return a.due_ms < b.due_ms; });
+  std::stable_sort(timers_.begin(), timers_.end(),
+                   [](const Timer& a, const Timer& b) { return a.due_ms < b.due_ms; });
   const double now = fe.time_ms + 1e-6;
   size_t n = timers_.size();
   for (size_t i = 0; i < n; ++i) {

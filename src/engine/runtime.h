@@ -35,8 +35,8 @@ struct TimerEvent {
 };
 
 struct FrameEvent {
-  double time_ms = 0;   // clock time of this frame
-  uint64_t frame = 0;   // frame number, from 1
+  double time_ms = 0;  // clock time of this frame
+  uint64_t frame = 0;  // frame number, from 1
 };
 
 // "applicationStart", "applicationSuspend", "applicationResume", "applicationExit", "applicationOpen".
@@ -56,7 +56,7 @@ class Runtime {
   struct Options {
     DeviceProfile profile = DeviceProfile::desktop_default();
     FolderRoots folders;
-    bool virtual_time = true;          // headless: the clock moves only with step_frame/advance
+    bool virtual_time = true;                  // headless: the clock moves only with step_frame/advance
     int64_t start_epoch_seconds = 1798286400;  // 2026-12-26 12:00:00 UTC on the virtual clock
   };
 
@@ -228,12 +228,19 @@ class RuntimeScope {
 
 // The familiar timer calls, on the current runtime.
 namespace timer {
-inline TimerId performWithDelay(double delay_ms, std::function<void(const TimerEvent&)> fn, int iterations = 1) {
+inline TimerId performWithDelay(double delay_ms, std::function<void(const TimerEvent&)> fn,
+                                int iterations = 1) {
   return Runtime::current().perform_with_delay(delay_ms, std::move(fn), iterations);
 }
-inline bool cancel(TimerId id) { return Runtime::current().cancel_timer(id); }
-inline bool pause(TimerId id) { return Runtime::current().pause_timer(id); }
-inline bool resume(TimerId id) { return Runtime::current().resume_timer(id); }
+inline bool cancel(TimerId id) {
+  return Runtime::current().cancel_timer(id);
+}
+inline bool pause(TimerId id) {
+  return Runtime::current().pause_timer(id);
+}
+inline bool resume(TimerId id) {
+  return Runtime::current().resume_timer(id);
+}
 }  // namespace timer
 
 }  // namespace engine

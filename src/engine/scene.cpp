@@ -15,8 +15,10 @@ void Scene::deliver(const std::string& event, json record) {
   if (it == handlers.end() || !it->second) return;
   Handler h = it->second;  // the handler may replace itself
   record["name"] = event;
-  if (auto* rt = Runtime::current_or_null()) rt->guarded([&] { h(record); });
-  else h(record);
+  if (auto* rt = Runtime::current_or_null())
+    rt->guarded([&] { h(record); });
+  else
+    h(record);
 }
 
 namespace {
@@ -86,7 +88,9 @@ std::string SceneManager::getSceneName(const std::string& which) const {
   return "";
 }
 
-ScenePtr SceneManager::currentScene() const { return getScene(current_); }
+ScenePtr SceneManager::currentScene() const {
+  return getScene(current_);
+}
 
 ScenePtr SceneManager::getScene(const std::string& name) const {
   auto it = built_.find(name);
@@ -162,7 +166,8 @@ void SceneManager::start(const std::string& name, const json& options) {
   auto& stage = rt_.service<Stage>();
   Motion m;
   double time = to_number(field(options, "time")).value_or(500);
-  std::string effect = field(options, "effect").is_string() ? field(options, "effect").get<std::string>() : "";
+  std::string effect =
+      field(options, "effect").is_string() ? field(options, "effect").get<std::string>() : "";
   bool animated = time > 0 && motion_for(effect, stage.contentWidth(), stage.contentHeight(), m);
 
   auto end = [this, in, out, record]() {
@@ -220,9 +225,15 @@ void SceneManager::finish() {
 }
 
 namespace scene {
-SceneManager& manager() { return Runtime::current().service<SceneManager>(); }
-void gotoScene(const std::string& name, const json& options) { manager().gotoScene(name, options); }
-std::string getSceneName(const std::string& which) { return manager().getSceneName(which); }
+SceneManager& manager() {
+  return Runtime::current().service<SceneManager>();
+}
+void gotoScene(const std::string& name, const json& options) {
+  manager().gotoScene(name, options);
+}
+std::string getSceneName(const std::string& which) {
+  return manager().getSceneName(which);
+}
 }  // namespace scene
 
 }  // namespace engine

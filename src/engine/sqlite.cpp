@@ -4,7 +4,9 @@
 
 namespace engine {
 
-SqliteReader::~SqliteReader() { close(); }
+SqliteReader::~SqliteReader() {
+  close();
+}
 
 bool SqliteReader::open(const std::string& path) {
   close();
@@ -18,8 +20,8 @@ bool SqliteReader::open(const std::string& path) {
   // Nothing writes the file while it is read: holding the read lock from the first query on
   // spares every later query the lock and change check. Opening is lazy, so reading the
   // schema is also what tells a database from any other file.
-  rc = sqlite3_exec(db, "pragma locking_mode = exclusive; select count(*) from sqlite_master", nullptr, nullptr,
-                    nullptr);
+  rc = sqlite3_exec(db, "pragma locking_mode = exclusive; select count(*) from sqlite_master", nullptr,
+                    nullptr, nullptr);
   if (rc != SQLITE_OK) {
     last_error_ = sqlite3_errmsg(db);
     sqlite3_close(db);

@@ -28,7 +28,8 @@ std::string demangle(const char* name) {
 // One state for the program: the library keeps what it read of the debug information there,
 // and it is made for threaded use.
 backtrace_state* state() {
-  static backtrace_state* s = backtrace_create_state(nullptr, 1, [](void*, const char*, int) {}, nullptr);
+  static backtrace_state* s = backtrace_create_state(
+      nullptr, 1, [](void*, const char*, int) {}, nullptr);
   return s;
 }
 

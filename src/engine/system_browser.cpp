@@ -10,7 +10,9 @@ namespace engine {
 
 namespace {
 
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 // Starts xdg-open with url in a grandchild of a short-lived child, so that nothing is left to
 // reap; the program does not wait for the browser.

@@ -251,9 +251,12 @@ void TextInput::submit() {
 
 void TextInput::poll_window() {
   for (const auto& k : text_field_window::take()) {
-    if (k.kind == text_field_window::Key::Text) type(k.text);
-    else if (k.kind == text_field_window::Key::Backspace) backspace();
-    else submit();
+    if (k.kind == text_field_window::Key::Text)
+      type(k.text);
+    else if (k.kind == text_field_window::Key::Backspace)
+      backspace();
+    else
+      submit();
   }
 }
 

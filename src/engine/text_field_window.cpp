@@ -21,8 +21,10 @@ int watch(void*, SDL_Event* e) {
     g_keys.push_back({Key::Text, e->text.text});
   } else if (e->type == SDL_KEYDOWN) {
     SDL_Keycode k = e->key.keysym.sym;
-    if (k == SDLK_BACKSPACE) g_keys.push_back({Key::Backspace, ""});
-    else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) g_keys.push_back({Key::Return, ""});
+    if (k == SDLK_BACKSPACE)
+      g_keys.push_back({Key::Backspace, ""});
+    else if (k == SDLK_RETURN || k == SDLK_KP_ENTER)
+      g_keys.push_back({Key::Return, ""});
   }
   return 0;
 }
@@ -54,8 +56,10 @@ void set_active(bool on) {
     g_active = on;
   }
   if (!g_watching) return;
-  if (on) SDL_StartTextInput();
-  else SDL_StopTextInput();
+  if (on)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
 }
 
 std::vector<Key> take() {

@@ -16,7 +16,7 @@ namespace engine {
 
 struct UrlRequestEvent {
   std::string url;
-  std::string type;  // "link", "form", "history", "reload", "other", or "loaded" when a page finished
+  std::string type;   // "link", "form", "history", "reload", "other", or "loaded" when a page finished
   int errorCode = 0;  // non-zero when the load failed
   std::string errorMessage{};
 };

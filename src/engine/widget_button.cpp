@@ -9,7 +9,9 @@ namespace engine::widget {
 
 namespace {
 
-Color from255(const Rgba255& c) { return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, c[3] / 255.0}; }
+Color from255(const Rgba255& c) {
+  return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, c[3] / 255.0};
+}
 
 // Nine frames of sheet, from first, laid out to fill w x h around the origin: corners keep
 // their size, edges stretch along the button, the middle both ways.
@@ -94,7 +96,9 @@ void Button::setLabel(const std::string& text) {
   if (label_) label_->setText(text);
 }
 
-std::string Button::getLabel() const { return label_ ? label_->text() : ""; }
+std::string Button::getLabel() const {
+  return label_ ? label_->text() : "";
+}
 
 bool Button::inside(double x, double y) const {
   Bounds b = contentBounds();

@@ -39,7 +39,9 @@ void ScrollView::setup(const std::shared_ptr<ScrollView>& s) {
   });
 }
 
-ScrollView::~ScrollView() { stop_gliding(); }
+ScrollView::~ScrollView() {
+  stop_gliding();
+}
 
 double ScrollView::min_x() const {
   return std::min(max_x(), width() - options_.scrollWidth - options_.rightPadding);
@@ -157,7 +159,7 @@ bool ScrollView::on_touch(const TouchEvent& e) {
   if (options_.horizontalScrollDisabled) vx_ = 0;
   if (options_.verticalScrollDisabled) vy_ = 0;
   if (rt.now_ms() - last_ms_ > 100) vx_ = vy_ = 0;  // the finger rested before letting go
-  if (options_.friction <= 0) vx_ = vy_ = 0;         // no friction left to glide on: it stops here
+  if (options_.friction <= 0) vx_ = vy_ = 0;        // no friction left to glide on: it stops here
   start_gliding();
   notify("ended", e);
   return true;
@@ -246,7 +248,8 @@ void ScrollView::scrollToPosition(std::optional<double> x, std::optional<double>
     place();
     scroll_.reset();
     stop_gliding();
-    if (onComplete) Runtime::current().perform_with_delay(0, [onComplete](const TimerEvent&) { onComplete(); });
+    if (onComplete)
+      Runtime::current().perform_with_delay(0, [onComplete](const TimerEvent&) { onComplete(); });
     return;
   }
   scroll_ = Scroll{cx_, cy_, tx, ty, Runtime::current().now_ms(), time, std::move(onComplete)};
@@ -255,10 +258,14 @@ void ScrollView::scrollToPosition(std::optional<double> x, std::optional<double>
 
 void ScrollView::scrollTo(const std::string& where, double time, std::function<void()> onComplete) {
   std::optional<double> x, y;
-  if (where == "top") y = max_y();
-  else if (where == "bottom") y = min_y();
-  else if (where == "left") x = max_x();
-  else if (where == "right") x = min_x();
+  if (where == "top")
+    y = max_y();
+  else if (where == "bottom")
+    y = min_y();
+  else if (where == "left")
+    x = max_x();
+  else if (where == "right")
+    x = min_x();
   scrollToPosition(x, y, time, std::move(onComplete));
 }
 

@@ -90,7 +90,9 @@ std::optional<Cell> letter_cell(int x, int y, int dir, int i) {
     default:
       return std::nullopt;
   }
-  auto fits = [](int64_t v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); };
+  auto fits = [](int64_t v) {
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+  };
   if (!fits(cx) || !fits(cy)) return std::nullopt;
   return Cell{static_cast<int>(cx), static_cast<int>(cy)};
 }

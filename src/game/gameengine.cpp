@@ -10,8 +10,8 @@
 #include "game/board_rules.h"
 #include "game/info_game.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace game {
 

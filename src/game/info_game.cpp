@@ -14,11 +14,11 @@
 #include "engine/stage.h"
 #include "game/roundwork.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/progress/mgr_level.h"
-#include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace game::info_game {
 namespace {
@@ -26,21 +26,36 @@ namespace {
 using engine::json;
 
 // ---- the edges to app info, settings, resources and the device id ----
-json edge_app_info(const std::string& key) { return tiltmoss::get_app_info(key); }
-json edge_app_params(const std::string& key) { return tiltmoss::get_app_params(key); }
-json edge_app_value(const std::string& key) { return tiltmoss::get_app_value(key); }
-json edge_sys_value(const std::string& key) { return tiltmoss::get_sys_value(key); }
+json edge_app_info(const std::string& key) {
+  return tiltmoss::get_app_info(key);
+}
+json edge_app_params(const std::string& key) {
+  return tiltmoss::get_app_params(key);
+}
+json edge_app_value(const std::string& key) {
+  return tiltmoss::get_app_value(key);
+}
+json edge_sys_value(const std::string& key) {
+  return tiltmoss::get_sys_value(key);
+}
 // Level files and the dictionary are game resources: the game folder's copies win.
 std::optional<std::string> edge_resource_path(const std::string& name) {
-  return engine::Runtime::current().files().path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource);
+  return engine::Runtime::current().files().path_for(tiltmoss::mgr_res::getFileName(name),
+                                                     engine::Folder::Resource);
 }
 json edge_read_resource(const std::string& name) {
   auto table = tiltmoss::mgr_res::readObjfromFile(tiltmoss::mgr_res::getFileName(name));
   return table ? *table : json();
 }
-std::string edge_device_id() { return tiltmoss::mod_utils::get_device_id(); }
-double edge_hint_count() { return roundwork::get_hint(); }
-double edge_framework_banner_height() { return tiltmoss::mod_utils::get_smartbanner_height(); }
+std::string edge_device_id() {
+  return tiltmoss::mod_utils::get_device_id();
+}
+double edge_hint_count() {
+  return roundwork::get_hint();
+}
+double edge_framework_banner_height() {
+  return tiltmoss::mod_utils::get_smartbanner_height();
+}
 
 // ---- per-type configuration and option sets ----
 json make_config(const std::string& type) {
@@ -76,18 +91,31 @@ json make_scene_params(const std::string& type) {
       {"pop_game_level_failed", modal},
       {"pop_game_stageclear", modal_slide},
       {"pop_game_all_clear",
-       {{"isModal", !rain}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}, {"transition", "outQuad"},
+       {{"isModal", !rain},
+        {"bgalpha", 0.8},
+        {"time", 500},
+        {"effect", "slideLeft"},
+        {"transition", "outQuad"},
         {"is_noads", 1}}},
       {"pop_game_stage_clear",
-       {{"isModal", false}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}, {"transition", "outQuad"}}},
-      {"pop_game_congratulations", {{"isModal", true}, {"bgalpha", 0.8}, {"time", 100}, {"effect", "slideLeft"}}},
+       {{"isModal", false},
+        {"bgalpha", 0.8},
+        {"time", 500},
+        {"effect", "slideLeft"},
+        {"transition", "outQuad"}}},
+      {"pop_game_congratulations",
+       {{"isModal", true}, {"bgalpha", 0.8}, {"time", 100}, {"effect", "slideLeft"}}},
       {"pop_game_settings",
-       {{"isModal", false}, {"bgalpha", 1}, {"time", 500}, {"effect", "fromLeft"}, {"transition", "outQuad"}}},
+       {{"isModal", false},
+        {"bgalpha", 1},
+        {"time", 500},
+        {"effect", "fromLeft"},
+        {"transition", "outQuad"}}},
       {"pop_howtoplay",
        {{"isModal", !rain}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}, {"is_noads", 1}}},
-      {"pop_game_buyhint", rain ? json{{"isModal", false}, {"bgalpha", 0.8}, {"effect", "fromRight"},
-                                       {"transition", "outQuad"}}
-                                : json{{"isModal", true}, {"bgalpha", 0.8}, {"effect", "fromTop"}}},
+      {"pop_game_buyhint",
+       rain ? json{{"isModal", false}, {"bgalpha", 0.8}, {"effect", "fromRight"}, {"transition", "outQuad"}}
+            : json{{"isModal", true}, {"bgalpha", 0.8}, {"effect", "fromTop"}}},
       {"pop_map_play", {{"isModal", true}, {"bgalpha", 0.8}, {"time", 100}}},
       {"scn_mainmenu", slide("slideRight", 500)},
       {"scn_map__1", shell ? slide("slideRight", 500) : slide("fade", 0)},
@@ -126,20 +154,40 @@ struct State : tiltmoss::ModuleState {
   bool word_db_tried = false;
 };
 
-State& st() { return tiltmoss::tk_require<State>(); }
+State& st() {
+  return tiltmoss::tk_require<State>();
+}
 
 }  // namespace
 
-const std::string& game_type() { return st().game_type; }
-const engine::json& config() { return st().config; }
-double init_hint_num() { return st().init_hint_num; }
-const engine::json& scene_params() { return st().scene_params; }
-std::optional<double> exh() { return st().exh; }
-void set_exh(std::optional<double> value) { st().exh = value; }
-bool onekey() { return st().onekey; }
-void set_onekey(bool value) { st().onekey = value; }
+const std::string& game_type() {
+  return st().game_type;
+}
+const engine::json& config() {
+  return st().config;
+}
+double init_hint_num() {
+  return st().init_hint_num;
+}
+const engine::json& scene_params() {
+  return st().scene_params;
+}
+std::optional<double> exh() {
+  return st().exh;
+}
+void set_exh(std::optional<double> value) {
+  st().exh = value;
+}
+bool onekey() {
+  return st().onekey;
+}
+void set_onekey(bool value) {
+  st().onekey = value;
+}
 
-void init() { st().scene_params = make_scene_params(st().game_type); }
+void init() {
+  st().scene_params = make_scene_params(st().game_type);
+}
 
 engine::json get_scene_change_options(const std::string& name, const engine::json& params) {
   const json& set = engine::field(st().scene_params, name);
@@ -148,9 +196,13 @@ engine::json get_scene_change_options(const std::string& name, const engine::jso
   return options;
 }
 
-int get_level_steps() { return 0; }
+int get_level_steps() {
+  return 0;
+}
 
-int get_level_stars() { return get_level_steps() == 0 ? 1 : 3; }
+int get_level_stars() {
+  return get_level_steps() == 0 ? 1 : 3;
+}
 
 double get_smartbanner_height() {
   auto stored = engine::to_number(edge_sys_value("banner_height"));
@@ -161,7 +213,9 @@ double get_smartbanner_height() {
   return std::max(h, edge_framework_banner_height());
 }
 
-engine::json get_gta_init_params() { return {{"items", {{"hint", edge_hint_count()}}}}; }
+engine::json get_gta_init_params() {
+  return {{"items", {{"hint", edge_hint_count()}}}};
+}
 
 std::pair<engine::json, int> get_level_data(int level_id) {
   State& s = st();
@@ -212,7 +266,8 @@ bool find_word(const std::string& text) {
     if (path && db->open(*path))
       s.word_db = std::move(db);
     else
-      tiltmoss::log::error("info_game: cannot open the word database", path.value_or("dat/dict.sqlite"), db->last_error());
+      tiltmoss::log::error("info_game: cannot open the word database", path.value_or("dat/dict.sqlite"),
+                           db->last_error());
   }
   if (!s.word_db) return false;
   const char* ws = " \t\n\v\f\r";
@@ -297,8 +352,10 @@ void handle_redeem(const std::string& action, const std::string& reward_name, co
     // Whatever happens inside, the mark must not outlive the restore: later clears by play
     // would no longer reach the game network.
     tiltmoss::mod_utils::scall([&] {
-      if (game_type() == "rainglass") restore_stages(reward_name);
-      else restore_up_to(reward_name);
+      if (game_type() == "rainglass")
+        restore_stages(reward_name);
+      else
+        restore_up_to(reward_name);
       lv::save();
     });
   }

@@ -13,11 +13,11 @@
 namespace game::info_game {
 
 // ---- board constants ----
-inline constexpr int GAME_MAP_WIDTH = 8;   // columns, x = 1..8 from the left
-inline constexpr int GAME_MAP_HEIGHT = 11; // rows, y = 1..11 from the bottom
+inline constexpr int GAME_MAP_WIDTH = 8;    // columns, x = 1..8 from the left
+inline constexpr int GAME_MAP_HEIGHT = 11;  // rows, y = 1..11 from the bottom
 inline constexpr int GAME_MAP_CELL_WIDTH = 66;
 inline constexpr int GAME_MAP_CELL_HEIGHT = 66;
-inline constexpr const char* GAME_MAP_NULL = "NaN";  // an empty cell of the grid
+inline constexpr const char* GAME_MAP_NULL = "NaN";    // an empty cell of the grid
 inline constexpr const char* GAME_MAPDATA_NULL = "@";  // an empty cell of the map text
 
 inline constexpr const char* GAMESTATE_READY = "Game state ready";
@@ -97,6 +97,7 @@ bool find_word(const std::string& text);
 // "S_N|S_N..." (each stage S with its first N levels); other actions do nothing. Progress is
 // written once; clears and stars stay as they were. A pair whose stage the catalogue lacks, or
 // that is not two whole numbers, is passed over; N beyond the stage's levels counts as all of them.
-void handle_redeem(const std::string& action, const std::string& reward_name, const engine::json& reward_count);
+void handle_redeem(const std::string& action, const std::string& reward_name,
+                   const engine::json& reward_count);
 
 }  // namespace game::info_game

@@ -10,13 +10,13 @@
 #include "engine/stage.h"
 #include "engine/transition.h"
 #include "engine/widget_button.h"
+#include "game/roundwork.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
+#include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
-#include "game/roundwork.h"
 
 namespace game::mod_game_utils {
 namespace {
@@ -27,7 +27,9 @@ struct State : tiltmoss::ModuleState {
   std::map<std::string, std::function<void()>> game_modules;
   std::set<std::string> loaded_modules;
 };
-State& st() { return tiltmoss::tk_require<State>(); }
+State& st() {
+  return tiltmoss::tk_require<State>();
+}
 
 void call_back(const std::function<void()>& fn) {
   if (fn) tiltmoss::mod_utils::scall(fn);
@@ -39,7 +41,9 @@ double laid_out_height(const engine::DisplayObject& obj) {
   return h.is_number() ? h.get<double>() : obj.contentHeight();
 }
 
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 std::string id_of(const engine::DisplayObjectPtr& obj) {
   auto* n = tiltmoss::mgr_tui::node(obj);
@@ -145,7 +149,8 @@ void hide_scene_banner_on_create(const engine::DisplayObjectPtr& header) {
   hide_scene_banner_on_create(BannerOptions{.obj = header});
 }
 
-void set_smartbanner_height(const engine::DisplayObjectPtr& node, std::optional<double> height, double extra) {
+void set_smartbanner_height(const engine::DisplayObjectPtr& node, std::optional<double> height,
+                            double extra) {
   if (!node) return;
   const double h = height ? *height : tiltmoss::mod_utils::get_smartbanner_height();
   const double own = std::max(node->contentHeight(), laid_out_height(*node));
@@ -196,7 +201,9 @@ void show_scene_bg() {
   s.game_bg = bg;
 }
 
-engine::DisplayObjectPtr game_bg() { return st().game_bg; }
+engine::DisplayObjectPtr game_bg() {
+  return st().game_bg;
+}
 
 void set_smarty_640_768(const engine::DisplayObjectPtr& a, const engine::DisplayObjectPtr& b) {
   if (!a || !b) return;
@@ -207,13 +214,17 @@ void set_smarty_640_768(const engine::DisplayObjectPtr& a, const engine::Display
 
 std::string game_res(const std::string& name) {
   std::string n = name;
-  if (n.rfind("/res", 0) == 0) n = n.substr(4);
-  else if (n.rfind("res", 0) == 0) n = n.substr(3);
+  if (n.rfind("/res", 0) == 0)
+    n = n.substr(4);
+  else if (n.rfind("res", 0) == 0)
+    n = n.substr(3);
   while (!n.empty() && n.front() == '/') n.erase(0, 1);
   return tiltmoss::mgr_res::getFileName(n);
 }
 
-int get_level_star_max() { return 1; }
+int get_level_star_max() {
+  return 1;
+}
 
 void removeAllListeners(const engine::DisplayObjectPtr& obj) {
   if (obj) obj->remove_all_listeners();
@@ -237,7 +248,7 @@ bool load_custom_game_module() {
 
 void load_custom_map_module() {
   tiltmoss::mgr_tui::set_alt_scroll_widget(tiltmoss::syscfg::graphic2() ? "widget_scrollview_map_g2"
-                                                                         : "widget_scrollview_map");
+                                                                        : "widget_scrollview_map");
 }
 
 void set_smarty_banner(const engine::DisplayObjectPtr& root, double height) {
@@ -255,8 +266,10 @@ void set_smarty_banner(const engine::DisplayObjectPtr& root, double height) {
       move_box(child, std::nullopt, top, width);
     } else if (starts_with(id, "btn_")) {
       engine::Bounds b = box_of(child);
-      if ((b.xMin + b.xMax) / 2 < width / 2) move_box(child, 5.0, std::nullopt, std::nullopt, mid);
-      else move_box(child, std::nullopt, std::nullopt, width - 5, mid);
+      if ((b.xMin + b.xMax) / 2 < width / 2)
+        move_box(child, 5.0, std::nullopt, std::nullopt, mid);
+      else
+        move_box(child, std::nullopt, std::nullopt, width - 5, mid);
     }
   }
   set_smarty_hintbtn(tiltmoss::mgr_tui::tui_all(header, "btn_hint"));

@@ -12,9 +12,15 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-Cell& at(Grid& g, int x, int y) { return g[x - 1][y - 1]; }
-const Cell& at(const Grid& g, int x, int y) { return g[x - 1][y - 1]; }
-bool on_grid(int x, int y) { return x >= 1 && x <= kMapWidth && y >= 1 && y <= kMapHeight; }
+Cell& at(Grid& g, int x, int y) {
+  return g[x - 1][y - 1];
+}
+const Cell& at(const Grid& g, int x, int y) {
+  return g[x - 1][y - 1];
+}
+bool on_grid(int x, int y) {
+  return x >= 1 && x <= kMapWidth && y >= 1 && y <= kMapHeight;
+}
 
 int column_count(const Grid& g, int x) {
   int n = 0;
@@ -39,11 +45,21 @@ void reading_cell(int dir, int x, int y, int i, int& cx, int& cy) {
   cx = x;
   cy = y;
   switch (dir) {
-    case WORD_DIR_UP: cy = y + i - 1; break;
-    case WORD_DIR_LEFT: cx = x - i + 1; break;
-    case WORD_DIR_RIGHT: cx = x + i - 1; break;
-    case WORD_DIR_DOWN: cy = y - i + 1; break;
-    default: cx = 0; break;
+    case WORD_DIR_UP:
+      cy = y + i - 1;
+      break;
+    case WORD_DIR_LEFT:
+      cx = x - i + 1;
+      break;
+    case WORD_DIR_RIGHT:
+      cx = x + i - 1;
+      break;
+    case WORD_DIR_DOWN:
+      cy = y - i + 1;
+      break;
+    default:
+      cx = 0;
+      break;
   }
 }
 
@@ -71,18 +87,26 @@ class BudgetClock {
 
 const char* outcome_name(Outcome o) {
   switch (o) {
-    case Outcome::OK: return "ok";
-    case Outcome::NO_PLACE: return "no place";
-    case Outcome::REJECTED: return "rejected";
-    case Outcome::STEP_BUDGET: return "step budget";
-    case Outcome::TIME_BUDGET: return "time budget";
-    case Outcome::BAD_INPUT: return "bad input";
-    case Outcome::LOST_LETTER: return "lost letter";
+    case Outcome::OK:
+      return "ok";
+    case Outcome::NO_PLACE:
+      return "no place";
+    case Outcome::REJECTED:
+      return "rejected";
+    case Outcome::STEP_BUDGET:
+      return "step budget";
+    case Outcome::TIME_BUDGET:
+      return "time budget";
+    case Outcome::BAD_INPUT:
+      return "bad input";
+    case Outcome::LOST_LETTER:
+      return "lost letter";
   }
   return "?";
 }
 
-std::optional<std::vector<WordItem>> make_word_items(const std::vector<std::string>& words, std::string* why) {
+std::optional<std::vector<WordItem>> make_word_items(const std::vector<std::string>& words,
+                                                     std::string* why) {
   auto fail = [&](const std::string& reason) -> std::optional<std::vector<WordItem>> {
     if (why) *why = reason;
     return std::nullopt;
@@ -503,7 +527,9 @@ Axis ObjMap::getNextDirection() {
   return *next_dir_;
 }
 
-Axis ObjMap::getOtherDirection(Axis dir) { return dir == Axis::HORIZONTAL ? Axis::VERTICAL : Axis::HORIZONTAL; }
+Axis ObjMap::getOtherDirection(Axis dir) {
+  return dir == Axis::HORIZONTAL ? Axis::VERTICAL : Axis::HORIZONTAL;
+}
 
 std::optional<std::pair<int, int>> ObjMap::getMapCellSize(int x, int y) const {
   if (x < 1 || x > kMapWidth || y < 1 || y > kMapHeight) return std::nullopt;
@@ -527,7 +553,8 @@ int ObjMap::getWordTopPosition(int x) const {
 }
 
 WordItem ObjMap::invertWord(const WordItem& item) {
-  WordItem out{std::string(item.word.rbegin(), item.word.rend()), std::vector<char>(item.items.rbegin(), item.items.rend())};
+  WordItem out{std::string(item.word.rbegin(), item.word.rend()),
+               std::vector<char>(item.items.rbegin(), item.items.rend())};
   return out;
 }
 

@@ -86,8 +86,8 @@ const char* outcome_name(Outcome o);
 struct AnsNode {
   int depth = 0;
   int x = 0, y = 0;
-  int dir = 0;   // WORD_DIR_UP .. WORD_DIR_DOWN
-  int word = 0;  // index in the input list, from 0
+  int dir = 0;                              // WORD_DIR_UP .. WORD_DIR_DOWN
+  int word = 0;                             // index in the input list, from 0
   std::optional<std::vector<AnsNode>> ans;  // absent at the last word
 };
 
@@ -134,7 +134,7 @@ class ObjMap {
   static Axis getOtherDirection(Axis dir);
   // {width, height} of the word owning cell (x, y): length x 1 or 1 x length; nullopt when empty.
   std::optional<std::pair<int, int>> getMapCellSize(int x, int y) const;
-  int getMapRowSize(int y) const;      // occupied cells of row y
+  int getMapRowSize(int y) const;       // occupied cells of row y
   int getWordTopPosition(int x) const;  // highest occupied row of column x, 1 when empty
   static WordItem invertWord(const WordItem& item);
   // Whether word was cleared by the last getAns (its one cleared-word list).

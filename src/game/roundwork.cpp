@@ -6,13 +6,13 @@
 #include "engine/runtime.h"
 #include "game/info_game.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_audio.h"
-#include "tiltmoss/ui/mgr_lang.h"
-#include "tiltmoss/progress/mgr_level.h"
-#include "tiltmoss/ui/mgr_popup.h"
-#include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace game::roundwork {
 namespace {
@@ -26,7 +26,9 @@ struct State : tiltmoss::ModuleState {
   std::string game_path;
   Flags flags;
 };
-State& st() { return tiltmoss::tk_require<State>(); }
+State& st() {
+  return tiltmoss::tk_require<State>();
+}
 
 void send(const std::string& phase, engine::json fields = engine::json::object()) {
   fields["phase"] = phase;
@@ -51,12 +53,20 @@ void handle(GameScene& scene, const engine::json& event) {
 
 }  // namespace
 
-engine::json LevelClearParams::to_json() const { return {{"stars", stars}, {"level", level}, {"try_num", try_num}}; }
+engine::json LevelClearParams::to_json() const {
+  return {{"stars", stars}, {"level", level}, {"try_num", try_num}};
+}
 
-Flags& flags() { return st().flags; }
-const std::string& game_path() { return st().game_path; }
+Flags& flags() {
+  return st().flags;
+}
+const std::string& game_path() {
+  return st().game_path;
+}
 
-void init() { tiltmoss::mgr_res::set_priority_path(st().game_path); }
+void init() {
+  tiltmoss::mgr_res::set_priority_path(st().game_path);
+}
 
 void attach_handler(const std::shared_ptr<GameScene>& scene) {
   std::weak_ptr<GameScene> weak = scene;
@@ -78,9 +88,13 @@ void load_level() {
   send("load_level");
 }
 
-int get_hint() { return 1; }
+int get_hint() {
+  return 1;
+}
 
-void set_hint(double n) { tiltmoss::bag_set_var("hint", std::max(0.0, n)); }
+void set_hint(double n) {
+  tiltmoss::bag_set_var("hint", std::max(0.0, n));
+}
 
 void clicked_paused_button() {
   send("pause", {{"paused", true}});

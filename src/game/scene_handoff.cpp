@@ -7,7 +7,9 @@ namespace game::scene_handoff {
 
 namespace {
 
-engine::ScenePtr current_scene() { return engine::Runtime::current().service<engine::SceneManager>().currentScene(); }
+engine::ScenePtr current_scene() {
+  return engine::Runtime::current().service<engine::SceneManager>().currentScene();
+}
 
 bool deliver(const char* name, engine::json record) {
   auto scene = current_scene();
@@ -22,7 +24,8 @@ void offer(engine::Scene& scene, std::function<void(const tiltmoss::DlgScenePtr&
            std::function<void()> from_other) {
   scene.handlers[kSlideToOther] = [to_other = std::move(to_other)](const engine::json& e) {
     const engine::json& name = engine::field(e, "scene");
-    tiltmoss::DlgScenePtr popup = name.is_string() ? tiltmoss::mgr_popup::getScene(name.get<std::string>()) : nullptr;
+    tiltmoss::DlgScenePtr popup =
+        name.is_string() ? tiltmoss::mgr_popup::getScene(name.get<std::string>()) : nullptr;
     if (to_other) to_other(popup);
   };
   scene.handlers[kSlideFromOther] = [from_other = std::move(from_other)](const engine::json&) {
@@ -36,6 +39,8 @@ bool slide_to_other(const tiltmoss::DlgScenePtr& popup) {
   return deliver(kSlideToOther, std::move(record));
 }
 
-bool slide_from_other() { return deliver(kSlideFromOther, engine::json::object()); }
+bool slide_from_other() {
+  return deliver(kSlideFromOther, engine::json::object());
+}
 
 }  // namespace game::scene_handoff

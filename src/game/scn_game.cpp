@@ -23,7 +23,9 @@ std::string value_text(const engine::json& v) {
 
 }  // namespace
 
-std::string touch_sound(int count) { return "touch_card_" + std::to_string(std::clamp(count, 1, 10)); }
+std::string touch_sound(int count) {
+  return "touch_card_" + std::to_string(std::clamp(count, 1, 10));
+}
 
 double get_text_width(const std::string& text, double per_letter) {
   return static_cast<double>(text.size()) * per_letter;
@@ -48,7 +50,9 @@ bool on_tour_level(const std::string& game_type, const engine::json& tour_level_
   return level && *level == gamelevel;
 }
 
-int tour_step_count(const engine::json& tour_step_param) { return whole_number(tour_step_param).value_or(0); }
+int tour_step_count(const engine::json& tour_step_param) {
+  return whole_number(tour_step_param).value_or(0);
+}
 
 bool on_tour_steps(bool tour_level, const engine::json& tour_step_param, int steps_shown) {
   return tour_level && steps_shown < tour_step_count(tour_step_param);
@@ -88,7 +92,8 @@ std::optional<Leave> leave_target(const std::string& game_type, int stage) {
   if (game_type == "stonebloom" || game_type == "bellpath" || game_type == "shellcove")
     return Leave{"map.scn_map", "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", stage}}};
   if (game_type == "rainglass")
-    return Leave{"main.scn_stage_levels", "scn_stage_levels__2",
+    return Leave{"main.scn_stage_levels",
+                 "scn_stage_levels__2",
                  {{"openstage", stage}, {"gamestage", stage}, {"time", 500}}};
   return std::nullopt;
 }

@@ -9,16 +9,16 @@
 #include "engine/widget_button.h"
 #include "game/info_game.h"
 #include "game/mod_game_utils.h"
-#include "game/scn_game.h"
 #include "game/scene_handoff.h"
+#include "game/scn_game.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gta.h"
-#include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace game {
 
@@ -31,7 +31,9 @@ namespace {
 
 constexpr const char* kFrameworkEvent = "tiltmossEvent";
 
-bool has_stage_background(const std::string& type) { return type == "stonebloom" || type == "bellpath"; }
+bool has_stage_background(const std::string& type) {
+  return type == "stonebloom" || type == "bellpath";
+}
 
 void set_visible(const engine::DisplayObjectPtr& obj, bool visible) {
   if (obj) obj->set_isVisible(visible);
@@ -101,7 +103,9 @@ std::shared_ptr<ScnGame> ScnGame::make(const std::string& name) {
   return scene;
 }
 
-engine::DisplayObjectPtr ScnGame::node(const std::string& id) const { return root_ ? tui::tui_all(root_, id) : nullptr; }
+engine::DisplayObjectPtr ScnGame::node(const std::string& id) const {
+  return root_ ? tui::tui_all(root_, id) : nullptr;
+}
 
 // ------------------------------------------------------------------ lifecycle
 
@@ -145,7 +149,9 @@ void ScnGame::on_destroy() {
   newBG_.reset();
 }
 
-void ScnGame::sys_suspend() { tiltmoss::log::debug("game scene suspended on level", gamelevel_); }
+void ScnGame::sys_suspend() {
+  tiltmoss::log::debug("game scene suspended on level", gamelevel_);
+}
 
 void ScnGame::slide_to_other(const engine::DisplayObjectPtr& popup) {
   set_visible(node("root"), false);
@@ -167,11 +173,13 @@ void ScnGame::slide_to_other(const engine::DisplayObjectPtr& popup) {
 }
 
 void ScnGame::hide_scene_banner(double time, std::function<void()> callback) {
-  mod_game_utils::hide_scene_banner(mod_game_utils::BannerOptions{node("grp_banner"), time, std::move(callback)});
+  mod_game_utils::hide_scene_banner(
+      mod_game_utils::BannerOptions{node("grp_banner"), time, std::move(callback)});
 }
 
 void ScnGame::show_scene_banner(double time, std::function<void()> callback) {
-  mod_game_utils::show_scene_banner(mod_game_utils::BannerOptions{node("grp_banner"), time, std::move(callback)});
+  mod_game_utils::show_scene_banner(
+      mod_game_utils::BannerOptions{node("grp_banner"), time, std::move(callback)});
 }
 
 void ScnGame::hide_scene_banner_on_create() {
@@ -208,7 +216,9 @@ void ScnGame::unmask_game() {
   if (mask_) mask_->set_isHitTestable(false);
 }
 
-void ScnGame::set_paused(bool paused) { paused ? mask_game() : unmask_game(); }
+void ScnGame::set_paused(bool paused) {
+  paused ? mask_game() : unmask_game();
+}
 
 void ScnGame::restart() {
   set_paused(false);
@@ -258,7 +268,8 @@ void ScnGame::load_level() {
   rt.cancel_timer(sound_timer_);
   rt.cancel_timer(load_timer_);
   rt.cancel_timer(tour_timer_);
-  sound_timer_ = rt.perform_with_delay(1000, [](const engine::TimerEvent&) { tiltmoss::mgr_audio::playSound("level_start"); });
+  sound_timer_ = rt.perform_with_delay(
+      1000, [](const engine::TimerEvent&) { tiltmoss::mgr_audio::playSound("level_start"); });
   tour_steps_ = 0;
   already_goto_home_ = false;
   can_hint_ = true;
@@ -282,7 +293,8 @@ void ScnGame::load_level() {
     loading_ = false;
     std::weak_ptr<ScnGame> weak = self_;
     namespace lang = tiltmoss::mgr_lang;
-    engine::native::showAlert(lang::getString("level_missing_title"), lang::getString("level_missing_message"),
+    engine::native::showAlert(lang::getString("level_missing_title"),
+                              lang::getString("level_missing_message"),
                               {lang::getString("level_missing_button")}, [weak](const engine::AlertEvent&) {
                                 if (auto s = weak.lock()) s->click_home_button();
                               });
@@ -438,9 +450,10 @@ void ScnGame::click_home_button() {
 }
 
 void ScnGame::click_map_button() {
-  engine::scene::gotoScene("map.scn_map", {{"effect", "slideRight"},
-                                           {"time", 500},
-                                           {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage_}}}});
+  engine::scene::gotoScene("map.scn_map",
+                           {{"effect", "slideRight"},
+                            {"time", 500},
+                            {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage_}}}});
   if (auto header = node("grp_banner")) mod_game_utils::hide_scene_banner(header);
 }
 
@@ -502,7 +515,10 @@ void ScnGame::load_banner() {
 }
 
 FlexbarPtr ScnGame::bar(const std::string& colour) const {
-  return colour == "green" ? green_bar_ : colour == "red" ? red_bar_ : colour == "yellow" ? yellow_bar_ : nullptr;
+  return colour == "green"    ? green_bar_
+         : colour == "red"    ? red_bar_
+         : colour == "yellow" ? yellow_bar_
+                              : nullptr;
 }
 
 FlexbarPtr ScnGame::update_wordBar(const std::string& colour, double width) {
@@ -522,7 +538,8 @@ FlexbarPtr ScnGame::visible_bar() const {
 }
 
 double ScnGame::get_text_width(const std::string& text) const {
-  return scn_game::get_text_width(text, engine::to_number(engine::field(info_game::config(), "game__text__width")).value_or(25));
+  return scn_game::get_text_width(
+      text, engine::to_number(engine::field(info_game::config(), "game__text__width")).value_or(25));
 }
 
 std::string ScnGame::hint_label_text() const {
@@ -658,7 +675,9 @@ void ScnGame::hide_hint() {
   board_->hintRec.reset();
 }
 
-void ScnGame::on_word_clearing() { can_hint_ = false; }
+void ScnGame::on_word_clearing() {
+  can_hint_ = false;
+}
 
 void ScnGame::on_word_cleared() {
   update_hintbtn();

@@ -19,8 +19,9 @@ std::optional<TourStep> show_tour_step(const engine::GroupPtr& view, const engin
   step.hand = engine::Group::create();
   auto hand = tiltmoss::mgr_res::newImage(hand_image, step.hand);
   const double hw = hand->width(), hh = hand->height();
-  const TourPlacement p = tour_placement(layer->x(), layer->y(), static_cast<int>(rec.blocks.size()), first->x(),
-                                         first->y(), last->x(), last->y(), rec.offsetX, rec.offsetY, hw, hh);
+  const TourPlacement p =
+      tour_placement(layer->x(), layer->y(), static_cast<int>(rec.blocks.size()), first->x(), first->y(),
+                     last->x(), last->y(), rec.offsetX, rec.offsetY, hw, hh);
   board.focusRect = gameengine::FocusRect{p.hole.x, p.hole.y, p.hole.x + p.hole.w, p.hole.y + p.hole.h};
 
   ui_focusedframe::Options o;

@@ -36,9 +36,9 @@ engine::GroupPtr create(const Options& o) {
     black.alpha = 0.01;
     black.blockTouch = true;
     // Blockers only take touches: hit-testable, never drawn.
-    for (const auto& r : {fw::add_rect(blockers, 0, 0, W, top, black), fw::add_rect(blockers, 0, bottom, W, H, black),
-                          fw::add_rect(blockers, 0, top, left, bh, black),
-                          fw::add_rect(blockers, right, top, W, bh, black)})
+    for (const auto& r :
+         {fw::add_rect(blockers, 0, 0, W, top, black), fw::add_rect(blockers, 0, bottom, W, H, black),
+          fw::add_rect(blockers, 0, top, left, bh, black), fw::add_rect(blockers, right, top, W, bh, black)})
       r->set_isVisible(false);
     frame->insert(blockers);
   }

@@ -27,7 +27,9 @@ int children_count(const engine::DisplayObjectPtr& obj) {
 
 }  // namespace
 
-void PopStageLevels::declare() { tiltmoss::ad_set_morecorner(self(), true, "home"); }
+void PopStageLevels::declare() {
+  tiltmoss::ad_set_morecorner(self(), true, "home");
+}
 
 void PopStageLevels::on_create(const json& event) {
   const json& params = engine::field(event, "params");
@@ -49,7 +51,9 @@ void PopStageLevels::on_will_enter(const json&) {
                     }});
 }
 
-void PopStageLevels::on_enter(const json&) { b_click_disable = false; }
+void PopStageLevels::on_enter(const json&) {
+  b_click_disable = false;
+}
 
 void PopStageLevels::set_title() {
   if (node("lbl_poptitle")) Popup::set_title("lbl_poptitle", lv::get_stage_name(gamestage));
@@ -69,7 +73,8 @@ void PopStageLevels::load_stage_levels(int stage) {
       if (!item) continue;
       ++k;
       const int level = ids[k - 1];
-      for (const char* id : {"lbl_locked_level", "lbl_unlock_level"}) tui::set_child_text(item, id, std::to_string(k));
+      for (const char* id : {"lbl_locked_level", "lbl_unlock_level"})
+        tui::set_child_text(item, id, std::to_string(k));
       auto button = tui::tui_all(item, "btn_unlock");
       if (lv::get_level_locked(level)) {
         // The lock mark and the locked number keep their laid-out look.

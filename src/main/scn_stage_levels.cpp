@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/mod_game_utils.h"
-#include "game/roundwork.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/touch.h"
 #include "game/info_game.h"
+#include "game/mod_game_utils.h"
+#include "game/roundwork.h"
 #include "screens/shape.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss_public.h"
@@ -78,8 +78,12 @@ int children_count(const engine::DisplayObjectPtr& obj) {
   return std::static_pointer_cast<engine::Group>(obj)->numChildren();
 }
 
-double screen_width() { return engine::display::contentWidth(); }
-double screen_height() { return engine::display::contentHeight(); }
+double screen_width() {
+  return engine::display::contentWidth();
+}
+double screen_height() {
+  return engine::display::contentHeight();
+}
 
 // A node's laid-out width, else what it shows.
 double layout_width(const engine::DisplayObjectPtr& obj) {
@@ -115,7 +119,9 @@ double bottom_of(const engine::DisplayObjectPtr& obj) {
   return parent ? parent->contentToLocal(b.xMin, b.yMax).y : b.yMax;
 }
 
-std::string scene_of_game() { return roundwork::game_path() + ".scn_game"; }
+std::string scene_of_game() {
+  return roundwork::game_path() + ".scn_game";
+}
 
 }  // namespace
 
@@ -125,7 +131,9 @@ std::weak_ptr<ScnStageLevels> ScnStageLevels::me() const {
   return std::static_pointer_cast<ScnStageLevels>(self().lock());
 }
 
-void ScnStageLevels::declare() { tiltmoss::ad_set_banner(self().lock(), true, "map"); }
+void ScnStageLevels::declare() {
+  tiltmoss::ad_set_banner(self().lock(), true, "map");
+}
 
 void ScnStageLevels::on_create(const json&) {
   if (!load_layout(kLayout, 500, view())) return;
@@ -151,7 +159,9 @@ void ScnStageLevels::on_enter(const json&) {
   tiltmoss::show_rate_message_screen_ad(self().lock(), "map");
 }
 
-void ScnStageLevels::on_exit(const json&) { hide_level_pages(); }
+void ScnStageLevels::on_exit(const json&) {
+  hide_level_pages();
+}
 
 void ScnStageLevels::on_destroy(const json&) {
   if (page_trans_) engine::transition::cancel(page_trans_);
@@ -222,8 +232,8 @@ void ScnStageLevels::fill_item(const engine::DisplayObjectPtr& item, int number,
     if (!button) continue;
     button->fields["levelid"] = levelid;
     if (!listen) continue;
-    const bool bound = std::any_of(listening_.begin(), listening_.end(),
-                                   [&](const auto& w) { return w.lock() == button; });
+    const bool bound =
+        std::any_of(listening_.begin(), listening_.end(), [&](const auto& w) { return w.lock() == button; });
     if (bound) continue;
     listening_.push_back(button);
     std::weak_ptr<ScnStageLevels> weak = me();
@@ -308,7 +318,8 @@ void ScnStageLevels::bind_page_slide() {
   auto pagenum = node("grp_pagenum");
   auto page_bg = node("spr_page_bg");
   if (!pagenum_origin_ && pagenum) pagenum_origin_ = engine::Point{pagenum->x(), pagenum->y()};
-  if (!page_bg_size_ && page_bg) page_bg_size_ = std::make_pair(page_bg->contentWidth(), page_bg->contentHeight());
+  if (!page_bg_size_ && page_bg)
+    page_bg_size_ = std::make_pair(page_bg->contentWidth(), page_bg->contentHeight());
   auto touch = node("grp_touch");
   if (touch) {
     // Takes touches while it shows nothing: hidden but hit-testable, so that no frame spends
@@ -346,7 +357,8 @@ void ScnStageLevels::bind_page_slide() {
 
 void ScnStageLevels::change_page_num() {
   auto d1 = node("spr_page_1"), d2 = node("spr_page_2"), curr = node("spr_page_curr");
-  const PageDots dots = page_dots(curr_pageid_, page_count_, layout_width(node("grp_pagenum")), screen_width());
+  const PageDots dots =
+      page_dots(curr_pageid_, page_count_, layout_width(node("grp_pagenum")), screen_width());
   if (d1) {
     d1->set_x(dots.dot1_x);
     d1->set_isVisible(dots.dot1);
@@ -396,7 +408,8 @@ bool ScnStageLevels::do_page_slide(const engine::TouchEvent& event, const engine
   }
   locked_page_slide();
   moved_ = false;
-  const SwipeOutcome out = decide_swipe(dx, rt.process_ms() - touch_start_process_ms_, W, curr_pageid_, page_count_);
+  const SwipeOutcome out =
+      decide_swipe(dx, rt.process_ms() - touch_start_process_ms_, W, curr_pageid_, page_count_);
   std::weak_ptr<ScnStageLevels> weak = me();
   auto done = [weak] {
     if (auto s = weak.lock()) s->unlock_page_slide();

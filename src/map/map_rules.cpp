@@ -7,12 +7,16 @@ namespace game::map_rules {
 
 double stage_scroll_y(double item_y, double item_h, double border_bottom, double border_top) {
   double y = border_bottom - (item_y + 1.5 * item_h);
-  if (y < border_bottom) y = border_bottom;
-  else if (y > border_top) y = border_top;
+  if (y < border_bottom)
+    y = border_bottom;
+  else if (y > border_top)
+    y = border_top;
   return y;
 }
 
-double scroll_duration_ms(double to_y, double from_y) { return std::min(800.0, std::abs(to_y - from_y) * 10); }
+double scroll_duration_ms(double to_y, double from_y) {
+  return std::min(800.0, std::abs(to_y - from_y) * 10);
+}
 
 double border_top(const engine::json& config, std::optional<Later> later, double mask_h) {
   if (auto n = engine::to_number(engine::field(config, "map__border_top"))) return *n;
@@ -66,11 +70,21 @@ ItemLook level_item_look(bool locked, int stars, bool current) {
   look.bright = current;
   look.subitem = false;
   switch (stars) {
-    case 0: look.no_star = true; break;
-    case 1: look.star1 = true; break;
-    case 2: look.star2 = true; break;
-    case 3: look.star3 = true; break;
-    default: look.subitem = true; break;
+    case 0:
+      look.no_star = true;
+      break;
+    case 1:
+      look.star1 = true;
+      break;
+    case 2:
+      look.star2 = true;
+      break;
+    case 3:
+      look.star3 = true;
+      break;
+    default:
+      look.subitem = true;
+      break;
   }
   return look;
 }
@@ -87,7 +101,8 @@ std::optional<int> item_index(const std::string& id) {
 }
 
 LevelChoice level_choice(const std::string& game_type) {
-  return game_type == "stonebloom" || game_type == "bellpath" ? LevelChoice::StartPopup : LevelChoice::GameScene;
+  return game_type == "stonebloom" || game_type == "bellpath" ? LevelChoice::StartPopup
+                                                              : LevelChoice::GameScene;
 }
 
 bool has_panel(const std::string& game_type) {

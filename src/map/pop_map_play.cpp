@@ -1,10 +1,10 @@
 #include "map/pop_map_play.h"
 
-#include "game/roundwork.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "map/scn_map.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
@@ -24,9 +24,13 @@ namespace {
 constexpr double kPromotionDelayMs = 500;
 }
 
-void PopMapPlay::declare() { tiltmoss::ad_set_banner(self(), true, "map"); }
+void PopMapPlay::declare() {
+  tiltmoss::ad_set_banner(self(), true, "map");
+}
 
-void PopMapPlay::on_create(const json&) { load_layout(kStartPopupLayout, 500, view); }
+void PopMapPlay::on_create(const json&) {
+  load_layout(kStartPopupLayout, 500, view);
+}
 
 void PopMapPlay::on_will_enter(const json& event) {
   b_click_disable = true;
@@ -43,9 +47,13 @@ void PopMapPlay::on_will_enter(const json& event) {
   set_gamestar(gamestar);
 }
 
-void PopMapPlay::on_enter(const json&) { b_click_disable = false; }
+void PopMapPlay::on_enter(const json&) {
+  b_click_disable = false;
+}
 
-void PopMapPlay::on_destroy(const json&) { remove_layout(); }
+void PopMapPlay::on_destroy(const json&) {
+  remove_layout();
+}
 
 void PopMapPlay::set_title() {
   Popup::set_title("lbl_title", lv::get_level_name(gamelevel));
@@ -68,14 +76,16 @@ void PopMapPlay::set_levelsteps() {
   if (!label || n < 1) return;
   tiltmoss::mgr_tui::Node* nd = tiltmoss::mgr_tui::node(label);
   if (nd && nd->setText)
-    nd->setText(tiltmoss::mgr_lang::getString(n == 1 ? "setLeveplayTextLv1" : "setLeveplayText", json::array({n})));
+    nd->setText(
+        tiltmoss::mgr_lang::getString(n == 1 ? "setLeveplayTextLv1" : "setLeveplayText", json::array({n})));
 }
 
 void PopMapPlay::set_show_icon() {
   auto holder = std::dynamic_pointer_cast<engine::Group>(node("grp_showicon"));
   if (!holder) return;
   const std::string file = kPlayPicture + std::to_string(gamestage) + ".png";
-  if (!tiltmoss::mod_utils::file_exists(tiltmoss::mgr_res::getFileName(file), engine::Folder::Resource)) return;
+  if (!tiltmoss::mod_utils::file_exists(tiltmoss::mgr_res::getFileName(file), engine::Folder::Resource))
+    return;
   auto picture = tiltmoss::mgr_res::newImage(file, holder);
   if (!picture) return;
   picture->set_x(engine::display::contentWidth() / 2);
@@ -101,22 +111,27 @@ void PopMapPlay::set_gamestar(int stars) {
   }
 }
 
-bool PopMapPlay::over_map() const { return curr_scenename == kMapScene; }
+bool PopMapPlay::over_map() const {
+  return curr_scenename == kMapScene;
+}
 
 void PopMapPlay::on_click(const std::string& id, const tiltmoss::mgr_tui::TuiEvent&) {
   const bool cancels = id == "btn_cancel" || id == "btn_close";
   if (!cancels && id != "btn_play") return;
   b_click_disable = true;
   tiltmoss::mgr_audio::playSound("click");
-  if (cancels) cancel();
-  else play();
+  if (cancels)
+    cancel();
+  else
+    play();
 }
 
 void PopMapPlay::cancel() {
   if (!over_map()) {
     close({{"effect", "fade"}, {"time", 300}});
     fade_view(scene_below(), 300);
-    screens::goto_scene(kMapScene, "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage}});
+    screens::goto_scene(kMapScene, "scn_map__1",
+                        {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage}});
     return;
   }
   close({{"effect", "fade"}, {"time", 0}});

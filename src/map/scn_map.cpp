@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "game/roundwork.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "map/map_rules.h"
 #include "map/pop_map_play.h"
 #include "screens/shape.h"
@@ -36,7 +36,9 @@ struct FadeState : tiltmoss::ModuleState {
   static constexpr const char* kName = "map.view_fades";
   std::map<std::string, engine::TransitionHandle> fades;
 };
-FadeState& fades() { return tiltmoss::tk_require<FadeState>(); }
+FadeState& fades() {
+  return tiltmoss::tk_require<FadeState>();
+}
 
 engine::DisplayObjectPtr child(const engine::DisplayObjectPtr& obj, const std::string& id) {
   return obj ? tui::tui_all(obj, id) : nullptr;
@@ -99,7 +101,9 @@ void swallow(const engine::DisplayObjectPtr& obj) {
   obj->add_tap_listener([](const engine::TapEvent&) { return true; });
 }
 
-std::string game_scene() { return roundwork::game_path() + ".scn_game"; }
+std::string game_scene() {
+  return roundwork::game_path() + ".scn_game";
+}
 
 }  // namespace
 
@@ -144,9 +148,13 @@ engine::widget::ScrollViewPtr ScnMap::scroll_view() const {
   return std::dynamic_pointer_cast<engine::widget::ScrollView>(node("scr_map_view"));
 }
 
-engine::DisplayObjectPtr ScnMap::stage_item(int k) const { return node("itm_level" + std::to_string(k)); }
+engine::DisplayObjectPtr ScnMap::stage_item(int k) const {
+  return node("itm_level" + std::to_string(k));
+}
 
-engine::DisplayObjectPtr ScnMap::panel_layout() const { return node("itm_sublevels"); }
+engine::DisplayObjectPtr ScnMap::panel_layout() const {
+  return node("itm_sublevels");
+}
 
 void ScnMap::on_create(const json&) {
   icons_.clear();
@@ -221,12 +229,16 @@ void ScnMap::on_enter(const json&) {
   }
   show_map_banner(kBannerMs);
   if (!bPopup) {
-    if (current) scroll_to_stage(*current, [this] { clear_flags(); });
-    else clear_flags();
+    if (current)
+      scroll_to_stage(*current, [this] { clear_flags(); });
+    else
+      clear_flags();
   } else {
     auto banner = node("grp_banner");
-    if (banner && child(banner, "lbl_poptitle")) show_pop_banner();
-    else if (banner) banner->set_isVisible(true);
+    if (banner && child(banner, "lbl_poptitle"))
+      show_pop_banner();
+    else if (banner)
+      banner->set_isVisible(true);
     clear_flags();
   }
   tiltmoss::show_rate_message_screen_ad(std::dynamic_pointer_cast<engine::Scene>(self().lock()), "map");
@@ -336,7 +348,8 @@ void ScnMap::scroll_to_stage(int k, std::function<void()> on_done) {
   auto y = stage_scroll_y(k);
   if (!sv || !y) {
     tiltmoss::log::error("map: cannot scroll to stage", k);
-    if (on_done) engine::timer::performWithDelay(0, [done = guard(on_done)](const engine::TimerEvent&) { done(); });
+    if (on_done)
+      engine::timer::performWithDelay(0, [done = guard(on_done)](const engine::TimerEvent&) { done(); });
     return;
   }
   const double x = (engine::display::contentWidth() - map_width) / 2;
@@ -350,9 +363,9 @@ void ScnMap::scroll_to_stage(int k, std::function<void()> on_done) {
   sv->setIsLocked(true);
   std::weak_ptr<engine::widget::ScrollView> wsv = sv;
   sv->scrollToPosition(x, *y, time, guard([wsv, on_done] {
-    if (auto s = wsv.lock()) s->setIsLocked(false);
-    if (on_done) on_done();
-  }));
+                         if (auto s = wsv.lock()) s->setIsLocked(false);
+                         if (on_done) on_done();
+                       }));
 }
 
 void ScnMap::onTUIStageEvent(int k) {
@@ -383,7 +396,8 @@ void ScnMap::on_click(const std::string& id, const tui::TuiEvent& event) {
     b_click_disable = true;
     // The item is the button's parent's parent.
     engine::DisplayObjectPtr item;
-    if (auto* p = event.target ? event.target->parent() : nullptr) item = p->parent() ? p->parent()->shared_from_this() : nullptr;
+    if (auto* p = event.target ? event.target->parent() : nullptr)
+      item = p->parent() ? p->parent()->shared_from_this() : nullptr;
     tui::Node* n = tui::node(item);
     auto index = n ? rules::item_index(n->id) : std::nullopt;
     if (!index) {
@@ -474,8 +488,8 @@ void ScnMap::create_pop_level() {
     }
     const int level = ids[i - 1];
     set_text(child(item, "lbl_level"), std::to_string(i));
-    const auto look =
-        rules::level_item_look(lv::get_level_locked(level), lv::get_level_star_count(level), level == current);
+    const auto look = rules::level_item_look(lv::get_level_locked(level), lv::get_level_star_count(level),
+                                             level == current);
     set_visible(item, "spr_subitem", look.subitem);
     set_visible(item, "btn_no_star", look.no_star);
     set_visible(item, "btn_star_1", look.star1);
@@ -541,7 +555,8 @@ void ScnMap::set_level_bright(int index) {
   if (!lay_level_items || !stage) return;
   const size_t count = lv::get_stage_levelids(*stage).size();
   for (size_t i = 1; i <= count; ++i)
-    set_visible(child(lay_level_items, "item" + std::to_string(i)), "spr_bright_bg", static_cast<int>(i) == index);
+    set_visible(child(lay_level_items, "item" + std::to_string(i)), "spr_bright_bg",
+                static_cast<int>(i) == index);
 }
 
 void ScnMap::set_stage_bright(std::optional<int> which) {

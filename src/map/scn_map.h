@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "game/mod_game_utils.h"
 #include "engine/display_image.h"
 #include "engine/widget_scrollview.h"
+#include "game/mod_game_utils.h"
 #include "screens/screen.h"
 
 namespace game::map {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <memory>
+#include <sstream>
 
-#include "game/mod_game_utils.h"
-#include "game/roundwork.h"
 #include "common/transitionSP.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
 #include "game/info_game.h"
+#include "game/mod_game_utils.h"
+#include "game/roundwork.h"
 #include "screens/shape.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss_public.h"
@@ -29,7 +29,9 @@ bool map_type(const std::string& type) {
   return type == "stonebloom" || type == "bellpath" || type == "shellcove" || type == "vinecanopy";
 }
 
-bool pack_type(const std::string& type) { return type == "rainglass" || type == "sagelight"; }
+bool pack_type(const std::string& type) {
+  return type == "rainglass" || type == "sagelight";
+}
 
 // ------------------------------------------------------------------ first full clear
 
@@ -42,33 +44,51 @@ bool check_congratulation_show() {
   return true;
 }
 
-bool first_full_clear() { return roundwork::flags().show_congratulation || check_congratulation_show(); }
+bool first_full_clear() {
+  return roundwork::flags().show_congratulation || check_congratulation_show();
+}
 
-void clear_first_full_clear_flag() { roundwork::flags().show_congratulation = false; }
+void clear_first_full_clear_flag() {
+  roundwork::flags().show_congratulation = false;
+}
 
 // ------------------------------------------------------------------ route choices
 
 const char* route_name(Route r) {
   switch (r) {
-    case Route::PlayOnInPlace: return "R1";
-    case Route::NextLevelPack: return "R2";
-    case Route::LevelStart: return "R3";
-    case Route::StageClearNext: return "R4next";
-    case Route::StageClearMap: return "R4map";
-    case Route::StageClearAfter: return "R5";
-    case Route::Home: return "R6";
-    case Route::ToMap: return "R7";
-    case Route::AllClearByNext: return "FN";
-    case Route::AllClearByMap: return "FM";
-    case Route::Restart: return "restart";
-    case Route::None: return "none";
+    case Route::PlayOnInPlace:
+      return "R1";
+    case Route::NextLevelPack:
+      return "R2";
+    case Route::LevelStart:
+      return "R3";
+    case Route::StageClearNext:
+      return "R4next";
+    case Route::StageClearMap:
+      return "R4map";
+    case Route::StageClearAfter:
+      return "R5";
+    case Route::Home:
+      return "R6";
+    case Route::ToMap:
+      return "R7";
+    case Route::AllClearByNext:
+      return "FN";
+    case Route::AllClearByMap:
+      return "FM";
+    case Route::Restart:
+      return "restart";
+    case Route::None:
+      return "none";
   }
   return "none";
 }
 
 namespace {
 
-bool ask(const std::function<bool()>& test) { return test && test(); }
+bool ask(const std::function<bool()>& test) {
+  return test && test();
+}
 
 Route map_next(const std::string& type, const LevelClearTests& t, bool with_stage_end) {
   if (type == "stonebloom" || type == "bellpath")
@@ -125,13 +145,20 @@ Route level_clear_route(const std::string& type, Action action, const LevelClear
 
 const char* stage_route_name(StageRoute r) {
   switch (r) {
-    case StageRoute::MapFirstFullClear: return "map_first_full_clear";
-    case StageRoute::Map: return "map";
-    case StageRoute::AllClearAfter: return "all_clear_after";
-    case StageRoute::MainMenu: return "main_menu";
-    case StageRoute::AllClearOnTop: return "all_clear_on_top";
-    case StageRoute::PlayOn: return "play_on";
-    case StageRoute::Ignore: return "ignore";
+    case StageRoute::MapFirstFullClear:
+      return "map_first_full_clear";
+    case StageRoute::Map:
+      return "map";
+    case StageRoute::AllClearAfter:
+      return "all_clear_after";
+    case StageRoute::MainMenu:
+      return "main_menu";
+    case StageRoute::AllClearOnTop:
+      return "all_clear_on_top";
+    case StageRoute::PlayOn:
+      return "play_on";
+    case StageRoute::Ignore:
+      return "ignore";
   }
   return "ignore";
 }
@@ -157,10 +184,12 @@ StageRoute stage_clear_route(const std::string& type, StageAction action, const 
   return StageRoute::Ignore;
 }
 
-std::optional<FollowUp> level_clear_follow_up(const std::string& name, int level, int stage, int current_level) {
+std::optional<FollowUp> level_clear_follow_up(const std::string& name, int level, int stage,
+                                              int current_level) {
   if (name == "pop_game_stage_clear")
     return FollowUp{"pop_game_stage_clear", "pop_game_stage_clear", {{"level", level}, {"stage", stage}}};
-  if (name == "map.pop_map_play") return FollowUp{"map.pop_map_play", "pop_map_play", {{"level", current_level}}};
+  if (name == "map.pop_map_play")
+    return FollowUp{"map.pop_map_play", "pop_map_play", {{"level", current_level}}};
   if (name == "pop_game_congratulations" || name == "congratulation_show_in_map")
     return FollowUp{"pop_game_congratulations", "pop_game_congratulations", nullptr};
   if (name == "pop_game_all_clear_on_game" || name == "pop_game_all_clear_on_map")
@@ -188,9 +217,10 @@ void restore_scene(const std::string& scenename, double time) {
 
 void goto_map(int stage) {
   if (info_game::game_type() == "rainglass") {
-    engine::scene::gotoScene("main.scn_stage_levels",
-                             info_game::get_scene_change_options(
-                                 "scn_stage_levels__2", {{"openstage", stage}, {"gamestage", stage}, {"time", 500}}));
+    engine::scene::gotoScene(
+        "main.scn_stage_levels",
+        info_game::get_scene_change_options("scn_stage_levels__2",
+                                            {{"openstage", stage}, {"gamestage", stage}, {"time", 500}}));
     return;
   }
   engine::scene::gotoScene("map.scn_map",
@@ -201,8 +231,9 @@ void goto_map(int stage) {
 void promotion_chain(const std::string& scenename) {
   auto s = screens::scene_named(scenename);
   std::weak_ptr<engine::Scene> weak = s;
-  tiltmoss::show_rate_levelend_use(s, "usehint", {{"cancel_noads", true}},
-                                   [weak] { tiltmoss::show_rate_message_screen_ad(weak.lock(), "levelend"); });
+  tiltmoss::show_rate_levelend_use(s, "usehint", {{"cancel_noads", true}}, [weak] {
+    tiltmoss::show_rate_message_screen_ad(weak.lock(), "levelend");
+  });
 }
 
 // ------------------------------------------------------------------ display
@@ -245,8 +276,8 @@ bool resource_exists(const std::string& name) {
 
 }  // namespace
 
-bool set_show_icon(const engine::DisplayObjectPtr& root, const std::string& prefix, int stage, bool placeholder_pop,
-                   bool at_centre) {
+bool set_show_icon(const engine::DisplayObjectPtr& root, const std::string& prefix, int stage,
+                   bool placeholder_pop, bool at_centre) {
   auto group = std::dynamic_pointer_cast<engine::Group>(find(root, "grp_showicon"));
   auto test = find(root, "spr_stage_test");
   const std::string picture = prefix + std::to_string(stage) + ".png";
@@ -266,7 +297,8 @@ bool set_show_icon(const engine::DisplayObjectPtr& root, const std::string& pref
       image->set_y(y);
       test->set_isVisible(false);
     } else {
-      auto q = group->contentToLocal(engine::display::contentWidth() / 2, engine::display::contentHeight() / 2);
+      auto q =
+          group->contentToLocal(engine::display::contentWidth() / 2, engine::display::contentHeight() / 2);
       image->set_x(q.x);
       image->set_y(q.y);
       if (test) test->set_isVisible(false);

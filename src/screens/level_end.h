@@ -36,26 +36,26 @@ void clear_first_full_clear_flag();
 // ---- route choices ----
 enum class Action { Next, Map, Restart, Back, Auto };
 enum class Route {
-  PlayOnInPlace,   // slide back to the game scene, then load the level made current
-  NextLevelPack,   // load at once, slide back, resume
-  LevelStart,      // follow-up "map.pop_map_play"
-  StageClearNext,  // the stage-clear popup on top, cb_name "next"
-  StageClearMap,   // the stage-clear popup on top, cb_name "map"
-  StageClearAfter, // the stage-clear popup as follow-up
-  Home,            // through the game scene to the main menu
-  ToMap,           // fade the game scene, change to the stage map (or the stage pages)
-  AllClearByNext,  // level 1 current, follow-up "pop_game_all_clear_on_game"
-  AllClearByMap,   // level 1 current, follow-up by game type
+  PlayOnInPlace,    // slide back to the game scene, then load the level made current
+  NextLevelPack,    // load at once, slide back, resume
+  LevelStart,       // follow-up "map.pop_map_play"
+  StageClearNext,   // the stage-clear popup on top, cb_name "next"
+  StageClearMap,    // the stage-clear popup on top, cb_name "map"
+  StageClearAfter,  // the stage-clear popup as follow-up
+  Home,             // through the game scene to the main menu
+  ToMap,            // fade the game scene, change to the stage map (or the stage pages)
+  AllClearByNext,   // level 1 current, follow-up "pop_game_all_clear_on_game"
+  AllClearByMap,    // level 1 current, follow-up by game type
   Restart,
   None,
 };
 const char* route_name(Route r);
 
 struct LevelClearTests {
-  bool tour = false;               // the clear ended the first-run tour level
-  bool stage_last_or_flag = false; // pack types: the cleared level ends its stage, or the flag is set
-  std::function<bool()> stage_end;        // map types: the level moved on from ended the stage
-  std::function<bool()> first_full_clear; // as first_full_clear()
+  bool tour = false;                       // the clear ended the first-run tour level
+  bool stage_last_or_flag = false;         // pack types: the cleared level ends its stage, or the flag is set
+  std::function<bool()> stage_end;         // map types: the level moved on from ended the stage
+  std::function<bool()> first_full_clear;  // as first_full_clear()
 };
 Route level_clear_route(const std::string& type, Action action, const LevelClearTests& tests);
 
@@ -79,7 +79,8 @@ struct FollowUp {
   std::string options_key;
   engine::json params;
 };
-std::optional<FollowUp> level_clear_follow_up(const std::string& name, int level, int stage, int current_level);
+std::optional<FollowUp> level_clear_follow_up(const std::string& name, int level, int stage,
+                                              int current_level);
 
 // ---- the scene below ----
 // The scene's view fades to alpha over time ms.
@@ -101,8 +102,8 @@ void grow(const engine::DisplayObjectPtr& obj, double from, double to, double ti
 // (hidden) or, with at_centre or without it, at the screen centre, popped in; true when it was
 // placed. Otherwise "spr_stage_test" is shown, and popped in from its own scale when
 // placeholder_pop is true.
-bool set_show_icon(const engine::DisplayObjectPtr& root, const std::string& prefix, int stage, bool placeholder_pop,
-                   bool at_centre = false);
+bool set_show_icon(const engine::DisplayObjectPtr& root, const std::string& prefix, int stage,
+                   bool placeholder_pop, bool at_centre = false);
 // A count as the player reads it: "3", "2.5".
 std::string number_text(double n);
 // The extra lift of the bottom button group over the banner area: 0, but for sagelight

@@ -10,11 +10,11 @@
 #include "game/mod_game_utils.h"
 #include "game/roundwork.h"
 #include "screens/shape.h"
-#include "tiltmoss/ui/handover.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/handover.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
@@ -30,7 +30,8 @@ ScrollTarget scroll_target(double cell_y, double cell_height, double list_height
   const double lowest = -content_height / 2 + cell_height;
   t.y = -(cell_y + cell_height) + list_height / 2;
   t.y = std::min(std::max(t.y, lowest), 0.0);
-  t.time_ms = screen_height > 0 ? std::min(kScrollMs, kScrollMs * std::abs(current_y - t.y) / screen_height) : 0;
+  t.time_ms =
+      screen_height > 0 ? std::min(kScrollMs, kScrollMs * std::abs(current_y - t.y) / screen_height) : 0;
   return t;
 }
 
@@ -45,8 +46,12 @@ constexpr const char* kStarSheet = "images/scn_mainmenu/stars.png";
 constexpr const char* kStarKey = "images/scn_mainmenu/star_1.png";
 constexpr int kMoreCells = 2;
 
-double screen_width() { return engine::display::contentWidth(); }
-double screen_height() { return engine::display::contentHeight(); }
+double screen_width() {
+  return engine::display::contentWidth();
+}
+double screen_height() {
+  return engine::display::contentHeight();
+}
 
 engine::GroupPtr as_group(const engine::DisplayObjectPtr& obj) {
   return obj && obj->isGroup() ? std::static_pointer_cast<engine::Group>(obj) : nullptr;
@@ -77,7 +82,8 @@ engine::DisplayObjectPtr child_by_id(const engine::GroupPtr& parent, const std::
 }
 
 double layout_width(const engine::DisplayObjectPtr& obj) {
-  if (auto* n = tui::node(obj); n && n->tui_content_width && *n->tui_content_width > 0) return *n->tui_content_width;
+  if (auto* n = tui::node(obj); n && n->tui_content_width && *n->tui_content_width > 0)
+    return *n->tui_content_width;
   return obj ? obj->contentWidth() : 0;
 }
 
@@ -100,12 +106,14 @@ void set_text(const engine::DisplayObjectPtr& root, const std::string& id, const
   if (root) tui::set_child_text(root, id, text);
 }
 
-std::string game_scene() { return roundwork::game_path() + ".scn_game"; }
+std::string game_scene() {
+  return roundwork::game_path() + ".scn_game";
+}
 
 }  // namespace
 
-std::shared_ptr<PackList> PackList::create(const engine::ScenePtr& scene, const engine::DisplayObjectPtr& layout,
-                                           Host host) {
+std::shared_ptr<PackList> PackList::create(const engine::ScenePtr& scene,
+                                           const engine::DisplayObjectPtr& layout, Host host) {
   std::shared_ptr<PackList> list(new PackList());
   list->scene_ = scene;
   if (scene) list->scene_view_ = scene->view();
@@ -141,7 +149,9 @@ engine::DisplayObjectPtr PackList::node(const std::string& id) const {
   return layout_ ? tui::tui_all(layout_, id) : nullptr;
 }
 
-engine::GroupPtr PackList::group(const std::string& id) const { return as_group(node(id)); }
+engine::GroupPtr PackList::group(const std::string& id) const {
+  return as_group(node(id));
+}
 
 // ------------------------------------------------------------------ building
 
@@ -176,7 +186,9 @@ double PackList::group_height(const engine::GroupPtr& g) const {
   return h;
 }
 
-double PackList::group_bottom(const engine::GroupPtr& g) const { return g ? g->y() + group_height(g) : 0; }
+double PackList::group_bottom(const engine::GroupPtr& g) const {
+  return g ? g->y() + group_height(g) : 0;
+}
 
 void PackList::list_insert(const std::string& status) {
   auto unlock = group("grp_unlock"), locked = group("grp_locked"), more = group("grp_moregame");
@@ -254,7 +266,8 @@ engine::DisplayObjectPtr PackList::list_cell_insert(const engine::GroupPtr& pare
     if (auto place = tui::tui_all(cell, "spr_star"); place && grp_cell) {
       place->set_isVisible(false);
       if (auto sheet = mod_game_utils::load_imgesheet(kStarSheet, kStarKey); sheet && sheet->count > 0) {
-        const int star = static_cast<int>(engine::to_number(engine::field(info->jsninfo, "star")).value_or(0));
+        const int star =
+            static_cast<int>(engine::to_number(engine::field(info->jsninfo, "star")).value_or(0));
         auto img = engine::Image::create(sheet->sheet, std::clamp(star + 1, 1, sheet->count));
         set_id(img, "spr_star");
         grp_cell->insert(img);
@@ -262,7 +275,8 @@ engine::DisplayObjectPtr PackList::list_cell_insert(const engine::GroupPtr& pare
       }
     }
     const json& size = engine::field(info->jsninfo, "size");
-    if (!engine::is_absent(size)) set_text(cell, "lbl_stage_info", size.is_string() ? size.get<std::string>() : size.dump());
+    if (!engine::is_absent(size))
+      set_text(cell, "lbl_stage_info", size.is_string() ? size.get<std::string>() : size.dump());
     if (auto place = tui::tui_all(cell, "spr_stage"); place && grp_cell) {
       if (auto sheet = mod_game_utils::load_imgesheet(kStageSheet, kStageKey); sheet && sheet->count >= 2) {
         // Stage n shows frames 2n - 1 and 2n; a sheet with fewer stages starts over.
@@ -456,7 +470,8 @@ void PackList::click_stage_button(json p) {
   tiltmoss::Handover handover;
   handover.set_call("callopen", tiltmoss::guarded(weak_from_this(), refresh));
   p["gamestage"] = id;
-  slide_then([p, handover] { screens::goto_scene("main.scn_stage_levels", "scn_stage_levels__1", p, handover); });
+  slide_then(
+      [p, handover] { screens::goto_scene("main.scn_stage_levels", "scn_stage_levels__1", p, handover); });
   const std::string key = "stage_begin_" + std::to_string(id);
   if (engine::is_absent(tiltmoss::get_app_value(key))) {
     tiltmoss::set_app_value(key, 1);

@@ -53,8 +53,8 @@ class PackList : public std::enable_shared_from_this<PackList> {
  public:
   // layout: the menu's layout root (may be null: the list's own layout is then mounted into
   // the scene's view).
-  static std::shared_ptr<PackList> create(const engine::ScenePtr& scene, const engine::DisplayObjectPtr& layout,
-                                          Host host);
+  static std::shared_ptr<PackList> create(const engine::ScenePtr& scene,
+                                          const engine::DisplayObjectPtr& layout, Host host);
   ~PackList();
 
   // ---- the menu's steps ----

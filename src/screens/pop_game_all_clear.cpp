@@ -36,7 +36,8 @@ Row row_at(const screens::Popup& p, int k) {
 }
 
 bool fill(const std::shared_ptr<screens::Popup>& popup, int k, const Row& r) {
-  return tiltmoss::ad_set_complete(popup, "complete", k, r.row, r.appname, r.desc, r.icon, {{"titlenum", 22}});
+  return tiltmoss::ad_set_complete(popup, "complete", k, r.row, r.appname, r.desc, r.icon,
+                                   {{"titlenum", 22}});
 }
 
 // Moves a label 5 units down from where the layout put it, once.
@@ -50,13 +51,17 @@ void shift_down(const engine::DisplayObjectPtr& obj) {
 
 // ------------------------------------------------------------------ all clear
 
-json PopGameAllClear::slide_hide_options() const { return screens::options(kName); }
+json PopGameAllClear::slide_hide_options() const {
+  return screens::options(kName);
+}
 
 void PopGameAllClear::on_create(const json&) {
   type_ = info_game::game_type();
   load_layout("ccb/pop_game_all_clear.tui", 500, view);
-  if (type_ == "vinecanopy") set_9sprite();
-  else le::set_visible(node("bg"), false);
+  if (type_ == "vinecanopy")
+    set_9sprite();
+  else
+    le::set_visible(node("bg"), false);
   set_recommend_app_list();
 }
 
@@ -72,8 +77,10 @@ void PopGameAllClear::set_recommend_app_list() {
 
 void PopGameAllClear::on_will_enter(const json&) {
   params_time = 500;
-  if (type_ == "stonebloom" || type_ == "bellpath" || type_ == "vinecanopy") slide_close_scene_away(500);
-  else slide_from_right({params_time, curr_scenename});
+  if (type_ == "stonebloom" || type_ == "bellpath" || type_ == "vinecanopy")
+    slide_close_scene_away(500);
+  else
+    slide_from_right({params_time, curr_scenename});
 }
 
 void PopGameAllClear::on_enter(const json&) {
@@ -107,7 +114,9 @@ void PopGameAllClear::click_close_button() {
   }
 }
 
-void PopGameAllClear::click_home_button() { slide_to_right({0, curr_scenename, nullptr, 0}); }
+void PopGameAllClear::click_home_button() {
+  slide_to_right({0, curr_scenename, nullptr, 0});
+}
 
 // ------------------------------------------------------------------ congratulations
 
@@ -140,16 +149,19 @@ void PopGameCongratulations::on_enter(const json&) {
   b_click_disable = false;
 }
 
-void PopGameCongratulations::on_destroy(const json&) { tiltmoss::ad_screen_timer_resume(); }
+void PopGameCongratulations::on_destroy(const json&) {
+  tiltmoss::ad_screen_timer_resume();
+}
 
 // Input rests for 500 ms after each release; after a close it stays off, since the exit takes
 // as long and a second close would load the level twice.
 void PopGameCongratulations::pause_input() {
   b_click_disable = true;
-  engine::timer::performWithDelay(500, [weak = std::weak_ptr<screens::Popup>(self())](const engine::TimerEvent&) {
-    auto s = std::static_pointer_cast<PopGameCongratulations>(weak.lock());
-    if (s && !s->closed_) s->b_click_disable = false;
-  });
+  engine::timer::performWithDelay(500,
+                                  [weak = std::weak_ptr<screens::Popup>(self())](const engine::TimerEvent&) {
+                                    auto s = std::static_pointer_cast<PopGameCongratulations>(weak.lock());
+                                    if (s && !s->closed_) s->b_click_disable = false;
+                                  });
 }
 
 void PopGameCongratulations::on_click(const std::string& id, const tiltmoss::mgr_tui::TuiEvent&) {

@@ -54,9 +54,13 @@ void PopGameBuyhint::on_enter(const json&) {
   if (!slides()) b_click_disable = false;
 }
 
-void PopGameBuyhint::on_exit(const json&) { listen_framework(false); }
+void PopGameBuyhint::on_exit(const json&) {
+  listen_framework(false);
+}
 
-void PopGameBuyhint::on_destroy(const json&) { tiltmoss::ad_screen_timer_resume(); }
+void PopGameBuyhint::on_destroy(const json&) {
+  tiltmoss::ad_screen_timer_resume();
+}
 
 void PopGameBuyhint::goBack() {
   if (b_click_disable || b_sliding) return;
@@ -85,9 +89,8 @@ void PopGameBuyhint::close_popup() {
   }
   if (b_sliding) return;
   b_sliding = true;
-  slide_back_from_left({.time = 500, .scenename = curr_scenename, .callback = [] {
-                          roundwork::clicked_resume_button();
-                        }});
+  slide_back_from_left(
+      {.time = 500, .scenename = curr_scenename, .callback = [] { roundwork::clicked_resume_button(); }});
 }
 
 void PopGameBuyhint::tiltmossEvent(const json& event) {

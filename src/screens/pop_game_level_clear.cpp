@@ -36,15 +36,21 @@ bool bmf(const engine::DisplayObjectPtr& obj) {
 
 // A bitmap-font label from scale 0.25 to 0.5, another from half its scale to its scale.
 void grow_to_own(const engine::DisplayObjectPtr& obj) {
-  if (bmf(obj)) le::grow(obj, 0.25, 0.5);
-  else le::grow(obj, 0.5 * obj->xScale(), obj->xScale());
+  if (bmf(obj))
+    le::grow(obj, 0.25, 0.5);
+  else
+    le::grow(obj, 0.5 * obj->xScale(), obj->xScale());
 }
 
 }  // namespace
 
-void PopGameLevelClear::declare() { tiltmoss::ad_set_banner(self(), false, "levelend"); }
+void PopGameLevelClear::declare() {
+  tiltmoss::ad_set_banner(self(), false, "levelend");
+}
 
-json PopGameLevelClear::slide_hide_options() const { return screens::options("hide__pop_game_level_clear"); }
+json PopGameLevelClear::slide_hide_options() const {
+  return screens::options("hide__pop_game_level_clear");
+}
 
 void PopGameLevelClear::on_create(const json& event) {
   const json params = engine::field(event, "params").is_object() ? event["params"] : json::object();
@@ -92,7 +98,7 @@ void PopGameLevelClear::on_create(const json& event) {
     const int steps = info_game::get_level_steps();
     if (steps >= 1)
       le::set_text(text, tiltmoss::mgr_lang::getString(steps == 1 ? "setLeveplayTextLv1" : "setLeveplayText",
-                                                        json::array({steps})));
+                                                       json::array({steps})));
   }
   set_control_button(std::nullopt, le::control_button_offset());
   set_gamestar(gamestar);
@@ -142,13 +148,13 @@ void PopGameLevelClear::on_enter(const json&) {
   if (!auto_hide) return;
   // Without a Next button the popup takes no input and advances by itself.
   b_click_disable = true;
-  auto_hide_timer_ = engine::timer::performWithDelay(2000, [weak = std::weak_ptr<screens::Popup>(self())](
-                                                               const engine::TimerEvent&) {
-    auto s = std::static_pointer_cast<PopGameLevelClear>(weak.lock());
-    if (!s) return;
-    s->auto_hide_timer_ = 0;
-    tiltmoss::mod_utils::scall([&] { s->act(le::Action::Auto); });
-  });
+  auto_hide_timer_ = engine::timer::performWithDelay(
+      2000, [weak = std::weak_ptr<screens::Popup>(self())](const engine::TimerEvent&) {
+        auto s = std::static_pointer_cast<PopGameLevelClear>(weak.lock());
+        if (!s) return;
+        s->auto_hide_timer_ = 0;
+        tiltmoss::mod_utils::scall([&] { s->act(le::Action::Auto); });
+      });
 }
 
 void PopGameLevelClear::on_destroy(const json&) {
@@ -191,7 +197,8 @@ void PopGameLevelClear::set_title() {
     const std::string text = tiltmoss::mgr_lang::getString("setLeveupTitle");
     le::set_text(title, text);
     n = text.size();
-    le::set_text(sub, tiltmoss::mgr_lang::getString("setLeveupSubTitle", json::array({lv::get_level_name(gamelevel)})));
+    le::set_text(sub, tiltmoss::mgr_lang::getString("setLeveupSubTitle",
+                                                    json::array({lv::get_level_name(gamelevel)})));
     grow_to_own(sub);
   }
   if (next_levelid == 1 && tour) {
@@ -293,9 +300,12 @@ void PopGameLevelClear::take(le::Route route) {
       break;
     case le::Route::AllClearByMap:
       le::clear_first_full_clear_flag();
-      if (type_ == "stonebloom" || type_ == "bellpath") gotoSceneBeforeExit = "pop_game_all_clear_on_map";
-      else if (type_ == "shellcove" || type_ == "vinecanopy") gotoSceneBeforeExit = "pop_game_congratulations";
-      else gotoSceneBeforeExit = "congratulation_show_in_map";
+      if (type_ == "stonebloom" || type_ == "bellpath")
+        gotoSceneBeforeExit = "pop_game_all_clear_on_map";
+      else if (type_ == "shellcove" || type_ == "vinecanopy")
+        gotoSceneBeforeExit = "pop_game_congratulations";
+      else
+        gotoSceneBeforeExit = "congratulation_show_in_map";
       lv::set_current_levelid(1);
       le::fade_scene(curr_scenename, 0.01, 300);
       close(slide_hide_options());

@@ -16,7 +16,9 @@ namespace le = level_end;
 namespace lv = tiltmoss::mgr_level;
 using engine::json;
 
-void PopGameLevelFailed::declare() { tiltmoss::ad_set_banner(self(), true, "game"); }
+void PopGameLevelFailed::declare() {
+  tiltmoss::ad_set_banner(self(), true, "game");
+}
 
 void PopGameLevelFailed::on_create(const json&) {
   guard_ = true;
@@ -27,7 +29,8 @@ void PopGameLevelFailed::on_create(const json&) {
   auto title = node("lbl_title");
   auto sub = node("lbl_subtitle");
   le::set_text(title, tiltmoss::mgr_lang::getString("setLevelFailTitle"));
-  const std::string place = std::to_string(gamestage) + "-" + std::to_string(lv::get_stage_levelid_index(gamelevel));
+  const std::string place =
+      std::to_string(gamestage) + "-" + std::to_string(lv::get_stage_levelid_index(gamelevel));
   le::set_text(sub, tiltmoss::mgr_lang::getString("setLevelFailSubTitle", json::array({place})));
   for (const auto& label : {title, sub})
     if (label) le::grow(label, 0.5 * label->xScale(), label->xScale());

@@ -3,9 +3,9 @@
 #include "engine/display.h"
 #include "engine/display_group.h"
 #include "engine/scene.h"
+#include "game/info_game.h"
 #include "game/roundwork.h"
 #include "game/scn_game.h"
-#include "game/info_game.h"
 #include "screens/ingame_util.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/tiltmoss_public.h"
@@ -23,7 +23,9 @@ namespace {
 constexpr const char* kHowToPlay = "pop_howtoplay";
 }  // namespace
 
-void PopGamePause::declare() { tiltmoss::ad_set_banner(self(), true, "game"); }
+void PopGamePause::declare() {
+  tiltmoss::ad_set_banner(self(), true, "game");
+}
 
 // ------------------------------------------------------------------ lifecycle
 
@@ -40,7 +42,9 @@ void PopGamePause::on_create(const json&) {
   listen_framework(true);
 }
 
-void PopGamePause::on_enter(const json&) { b_click_disable = false; }
+void PopGamePause::on_enter(const json&) {
+  b_click_disable = false;
+}
 
 void PopGamePause::on_destroy(const json&) {
   newBG.reset();
@@ -85,15 +89,17 @@ void PopGamePause::set_show_icon() {
   auto holder = std::dynamic_pointer_cast<engine::Group>(node("grp_showicon"));
   if (!holder) return;
   const std::string folder = lv::get_level_clear(gamelevel) ? "levelclear" : "play";
-  auto picture =
-      ingame::image_if_exists("images/map/" + folder + "/stage_" + std::to_string(gamestage) + ".png", holder);
+  auto picture = ingame::image_if_exists(
+      "images/map/" + folder + "/stage_" + std::to_string(gamestage) + ".png", holder);
   if (!picture) return;
   picture->set_x(engine::display::contentWidth() / 2);
   picture->set_y(engine::display::contentHeight() / 2);
   spr_showicon = picture;
 }
 
-void PopGamePause::updateSoundButton() { ingame::show_state(root(), "btnSound", ingame::is_on("Settings.Sound")); }
+void PopGamePause::updateSoundButton() {
+  ingame::show_state(root(), "btnSound", ingame::is_on("Settings.Sound"));
+}
 
 void PopGamePause::updateMusicButton() {
   const bool on = ingame::is_on("Settings.Music");
@@ -144,7 +150,8 @@ void PopGamePause::click_map_button() {
   // Rainglass keeps its levels on the stage levels screen; the map game types go to the map.
   auto leave = scn_game::leave_target(info_game::game_type(), gamestage);
   if (!leave || leave->scene != "main.scn_stage_levels")
-    leave = scn_game::Leave{"map.scn_map", "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage}}};
+    leave = scn_game::Leave{
+        "map.scn_map", "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage}}};
   goto_scene(leave->scene, leave->options_name, leave->params);
 }
 

@@ -37,7 +37,8 @@ void PopGameSettings::on_create(const json&) {
   load_layout(kLayout, 1000, view);
   if (tui::Node* n = tui::node(node("lbl_version")); n && n->setText) {
     n->setText(tiltmoss::mgr_lang::getString(
-        "getVersion", json::array({tiltmoss::get_app_info("target_display_name"), tiltmoss::get_app_info("ver_string")})));
+        "getVersion",
+        json::array({tiltmoss::get_app_info("target_display_name"), tiltmoss::get_app_info("ver_string")})));
     node("lbl_version")->set_alpha(info_game::game_type() == "vinecanopy" ? 1 : 0.6);
   }
   if (tiltmoss::mod_utils::get_target() != "apple") {
@@ -61,7 +62,8 @@ void PopGameSettings::on_will_enter(const json& event) {
 
 void PopGameSettings::on_enter(const json&) {
   b_click_disable = false;
-  if (auto banner = node("grp_banner")) mod_game_utils::show_scene_banner(mod_game_utils::BannerOptions{banner, 500});
+  if (auto banner = node("grp_banner"))
+    mod_game_utils::show_scene_banner(mod_game_utils::BannerOptions{banner, 500});
 }
 
 void PopGameSettings::on_exit(const json&) {
@@ -73,19 +75,25 @@ void PopGameSettings::open_follow_up(const std::string& name) {
   if (name != "pop_howtoplay") return;
   // Sagelight's pages lead back here themselves; elsewhere they are told to.
   const std::string& type = info_game::game_type();
-  if (type == "sagelight" || type == "vinecanopy") show_popup(name, name);
-  else show_popup(name, name, {{"gotoSceneBeforeExit", kName}});
+  if (type == "sagelight" || type == "vinecanopy")
+    show_popup(name, name);
+  else
+    show_popup(name, name, {{"gotoSceneBeforeExit", kName}});
 }
 
 // ------------------------------------------------------------------ switches and rows
 
-void PopGameSettings::updateSoundButton() { ingame::show_state(root(), "btnSound", ingame::is_on("Settings.Sound")); }
+void PopGameSettings::updateSoundButton() {
+  ingame::show_state(root(), "btnSound", ingame::is_on("Settings.Sound"));
+}
 
 void PopGameSettings::updateMusicButton() {
   const bool on = ingame::is_on("Settings.Music");
   ingame::show_state(root(), "btnMusic", on);
-  if (on) tiltmoss::mgr_audio::playMusic("game");
-  else tiltmoss::mgr_audio::stopMusic();
+  if (on)
+    tiltmoss::mgr_audio::playMusic("game");
+  else
+    tiltmoss::mgr_audio::stopMusic();
 }
 
 void PopGameSettings::changeSound() {
@@ -157,8 +165,8 @@ void PopGameSettings::on_click(const std::string& id, const tui::TuiEvent&) {
   } else if (id == "btn_gamecenter") {
     click();
     if (!tiltmoss::mgr_gamenetworks::showBoard())
-      engine::native::showAlert("Connect error", "Game center is unable to connect now. Please try again later.",
-                                {"OK"}, nullptr);
+      engine::native::showAlert(
+          "Connect error", "Game center is unable to connect now. Please try again later.", {"OK"}, nullptr);
   } else if (id == "btnSoundOn" || id == "btnSoundOff") {
     changeSound();
     click();
@@ -196,8 +204,10 @@ void PopGameSettings::click_howtoplay_button() {
     p->close();
     p->gotoSceneBeforeExit = "pop_howtoplay";
   };
-  if (auto banner = node("grp_banner")) mod_game_utils::hide_scene_banner(mod_game_utils::BannerOptions{banner, 500, go});
-  else go();
+  if (auto banner = node("grp_banner"))
+    mod_game_utils::hide_scene_banner(mod_game_utils::BannerOptions{banner, 500, go});
+  else
+    go();
 }
 
 json PopGameSettings::slide_hide_options() const {
@@ -212,8 +222,10 @@ void PopGameSettings::click_home_button() {
     slide_from_other(scene_named(p->curr_scenename));
     p->slide_to_left({.time = p->params_time, .scenename = p->curr_scenename});
   };
-  if (auto banner = node("grp_banner")) mod_game_utils::hide_scene_banner(mod_game_utils::BannerOptions{banner, 500, go});
-  else go();
+  if (auto banner = node("grp_banner"))
+    mod_game_utils::hide_scene_banner(mod_game_utils::BannerOptions{banner, 500, go});
+  else
+    go();
 }
 
 }  // namespace game::screens

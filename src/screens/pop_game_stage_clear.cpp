@@ -22,7 +22,9 @@ namespace lv = tiltmoss::mgr_level;
 namespace gta = tiltmoss::mgr_gta;
 using engine::json;
 
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+std::string text_of(const json& v) {
+  return v.is_string() ? v.get<std::string>() : std::string();
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ void PopGameStageClear::declare() {
   tiltmoss::ad_set_morecorner(self(), true, "pack");
 }
 
-json PopGameStageClear::slide_hide_options() const { return screens::options("pop_game_stage_clear"); }
+json PopGameStageClear::slide_hide_options() const {
+  return screens::options("pop_game_stage_clear");
+}
 
 void PopGameStageClear::on_create(const json& event) {
   type_ = info_game::game_type();
@@ -43,8 +47,10 @@ void PopGameStageClear::on_create(const json& event) {
   set_control_button(std::nullopt, le::control_button_offset());
   set_btn_rate();
   set_pack_tips();
-  if (type_ == "vinecanopy") set_9sprite();
-  else le::set_visible(node("bg"), false);
+  if (type_ == "vinecanopy")
+    set_9sprite();
+  else
+    le::set_visible(node("bg"), false);
   tiltmoss::mgr_audio::playSound("level_complete");
   gta::trackevent_stage_end(gamestage);
   listen_framework(true);
@@ -93,8 +99,10 @@ void PopGameStageClear::set_pack_tips() {
 }
 
 void PopGameStageClear::on_will_enter(const json&) {
-  if (le::map_type(type_)) slide_close_scene_away(500);
-  else slide_from_right({params_time, curr_scenename});
+  if (le::map_type(type_))
+    slide_close_scene_away(500);
+  else
+    slide_from_right({params_time, curr_scenename});
   set_title();
   set_show_icon();
 }
@@ -105,7 +113,9 @@ void PopGameStageClear::on_enter(const json&) {
   tiltmoss::ad_update_banner(self(), true);
 }
 
-void PopGameStageClear::on_exit(const json&) { listen_framework(false); }
+void PopGameStageClear::on_exit(const json&) {
+  listen_framework(false);
+}
 
 void PopGameStageClear::open_follow_up(const std::string& name) {
   if (name == "pop_game_all_clear") screens::show_popup("pop_game_all_clear", "pop_game_all_clear");
@@ -176,7 +186,8 @@ void PopGameStageClear::on_click(const std::string& id, const tiltmoss::mgr_tui:
 }
 
 void PopGameStageClear::act(le::StageAction action) {
-  take(le::stage_clear_route(type_, action, call_back_name_when_click, [] { return le::first_full_clear(); }));
+  take(
+      le::stage_clear_route(type_, action, call_back_name_when_click, [] { return le::first_full_clear(); }));
 }
 
 void PopGameStageClear::take(le::StageRoute route) {
@@ -192,7 +203,8 @@ void PopGameStageClear::take(le::StageRoute route) {
     case le::StageRoute::Map:
       le::fade_scene(curr_scenename, 0.01, 300);
       close(slide_left);
-      screens::goto_scene("map.scn_map", "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage}});
+      screens::goto_scene("map.scn_map", "scn_map__1",
+                          {{"bPopup", true}, {"bNoDelay", true}, {"stage", gamestage}});
       break;
     case le::StageRoute::AllClearAfter:
       le::clear_first_full_clear_flag();

@@ -22,7 +22,9 @@ using engine::json;
 
 namespace {
 
-bool is_type(const char* type) { return info_game::game_type() == type; }
+bool is_type(const char* type) {
+  return info_game::game_type() == type;
+}
 
 std::string text_param(const json& params, const char* key) {
   const json& v = engine::field(params, key);
@@ -32,9 +34,11 @@ std::string text_param(const json& params, const char* key) {
 }  // namespace
 
 const PopHowToPlay::PageText PopHowToPlay::kPages[3] = {
-    {"Swipe to crush the word.", "Swipe the word when you find it.", "Up, down, left, right are all accepted."},
+    {"Swipe to crush the word.", "Swipe the word when you find it.",
+     "Up, down, left, right are all accepted."},
     {"Find the specific words.",
-     "Only the level's specific words solve the puzzle. Find them by their lengths, shown below the puzzle.", ""},
+     "Only the level's specific words solve the puzzle. Find them by their lengths, shown below the puzzle.",
+     ""},
     {"Use hints.", "Use hints to help you through  tough levels.", ""},
 };
 
@@ -148,8 +152,10 @@ bool PopHowToPlay::scrollEvent(const engine::TouchEvent& event) {
   const double d = event.x - touch_start_x_;
   if (event.phase == "moved") {
     double x = x0_ + d;
-    if (page == 1) x = x0_ + d * (1 - d / (2 * W));
-    else if (page == maxpage) x = x0_ + d * (1 + d / (2 * W));
+    if (page == 1)
+      x = x0_ + d * (1 - d / (2 * W));
+    else if (page == maxpage)
+      x = x0_ + d * (1 + d / (2 * W));
     strip->set_x(x);
     is_scroll = true;
     return true;
@@ -157,9 +163,12 @@ bool PopHowToPlay::scrollEvent(const engine::TouchEvent& event) {
   if (event.phase == "ended" || event.phase == "cancelled") {
     touch.release_focus(event.id);
     touch_id_.reset();
-    if (d >= 100 && page > 1) change_page(-1);
-    else if (d <= -100 && page < maxpage) change_page(1);
-    else snap_back();
+    if (d >= 100 && page > 1)
+      change_page(-1);
+    else if (d <= -100 && page < maxpage)
+      change_page(1);
+    else
+      snap_back();
   }
   return true;
 }

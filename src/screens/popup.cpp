@@ -1,10 +1,10 @@
 #include "screens/popup.h"
 
-#include "game/mod_game_utils.h"
 #include "common/transitionSP.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
+#include "game/mod_game_utils.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_popup.h"
@@ -21,7 +21,9 @@ namespace {
 constexpr double kBgWidth = 618, kBgHeight = 934;
 constexpr double kBgTop = 124, kBgRight = 268, kBgBottom = 70, kBgLeft = 294;
 
-double content_w() { return engine::display::contentWidth(); }
+double content_w() {
+  return engine::display::contentWidth();
+}
 
 }  // namespace
 
@@ -64,7 +66,8 @@ void Popup::wire(const std::shared_ptr<Popup>& self, const std::string& name) {
 }
 
 void Popup::close(const json& hide_options) {
-  if (auto me = self()) tiltmoss::mgr_popup::hide(std::static_pointer_cast<tiltmoss::DlgScene>(me), hide_options);
+  if (auto me = self())
+    tiltmoss::mgr_popup::hide(std::static_pointer_cast<tiltmoss::DlgScene>(me), hide_options);
 }
 
 void Popup::slide_close_scene_away(double time) {
@@ -105,8 +108,12 @@ void Popup::slide_scene_out(const SlideArgs& args, double to_x) {
   keep_view_slide(view, engine::transition::to(view, p));
 }
 
-void Popup::slide_from_right(const SlideArgs& args) { slide_scene_out(args, -content_w()); }
-void Popup::slide_from_left(const SlideArgs& args) { slide_scene_out(args, content_w()); }
+void Popup::slide_from_right(const SlideArgs& args) {
+  slide_scene_out(args, -content_w());
+}
+void Popup::slide_from_left(const SlideArgs& args) {
+  slide_scene_out(args, content_w());
+}
 
 void Popup::slide_to_left(const SlideArgs& args) {
   close(slide_hide_options());
@@ -159,7 +166,8 @@ void Popup::slide_to_right(const SlideArgs& args) {
   const int stage = tiltmoss::mgr_level::get_current_stageid().value_or(1);
   auto go = [stage] { goto_scene("scn_mainmenu", "scn_mainmenu", json{{"openstage", stage}}); };
   if (args.delay > 0)
-    engine::timer::performWithDelay(args.delay, [go](const engine::TimerEvent&) { tiltmoss::mod_utils::scall(go); });
+    engine::timer::performWithDelay(args.delay,
+                                    [go](const engine::TimerEvent&) { tiltmoss::mod_utils::scall(go); });
   else
     go();
 }
@@ -168,8 +176,8 @@ void Popup::set_9sprite(const engine::DisplayObjectPtr& group) {
   auto target = std::dynamic_pointer_cast<engine::Group>(group ? group : node("grp_bg"));
   if (!target) return;
   tiltmoss::mod_utils::create_9sprite(target, "images/bg.png", content_w() - 20,
-                                      engine::display::contentHeight() - 20, kBgTop, kBgRight, kBgBottom, kBgLeft,
-                                      json{{"imageWidth", kBgWidth}, {"imageHeight", kBgHeight}});
+                                      engine::display::contentHeight() - 20, kBgTop, kBgRight, kBgBottom,
+                                      kBgLeft, json{{"imageWidth", kBgWidth}, {"imageHeight", kBgHeight}});
 }
 
 void Popup::set_title(const std::string& id, const std::optional<std::string>& text) {

@@ -22,10 +22,10 @@ namespace game::screens {
 
 // The arguments of the slide methods.
 struct SlideArgs {
-  double time = 500;          // ms
-  std::string scenename;      // the scene below (curr_scenename)
+  double time = 500;      // ms
+  std::string scenename;  // the scene below (curr_scenename)
   std::function<void()> callback{};
-  double delay = 0;           // slide_to_right: ms before the scene change
+  double delay = 0;  // slide_to_right: ms before the scene change
 };
 
 class Popup : public tiltmoss::DlgScene, public Shape {
@@ -44,10 +44,10 @@ class Popup : public tiltmoss::DlgScene, public Shape {
   }
 
   // ---- fields ----
-  std::string curr_scenename;                  // the scene below, taken at on_create
+  std::string curr_scenename;                      // the scene below, taken at on_create
   std::optional<std::string> gotoSceneBeforeExit;  // the follow-up, opened from on_destroy
-  double params_time = 500;                    // ms of the popup's own slides
-  double trans_time = 500;                     // ms of an exit slide
+  double params_time = 500;                        // ms of the popup's own slides
+  double trans_time = 500;                         // ms of an exit slide
   int gamelevel = 0, gamestage = 0;
 
   // ---- lifecycle handlers ----

@@ -16,7 +16,8 @@ void register_all();
 template <class T>
 void add_scene(const std::string& name) {
   auto& sm = engine::scene::manager();
-  if (!sm.has_module(name)) sm.register_scene(name, [](const std::string& n) { return T::template make<T>(n); });
+  if (!sm.has_module(name))
+    sm.register_scene(name, [](const std::string& n) { return T::template make<T>(n); });
 }
 
 template <class T>

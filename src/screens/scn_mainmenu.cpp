@@ -63,12 +63,13 @@ void ScnMainmenu::on_create(const json&) {
   if (node("lbl_version"))
     tiltmoss::mgr_tui::set_child_text(
         root(), "lbl_version",
-        tiltmoss::mgr_lang::getString("getVer", json::array({text_of(tiltmoss::get_app_info("ver_string"))})));
+        tiltmoss::mgr_lang::getString("getVer",
+                                      json::array({text_of(tiltmoss::get_app_info("ver_string"))})));
   if (auto admin = node("btn_admin")) {
     admin->set_isHitTestable(true);  // a hidden target still takes touches
     tiltmoss::dbg_set_back_door_button(admin);
-  }
-  else tiltmoss::log::error("main menu: the layout has no btn_admin");
+  } else
+    tiltmoss::log::error("main menu: the layout has no btn_admin");
   if (has_previous_scene()) hide_scene_banner_on_create();
   tiltmoss::ad_set_morecorner(std::static_pointer_cast<Screen>(self().lock()), true, "home", nullptr,
                               node("lay_morecorner"));
@@ -171,11 +172,17 @@ void ScnMainmenu::on_destroy(const json&) {
   handlers.erase("remove_puzzle_list");
 }
 
-void ScnMainmenu::on_overlay_ended(const json&) { show_scene_banner(500); }
+void ScnMainmenu::on_overlay_ended(const json&) {
+  show_scene_banner(500);
+}
 
-void ScnMainmenu::goBack() { engine::Runtime::current().request_quit(); }
+void ScnMainmenu::goBack() {
+  engine::Runtime::current().request_quit();
+}
 
-void ScnMainmenu::slide_to_other(const engine::DisplayObjectPtr& popup) { Screen::slide_to_other(popup); }
+void ScnMainmenu::slide_to_other(const engine::DisplayObjectPtr& popup) {
+  Screen::slide_to_other(popup);
+}
 
 void ScnMainmenu::slide_from_other() {
   hide_scene_banner_on_create(500);
@@ -192,8 +199,10 @@ void ScnMainmenu::on_click(const std::string& id, const tiltmoss::mgr_tui::TuiEv
   } else if (id == "btnEasy") {
     b_click_disable = true;
     audio::playSound("click");
-    if (!lv::get_level_clear(1)) go_game_on_level_1();
-    else stage_route(1);
+    if (!lv::get_level_clear(1))
+      go_game_on_level_1();
+    else
+      stage_route(1);
   } else if (id == "btnMedium" || id == "btnHard") {
     const int k = id == "btnMedium" ? 2 : 3;
     if (!lv::get_stage_ids().empty() && static_cast<int>(lv::get_stage_ids().size()) < k) {
@@ -232,8 +241,10 @@ void ScnMainmenu::go_game_on_level_1() {
 
 void ScnMainmenu::click_start_button() {
   tiltmoss::mgr_gta::trackevent_start_click();
-  if (!lv::get_level_clear(1)) go_game_on_level_1();
-  else goto_scene("map.scn_map", "scn_map__2");
+  if (!lv::get_level_clear(1))
+    go_game_on_level_1();
+  else
+    goto_scene("map.scn_map", "scn_map__2");
   hide_scene_banner(500);
 }
 

@@ -72,8 +72,12 @@ void Screen::show_scene_banner(double time, std::function<void()> callback) {
   mod_game_utils::show_scene_banner({node("grp_banner"), time, std::move(callback)});
 }
 
-const json& Screen::params_of(const json& event) { return engine::field(event, "params"); }
+const json& Screen::params_of(const json& event) {
+  return engine::field(event, "params");
+}
 
-bool Screen::has_previous_scene() { return !engine::scene::getSceneName("previous").empty(); }
+bool Screen::has_previous_scene() {
+  return !engine::scene::getSceneName("previous").empty();
+}
 
 }  // namespace game::screens

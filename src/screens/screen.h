@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "game/mod_game_utils.h"
 #include "engine/display_image.h"
 #include "engine/scene.h"
+#include "game/mod_game_utils.h"
 #include "screens/shape.h"
 
 namespace game::screens {

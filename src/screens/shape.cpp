@@ -18,7 +18,9 @@ namespace {
 constexpr const char* kFrameworkEvent = "tiltmossEvent";
 }
 
-json options(const std::string& key, const json& params) { return info_game::get_scene_change_options(key, params); }
+json options(const std::string& key, const json& params) {
+  return info_game::get_scene_change_options(key, params);
+}
 
 void show_popup(const std::string& name, const std::string& key, const json& params, Handover handover) {
   tiltmoss::mgr_popup::show(name, options(key, params), std::move(handover));
@@ -36,8 +38,10 @@ engine::ScenePtr scene_named(const std::string& name) {
 
 void set_click_disable(const engine::ScenePtr& scene, bool disabled) {
   if (!scene) return;
-  if (auto* s = dynamic_cast<Screen*>(scene.get())) s->b_click_disable = disabled;
-  else scene->fields["b_click_disable"] = disabled;
+  if (auto* s = dynamic_cast<Screen*>(scene.get()))
+    s->b_click_disable = disabled;
+  else
+    scene->fields["b_click_disable"] = disabled;
 }
 
 bool click_disable(const engine::ScenePtr& scene) {
@@ -47,19 +51,24 @@ bool click_disable(const engine::ScenePtr& scene) {
 }
 
 void slide_to_other(const engine::ScenePtr& scene, const engine::DisplayObjectPtr& popup) {
-  if (auto* s = dynamic_cast<Screen*>(scene.get())) s->slide_to_other(popup);
-  else if (auto* g = dynamic_cast<ScnGame*>(scene.get())) g->slide_to_other(popup);
+  if (auto* s = dynamic_cast<Screen*>(scene.get()))
+    s->slide_to_other(popup);
+  else if (auto* g = dynamic_cast<ScnGame*>(scene.get()))
+    g->slide_to_other(popup);
 }
 
 void slide_from_other(const engine::ScenePtr& scene) {
-  if (auto* s = dynamic_cast<Screen*>(scene.get())) s->slide_from_other();
-  else if (auto* g = dynamic_cast<ScnGame*>(scene.get())) g->slide_from_other();
+  if (auto* s = dynamic_cast<Screen*>(scene.get()))
+    s->slide_from_other();
+  else if (auto* g = dynamic_cast<ScnGame*>(scene.get()))
+    g->slide_from_other();
 }
 
 void cancel_view_slide(const engine::DisplayObjectPtr& view) {
   if (!view) return;
   auto id = engine::to_number(engine::field(view->fields, "_trans"));
-  if (id && *id > 0) engine::Runtime::current().service<engine::Transitions>().cancel({static_cast<uint64_t>(*id)});
+  if (id && *id > 0)
+    engine::Runtime::current().service<engine::Transitions>().cancel({static_cast<uint64_t>(*id)});
   if (view->fields.is_object()) view->fields.erase("_trans");
 }
 
@@ -71,7 +80,9 @@ void keep_view_slide(const engine::DisplayObjectPtr& view, engine::TransitionHan
 
 Shape::~Shape() = default;
 
-engine::DisplayObjectPtr Shape::node(const std::string& id) const { return root_ ? tui::tui_all(root_, id) : nullptr; }
+engine::DisplayObjectPtr Shape::node(const std::string& id) const {
+  return root_ ? tui::tui_all(root_, id) : nullptr;
+}
 
 bool Shape::onTUIEvent(const tui::TuiEvent& event) {
   if (b_click_disable || event.phase != "ended") return true;

@@ -75,7 +75,8 @@ class Shape {
  protected:
   // Loads the layout at path with onTUIEvent as its handler and press guard protectedms,
   // into parent. Null (and nothing kept) when the file cannot be built.
-  engine::DisplayObjectPtr load_layout(const std::string& path, double protectedms, const engine::GroupPtr& parent);
+  engine::DisplayObjectPtr load_layout(const std::string& path, double protectedms,
+                                       const engine::GroupPtr& parent);
   void remove_layout();
 
   // What a member does on a release of one of its buttons (input enabled).

@@ -1,12 +1,11 @@
 #include "engine/alert.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <iostream>
 
 #include "engine/files.h"
-
-#include <gtest/gtest.h>
-
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 
@@ -15,7 +14,8 @@ namespace {
 TEST(Alert, PressReportsTheButtonFromOne) {
   harness::Harness h;
   std::vector<engine::AlertEvent> got;
-  engine::native::showAlert("Title", "Message", {"Yes", "No"}, [&](const engine::AlertEvent& e) { got.push_back(e); });
+  engine::native::showAlert("Title", "Message", {"Yes", "No"},
+                            [&](const engine::AlertEvent& e) { got.push_back(e); });
   auto& alerts = h.rt().service<engine::Alerts>();
   ASSERT_NE(alerts.top(), nullptr);
   EXPECT_EQ(alerts.top()->title, "Title");
@@ -38,7 +38,8 @@ TEST(Alert, CancelAndStackingAndListenerOpeningTheNext) {
     log.push_back("a:" + e.action);
     engine::native::showAlert("c", "", {"OK"}, {});
   });
-  engine::AlertId b = engine::native::showAlert("b", "", {"OK"}, [&](const engine::AlertEvent& e) { log.push_back("b:" + e.action); });
+  engine::AlertId b = engine::native::showAlert(
+      "b", "", {"OK"}, [&](const engine::AlertEvent& e) { log.push_back("b:" + e.action); });
   EXPECT_EQ(alerts.top()->title, "b");
   EXPECT_TRUE(engine::native::cancelAlert(a));
   EXPECT_FALSE(engine::native::cancelAlert(a));
@@ -53,11 +54,11 @@ TEST(Alert, AReplacementTakesEveryCallButTheNativeOne) {
   harness::Harness h;
   auto& alerts = h.rt().service<engine::Alerts>();
   std::vector<std::string> queued;
-  alerts.replace_show([&](const std::string& t, const std::string&, const std::vector<std::string>&,
-                          engine::AlertListener) {
-    queued.push_back(t);
-    return engine::AlertId{0};
-  });
+  alerts.replace_show(
+      [&](const std::string& t, const std::string&, const std::vector<std::string>&, engine::AlertListener) {
+        queued.push_back(t);
+        return engine::AlertId{0};
+      });
   engine::native::showAlert("q", "", {"OK"});
   EXPECT_EQ(queued, std::vector<std::string>{"q"});
   EXPECT_TRUE(alerts.open().empty());

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/wav_fixture.h"
-
 #include <string>
 
 #include "engine/audio_file.h"
 #include "engine/files.h"
 #include "support/harness.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ TEST_F(AudioTest, PlayHoldsItsChannelForItsDurationThenCompletes) {
   EXPECT_EQ(ch, 1);
   EXPECT_EQ(audio().play(clip), 2);  // lowest free
   EXPECT_TRUE(done.empty());         // never from inside play
-  h.frames(2);  // 66.7 ms
+  h.frames(2);                       // 66.7 ms
   EXPECT_TRUE(audio().is_active(1));
   h.frames(1);  // 100 ms
   EXPECT_EQ(done, std::vector<int>{1});

@@ -15,7 +15,8 @@ TEST(Digest, KnownVectors) {
       {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d"},
       {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6",
        "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
-      {std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b", "4a3dec2d1f8245280855c42db0ee4239f917fdb8"},
+      {std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b",
+       "4a3dec2d1f8245280855c42db0ee4239f917fdb8"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(engine::digest::md5_hex(c.in), c.md5) << c.in;
@@ -26,8 +27,14 @@ TEST(Digest, KnownVectors) {
 TEST(Base64, EncodesTheStandardVectors) {
   struct Case {
     std::string plain, coded;
-  } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-               {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
+               {"foob", "Zm9vYg=="},
+               {"fooba", "Zm9vYmE="},
+               {"foobar", "Zm9vYmFy"},
+               {std::string("\xff\xfe\x00", 3), "//4A"}};
   for (const auto& c : cases) {
     EXPECT_EQ(base64_encode(c.plain), c.coded);
     EXPECT_EQ(base64_decode(c.coded), c.plain) << c.coded;
@@ -45,11 +52,11 @@ TEST(Base64, RoundTripsEveryByteAndLength) {
 
 TEST(Base64, DecodesLenientlyButRejectsGarbage) {
   EXPECT_EQ(base64_decode("Zm9v\nYmFy\r\n"), "foobar");
-  EXPECT_EQ(base64_decode("Zm9vYg"), "foob");   // padding left off
+  EXPECT_EQ(base64_decode("Zm9vYg"), "foob");  // padding left off
   EXPECT_EQ(base64_decode("Zm9vYmE"), "fooba");
-  EXPECT_FALSE(base64_decode("Zm9vY"));         // a length no encoding gives
+  EXPECT_FALSE(base64_decode("Zm9vY"));  // a length no encoding gives
   EXPECT_FALSE(base64_decode("Zm9v!mFy"));
-  EXPECT_FALSE(base64_decode("Zg==Zm9v"));      // padding inside
+  EXPECT_FALSE(base64_decode("Zg==Zm9v"));  // padding inside
 }
 
 }  // namespace

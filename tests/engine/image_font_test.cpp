@@ -57,12 +57,17 @@ TEST(ImageSheet, FramesFromATableOrAGrid) {
   harness::TempDir dir;
   std::string p = dir.path() + "/s.png";
   ASSERT_TRUE(Files::write_atomic(p, fixture::solid_png(40, 20, 0xFFFFFFFF)));
-  auto sheet = engine::ImageSheet::create(
-      p, {{"frames", {{{"x", 0}, {"y", 0}, {"width", 20}, {"height", 20}},
-                      {{"x", 20}, {"y", 2}, {"width", 10}, {"height", 8}, {"sourceX", 5}, {"sourceWidth", 20},
-                       {"sourceHeight", 20}}}},
-          {"sheetContentWidth", 40},
-          {"sheetContentHeight", 20}});
+  auto sheet = engine::ImageSheet::create(p, {{"frames",
+                                               {{{"x", 0}, {"y", 0}, {"width", 20}, {"height", 20}},
+                                                {{"x", 20},
+                                                 {"y", 2},
+                                                 {"width", 10},
+                                                 {"height", 8},
+                                                 {"sourceX", 5},
+                                                 {"sourceWidth", 20},
+                                                 {"sourceHeight", 20}}}},
+                                              {"sheetContentWidth", 40},
+                                              {"sheetContentHeight", 20}});
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->frame_count(), 2);
   EXPECT_EQ(sheet->frame(0), nullptr);
@@ -113,7 +118,8 @@ TEST(Font, EveryNameAskedForIsMappedToAnInstalledFace) {
       if (std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;
       auto text = Files::read(e.path().string());
       if (!text) continue;
-      for (std::sregex_iterator it(text->begin(), text->end(), re), end; it != end; ++it) names.insert((*it)[1]);
+      for (std::sregex_iterator it(text->begin(), text->end(), re), end; it != end; ++it)
+        names.insert((*it)[1]);
     }
   };
   collect(harness::resource_dir(), in_data, {".tui", ".ccb", ".jsn", ".json"});

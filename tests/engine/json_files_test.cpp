@@ -14,8 +14,8 @@ TEST(JsonRules, TruthAndNumbersFromText) {
   struct Case {
     json v;
     bool truthy;
-  } cases[] = {{json(), false}, {json(false), false}, {json(true), true}, {json(0), true},
-               {json(""), true}, {json::object(), true}};
+  } cases[] = {{json(), false}, {json(false), false}, {json(true), true},
+               {json(0), true}, {json(""), true},     {json::object(), true}};
   for (auto& c : cases) EXPECT_EQ(engine::truthy(c.v), c.truthy) << c.v.dump();
 
   EXPECT_EQ(engine::to_number(json("12.5")), 12.5);
@@ -27,7 +27,8 @@ TEST(JsonRules, TruthAndNumbersFromText) {
   EXPECT_FALSE(engine::parse_json("{bad"));
 }
 
-std::string nested(const std::string& open, const std::string& close, int depth, const std::string& inner = "1") {
+std::string nested(const std::string& open, const std::string& close, int depth,
+                   const std::string& inner = "1") {
   std::string s;
   for (int i = 0; i < depth; ++i) s += open;
   s += inner;
@@ -178,9 +179,9 @@ TEST(Dates, CalendarEdgesAndCarriedFields) {
   };
   const Case cases[] = {
       {0, 1970, 1, 1, 0, 0, 0, 4},
-      {-1, 1969, 12, 31, 23, 59, 59, 3},            // before the epoch
-      {951868799, 2000, 2, 29, 23, 59, 59, 2},      // a leap day of a 400-year
-      {4107542400, 2100, 3, 1, 0, 0, 0, 1},         // 2100 is no leap year
+      {-1, 1969, 12, 31, 23, 59, 59, 3},        // before the epoch
+      {951868799, 2000, 2, 29, 23, 59, 59, 2},  // a leap day of a 400-year
+      {4107542400, 2100, 3, 1, 0, 0, 0, 1},     // 2100 is no leap year
       {1709164800, 2024, 2, 29, 0, 0, 0, 4},
       {253402300799, 9999, 12, 31, 23, 59, 59, 5},
   };
@@ -197,12 +198,13 @@ TEST(Dates, CalendarEdgesAndCarriedFields) {
     int64_t epoch;
   };
   const Carry carries[] = {
-      {{2025, 13, 1, 0, 0, 0, 0}, 1767225600},   // month 13: January 2026
-      {{2026, 3, 0, 0, 0, 0, 0}, 1772236800},    // day 0: 28 February 2026
-      {{2026, 1, 1, 25, 0, 0, 0}, 1767315600},   // hour 25: 1 o'clock on 2 January
-      {{2026, 1, 32, 0, 0, 0, 0}, 1769904000},   // day 32: 1 February
+      {{2025, 13, 1, 0, 0, 0, 0}, 1767225600},  // month 13: January 2026
+      {{2026, 3, 0, 0, 0, 0, 0}, 1772236800},   // day 0: 28 February 2026
+      {{2026, 1, 1, 25, 0, 0, 0}, 1767315600},  // hour 25: 1 o'clock on 2 January
+      {{2026, 1, 32, 0, 0, 0, 0}, 1769904000},  // day 32: 1 February
   };
-  for (const auto& c : carries) EXPECT_EQ(engine::epoch_from_utc(c.d), c.epoch) << c.d.year << "-" << c.d.month << "-" << c.d.day;
+  for (const auto& c : carries)
+    EXPECT_EQ(engine::epoch_from_utc(c.d), c.epoch) << c.d.year << "-" << c.d.month << "-" << c.d.day;
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ inline std::string make_png(int w, int h, const std::function<uint32_t(int, int)
     if (last) break;
   }
   z += be32((b << 16) | a);
-  std::string ihdr = be32(static_cast<uint32_t>(w)) + be32(static_cast<uint32_t>(h)) + std::string("\x08\x06\0\0\0", 5);
+  std::string ihdr =
+      be32(static_cast<uint32_t>(w)) + be32(static_cast<uint32_t>(h)) + std::string("\x08\x06\0\0\0", 5);
   return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", z) + chunk("IEND", "");
 }
 

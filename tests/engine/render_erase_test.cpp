@@ -51,8 +51,14 @@ TEST(EraseBlend, CutsAHoleOutOfASnapshot) {
     bool open;
   };
   const Case cases[] = {
-      {140, 240, true}, {105, 205, true}, {175, 275, true}, {240, 100, true},  // in the holes
-      {95, 240, false}, {140, 290, false}, {20, 20, false},  {300, 460, false},
+      {140, 240, true},
+      {105, 205, true},
+      {175, 275, true},
+      {240, 100, true},  // in the holes
+      {95, 240, false},
+      {140, 290, false},
+      {20, 20, false},
+      {300, 460, false},
       {240 + 18, 100 + 18, false},  // inside the unturned square, outside the turned one
   };
   for (const Case& c : cases) {

@@ -1,11 +1,13 @@
 // The display tree drawn through the software renderer with no display: a scene of groups,
 // transformed images, a sheet sprite, text, a clipped container and a snapshot, checked where
 // it can be checked robustly and kept as a picture under the build folder.
+#include "engine/render.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -15,7 +17,6 @@
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/png_fixture.h"
-#include "engine/render.h"
 #include "engine/sdl/frame.h"
 #include "engine/stage.h"
 #include "support/harness.h"
@@ -37,8 +38,8 @@ class RenderScene : public ::testing::Test {
     ASSERT_TRUE(Files::write_atomic(red_png_, fixture::solid_png(100, 60, 0xEF476FFF)));
     // Two 20 x 20 frames: yellow, then teal.
     ASSERT_TRUE(Files::write_atomic(sheet_png_, fixture::make_png(40, 20, [](int x, int) {
-      return x < 20 ? 0xFFD166FFu : 0x06D6A0FFu;
-    })));
+                                      return x < 20 ? 0xFFD166FFu : 0x06D6A0FFu;
+                                    })));
   }
 
   engine::Stage& stage() { return h_->rt().service<engine::Stage>(); }
@@ -58,7 +59,8 @@ class RenderScene : public ::testing::Test {
   // The colour a content point shows in a bitmap of the whole output.
   Rgb at(const engine::image::Bitmap& b, double cx, double cy) {
     engine::Point p = stage().content_to_output(cx, cy, b.width, b.height);
-    int x = std::clamp(static_cast<int>(p.x), 0, b.width - 1), y = std::clamp(static_cast<int>(p.y), 0, b.height - 1);
+    int x = std::clamp(static_cast<int>(p.x), 0, b.width - 1),
+        y = std::clamp(static_cast<int>(p.y), 0, b.height - 1);
     const uint8_t* px = &b.rgba[(static_cast<size_t>(y) * b.width + x) * 4];
     return {px[0], px[1], px[2]};
   }
@@ -90,11 +92,12 @@ TEST_F(RenderScene, DrawsTheWholeTreeWhereItStands) {
   rotated->set_xScale(1.5);
   rotated->set_yScale(1.5);
 
-  auto sheet = engine::ImageSheet::create(
-      sheet_png_, {{"frames", {{{"x", 0}, {"y", 0}, {"width", 20}, {"height", 20}},
-                               {{"x", 20}, {"y", 0}, {"width", 20}, {"height", 20}}}},
-                   {"sheetContentWidth", 40},
-                   {"sheetContentHeight", 20}});
+  auto sheet =
+      engine::ImageSheet::create(sheet_png_, {{"frames",
+                                               {{{"x", 0}, {"y", 0}, {"width", 20}, {"height", 20}},
+                                                {{"x", 20}, {"y", 0}, {"width", 20}, {"height", 20}}}},
+                                              {"sheetContentWidth", 40},
+                                              {"sheetContentHeight", 20}});
   ASSERT_TRUE(sheet);
   engine::SpriteSequence seq;
   seq.count = 2;
@@ -135,16 +138,16 @@ TEST_F(RenderScene, DrawsTheWholeTreeWhereItStands) {
     colours.insert(uint32_t(b.rgba[i]) << 16 | uint32_t(b.rgba[i + 1]) << 8 | b.rgba[i + 2]);
   EXPECT_GT(colours.size(), 6u) << "blank screen";
 
-  EXPECT_TRUE(near(at(b, 120, 100), 0x118AB2));   // the blue rectangle, moved with its group
+  EXPECT_TRUE(near(at(b, 120, 100), 0x118AB2));  // the blue rectangle, moved with its group
   EXPECT_FALSE(near(at(b, 100 - 65, 100), 0x118AB2));
-  EXPECT_TRUE(near(at(b, 420, 100), 0xFFFFFF));   // rounded face
+  EXPECT_TRUE(near(at(b, 420, 100), 0xFFFFFF));           // rounded face
   EXPECT_TRUE(near(at(b, 420, 100 - 49), 0x073B4C, 40));  // its stroke
-  EXPECT_TRUE(near(at(b, 220, 400), 0xEF476F));   // the rotated image's centre
+  EXPECT_TRUE(near(at(b, 220, 400), 0xEF476F));           // the rotated image's centre
   // A point inside the unrotated box but outside the rotated, scaled one, and the reverse.
   EXPECT_FALSE(near(at(b, 220 + 74, 400 - 44), 0xEF476F));
   EXPECT_TRUE(near(at(b, 220 + 60, 400 + 30), 0xEF476F));
-  EXPECT_TRUE(near(at(b, 470, 400), 0x06D6A0));   // the sprite shows its second frame
-  EXPECT_TRUE(near(at(b, 320, 800), 0x2A9D8F));   // inside the clip box
+  EXPECT_TRUE(near(at(b, 470, 400), 0x06D6A0));  // the sprite shows its second frame
+  EXPECT_TRUE(near(at(b, 320, 800), 0x2A9D8F));  // inside the clip box
   EXPECT_TRUE(near(at(b, 320 + 95, 800 + 45), 0x2A9D8F));
   EXPECT_FALSE(near(at(b, 320, 800 + 60), 0x2A9D8F));  // the square goes on beyond it: clipped
   EXPECT_FALSE(near(at(b, 320 + 110, 800), 0x2A9D8F));
@@ -204,17 +207,23 @@ namespace {
 TEST_F(RenderScene, DenseAndTrimmedSheetFramesLandInTheirBoxes) {
   // A sheet drawn at twice its content size: frame 2 (teal) is the right half of the pixels.
   std::string dense = dir_.path() + "/dense.png";
-  ASSERT_TRUE(Files::write_atomic(dense, fixture::make_png(80, 40, [](int x, int) {
-    return x < 40 ? 0xFFD166FFu : 0x06D6A0FFu;
-  })));
-  auto sheet = engine::ImageSheet::create(
-      dense, {{"frames", {{{"x", 0}, {"y", 0}, {"width", 20}, {"height", 20}},
-                          {{"x", 20}, {"y", 0}, {"width", 20}, {"height", 20}},
-                          // Trimmed: the yellow 10 x 10 stands at (10, 10) of a 20 x 20 box.
-                          {{"x", 5}, {"y", 5}, {"width", 10}, {"height", 10}, {"sourceX", 10}, {"sourceY", 10},
-                           {"sourceWidth", 20}, {"sourceHeight", 20}}}},
-              {"sheetContentWidth", 40},
-              {"sheetContentHeight", 20}});
+  ASSERT_TRUE(Files::write_atomic(
+      dense, fixture::make_png(80, 40, [](int x, int) { return x < 40 ? 0xFFD166FFu : 0x06D6A0FFu; })));
+  auto sheet =
+      engine::ImageSheet::create(dense, {{"frames",
+                                          {{{"x", 0}, {"y", 0}, {"width", 20}, {"height", 20}},
+                                           {{"x", 20}, {"y", 0}, {"width", 20}, {"height", 20}},
+                                           // Trimmed: the yellow 10 x 10 stands at (10, 10) of a 20 x 20 box.
+                                           {{"x", 5},
+                                            {"y", 5},
+                                            {"width", 10},
+                                            {"height", 10},
+                                            {"sourceX", 10},
+                                            {"sourceY", 10},
+                                            {"sourceWidth", 20},
+                                            {"sourceHeight", 20}}}},
+                                         {"sheetContentWidth", 40},
+                                         {"sheetContentHeight", 20}});
   ASSERT_TRUE(sheet);
   auto teal = display::newImage(nullptr, sheet, 2, 100, 100);
   teal->scale(5, 5);  // 100 x 100 around (100, 100)
@@ -280,7 +289,8 @@ TEST_F(RenderScene, AnImageHeldAtAFadeKeepsItsPixels) {
   ASSERT_TRUE(later);
   ASSERT_EQ(first->rgba.size(), later->rgba.size());
   int worst = 0;
-  for (size_t i = 0; i < first->rgba.size(); ++i) worst = std::max(worst, std::abs(first->rgba[i] - later->rgba[i]));
+  for (size_t i = 0; i < first->rgba.size(); ++i)
+    worst = std::max(worst, std::abs(first->rgba[i] - later->rgba[i]));
   EXPECT_LE(worst, 2);
   // Near its opaque right edge, on its middle row (F0 64 40), half way to the blue beneath.
   EXPECT_TRUE(near(at(*later, 200 + 98, 200), 0x807779, 6));
@@ -323,8 +333,8 @@ TEST_F(RenderScene, AnOutputOfAnotherAspectShowsThePictureLetterboxed) {
   const int wide_w = 900, tall_h = 900;
   const Case cases[] = {
       {p.pixel_width / 2, p.pixel_height / 2, -1, -1},
-      {wide_w, 640, 5, 320},        // wider than 9:16: bars left and right
-      {360, tall_h, 180, 5},        // taller: bars above and below
+      {wide_w, 640, 5, 320},  // wider than 9:16: bars left and right
+      {360, tall_h, 180, 5},  // taller: bars above and below
       {360, tall_h, 180, tall_h - 5},
   };
   for (const auto& c : cases) {
@@ -358,10 +368,10 @@ TEST(WindowSize, TakesTheDeviceAspectWithinTheDesktop) {
     int w, h;
   };
   const Case cases[] = {
-      {9.0 / 16, 640, 1920, 1080, 360, 640},   // a phone on a full-HD desktop
-      {3.0 / 4, 640, 1920, 1080, 480, 640},    // a tablet: 3:4, not stretched to 9:16
-      {9.0 / 16, 640, 1280, 600, 304, 540},    // a short desktop: nine tenths of its height
-      {3.0 / 4, 640, 300, 1080, 270, 360},     // a narrow one: nine tenths of its width
+      {9.0 / 16, 640, 1920, 1080, 360, 640},  // a phone on a full-HD desktop
+      {3.0 / 4, 640, 1920, 1080, 480, 640},   // a tablet: 3:4, not stretched to 9:16
+      {9.0 / 16, 640, 1280, 600, 304, 540},   // a short desktop: nine tenths of its height
+      {3.0 / 4, 640, 300, 1080, 270, 360},    // a narrow one: nine tenths of its width
   };
   for (const auto& c : cases) {
     auto [w, h] = engine::window_size(c.aspect, c.height, c.desk_w, c.desk_h);
@@ -396,12 +406,13 @@ TEST_F(RenderScene, CurvedAndTurnedEdgesAreAntiAliased) {
   struct Case {
     const char* what;
     std::function<engine::DisplayObjectPtr()> make;
-    double cx, cy;    // a content point inside the shape
-    double ex, ey;    // direction from it across one edge, in content units per step
+    double cx, cy;  // a content point inside the shape
+    double ex, ey;  // direction from it across one edge, in content units per step
   };
   const Case cases[] = {
       {"circle", [] { return display::newCircle(nullptr, 200, 200, 60); }, 200, 200, 1, 0.37},
-      {"rounded corner", [] { return display::newRoundedRect(nullptr, 400, 300, 160, 100, 30); }, 400, 300, 0.8, 0.5},
+      {"rounded corner", [] { return display::newRoundedRect(nullptr, 400, 300, 160, 100, 30); }, 400, 300,
+       0.8, 0.5},
       {"turned rectangle",
        [] {
          auto r = display::newRect(nullptr, 200, 600, 120, 120);
@@ -437,9 +448,12 @@ TEST_F(RenderScene, CurvedAndTurnedEdgesAreAntiAliased) {
       Rgb p = pixel(*b, x, y);
       if (p == last) continue;
       last = p;
-      if (p == Rgb{0, 0, 0}) ++inside;
-      else if (p == Rgb{255, 255, 255}) ++outside;
-      else ++between;
+      if (p == Rgb{0, 0, 0})
+        ++inside;
+      else if (p == Rgb{255, 255, 255})
+        ++outside;
+      else
+        ++between;
     }
     EXPECT_GT(inside, 0);
     EXPECT_GT(outside, 0);

@@ -36,10 +36,13 @@ TEST(RuntimeTimers, RepeatingTimerCountsAndCancelStopsIt) {
   harness::Harness h;
   int count = 0;
   engine::TimerId id = 0;
-  id = h.rt().perform_with_delay(1000, [&](const engine::TimerEvent& e) {
-    count = e.count;
-    if (e.count == 3) h.rt().cancel_timer(id);
-  }, 0);
+  id = h.rt().perform_with_delay(
+      1000,
+      [&](const engine::TimerEvent& e) {
+        count = e.count;
+        if (e.count == 3) h.rt().cancel_timer(id);
+      },
+      0);
   h.advance_ms(10000);
   EXPECT_EQ(count, 3);
   EXPECT_FALSE(h.rt().timer_active(id));
@@ -72,8 +75,14 @@ TEST(RuntimeTimers, PauseKeepsTheRemainingTime) {
 TEST(RuntimeEvents, KeyListenersNewestFirstUntilClaimed) {
   harness::Harness h;
   std::vector<int> order;
-  h.rt().add_key_listener([&](const engine::KeyEvent&) { order.push_back(1); return true; });
-  auto second = h.rt().add_key_listener([&](const engine::KeyEvent&) { order.push_back(2); return false; });
+  h.rt().add_key_listener([&](const engine::KeyEvent&) {
+    order.push_back(1);
+    return true;
+  });
+  auto second = h.rt().add_key_listener([&](const engine::KeyEvent&) {
+    order.push_back(2);
+    return false;
+  });
   EXPECT_TRUE(h.back_key());
   EXPECT_EQ(order, (std::vector<int>{2, 1, 2, 1}));
   h.rt().remove_key_listener(second);
@@ -101,7 +110,10 @@ namespace {
 TEST(RuntimeEvents, KeyListenerRemovedDuringDispatchIsSkipped) {
   harness::Harness h;
   int older_calls = 0;
-  engine::ListenerId older = h.rt().add_key_listener([&](const engine::KeyEvent&) { ++older_calls; return false; });
+  engine::ListenerId older = h.rt().add_key_listener([&](const engine::KeyEvent&) {
+    ++older_calls;
+    return false;
+  });
   h.rt().add_key_listener([&](const engine::KeyEvent&) {
     h.rt().remove_key_listener(older);
     return false;

@@ -21,7 +21,8 @@ struct Recorder {
   void add(engine::SceneManager& sm, const std::string& name) {
     sm.register_scene(name, [this](const std::string& n) {
       auto s = std::make_shared<engine::Scene>(n);
-      for (const char* ev : {"on_create", "on_will_enter", "on_enter", "on_exit", "on_did_exit", "on_destroy"})
+      for (const char* ev :
+           {"on_create", "on_will_enter", "on_enter", "on_exit", "on_did_exit", "on_destroy"})
         s->handlers[ev] = [this, n](const json& e) {
           events.push_back(n + ":" + e["name"].get<std::string>());
           records.push_back(e);
@@ -62,8 +63,8 @@ TEST_F(SceneFixture, ChangeRunsTheLifecycleInOrderOnTheNextFrame) {
   EXPECT_LT(bx, 640);
   EXPECT_LT(ax, 0);
   h.advance_ms(300);
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"b:on_create", "a:on_exit", "b:on_will_enter", "a:on_did_exit",
-                                                  "b:on_enter"}));
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"b:on_create", "a:on_exit", "b:on_will_enter",
+                                                  "a:on_did_exit", "b:on_enter"}));
   EXPECT_EQ(sm.getScene("b")->view()->x(), 0);
   EXPECT_FALSE(sm.getScene("a")->view()->isVisible());
   EXPECT_EQ(sm.getSceneName("previous"), "a");
@@ -77,7 +78,8 @@ TEST_F(SceneFixture, KeptScenesAreNotBuiltAgainUnlessDestroyed) {
   rec.events.clear();
   sm.gotoScene("a", json());
   h.frames(1);
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"b:on_exit", "a:on_will_enter", "b:on_did_exit", "a:on_enter"}));
+  EXPECT_EQ(rec.events,
+            (std::vector<std::string>{"b:on_exit", "a:on_will_enter", "b:on_did_exit", "a:on_enter"}));
 
   rec.events.clear();
   EXPECT_FALSE(sm.removeScene("a"));  // the current scene stays

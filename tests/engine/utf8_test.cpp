@@ -21,13 +21,13 @@ TEST(Utf8, MalformedSequencesAreOneReplacementEach) {
     std::vector<char32_t> want;
   };
   for (const Case& c : std::vector<Case>{
-           {"\xC0\xAF", {0xFFFD, 0xFFFD}},                    // overlong "/"
-           {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},        // a surrogate
+           {"\xC0\xAF", {0xFFFD, 0xFFFD}},                          // overlong "/"
+           {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},              // a surrogate
            {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
-           {"\xE2\x82", {0xFFFD, 0xFFFD}},                     // cut short at the end
-           {"\xE2\x82x", {0xFFFD, 0xFFFD, U'x'}},              // cut short before a letter
-           {"\xC3\xA9\xE2", {0xE9, 0xFFFD}},                   // a valid one, then a cut one
-           {"\xF0\x9F\x98\x80\x80", {0x1F600, 0xFFFD}},         // a stray continuation byte
+           {"\xE2\x82", {0xFFFD, 0xFFFD}},                          // cut short at the end
+           {"\xE2\x82x", {0xFFFD, 0xFFFD, U'x'}},                   // cut short before a letter
+           {"\xC3\xA9\xE2", {0xE9, 0xFFFD}},                        // a valid one, then a cut one
+           {"\xF0\x9F\x98\x80\x80", {0x1F600, 0xFFFD}},             // a stray continuation byte
        })
     EXPECT_EQ(u::code_points(c.text), c.want);
 }
@@ -41,7 +41,7 @@ TEST(Utf8, CuttingNeverSplitsACharacter) {
   for (const Case& c : std::vector<Case>{
            {"abc", 5, "abc"},
            {"abc", 2, "ab"},
-           {"a\xC3\xA9", 2, "a"},                  // é needs bytes 2-3
+           {"a\xC3\xA9", 2, "a"},  // é needs bytes 2-3
            {"a\xC3\xA9", 3, "a\xC3\xA9"},
            {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
            {"\xF0\x9F\x98\x80", 3, ""},

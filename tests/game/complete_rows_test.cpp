@@ -37,14 +37,21 @@ TEST(CompletionRows, TheAllClearPopupShowsOneRowPerRecordAndItsPressOpensTheLink
   auto path = tiltmoss::mod_ad_cache::get_cache_image_pathfull("cpl_icon.png");
   ASSERT_TRUE(path);
   engine::Files::make_dirs(path->substr(0, path->rfind('/')));
-  ASSERT_TRUE(engine::Files::write_atomic(
-      *path, fixture::make_png(72, 72, [](int x, int y) { return (x / 12 + y / 12) % 2 ? 0x118AB2FFu : 0xFFD166FFu; })));
-  tiltmoss::mod_ads::set_ads_data(
-      {{"complete",
-        json::array({{{"adid", 41}, {"aid", "401"}, {"ad_method", "cpl"}, {"priority", 1}, {"loc", "*"},
-          {"begin_date", "0000-00-00 00:00:00"}, {"end_date", "0000-00-00 00:00:00"}, {"img", "cpl_icon.png"},
-          {"width", 72}, {"height", 72}, {"appname", "Tilestorm - Words Across Time"},
-          {"target_desc", "Daily word tiles"}}})}});
+  ASSERT_TRUE(engine::Files::write_atomic(*path, fixture::make_png(72, 72, [](int x, int y) {
+    return (x / 12 + y / 12) % 2 ? 0x118AB2FFu : 0xFFD166FFu;
+  })));
+  tiltmoss::mod_ads::set_ads_data({{"complete", json::array({{{"adid", 41},
+                                                              {"aid", "401"},
+                                                              {"ad_method", "cpl"},
+                                                              {"priority", 1},
+                                                              {"loc", "*"},
+                                                              {"begin_date", "0000-00-00 00:00:00"},
+                                                              {"end_date", "0000-00-00 00:00:00"},
+                                                              {"img", "cpl_icon.png"},
+                                                              {"width", 72},
+                                                              {"height", 72},
+                                                              {"appname", "Tilestorm - Words Across Time"},
+                                                              {"target_desc", "Daily word tiles"}}})}});
   ASSERT_TRUE(hl::open_level(h, 57));
   ASSERT_TRUE(hl::clear_level(h, 57));
   ASSERT_TRUE(hl::tap_popup_button(h, "pop_game_level_clear", "btn_next"));

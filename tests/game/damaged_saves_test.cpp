@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 namespace lv = tiltmoss::mgr_level;
 using engine::json;
 
-std::string nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
+std::string nested(int depth) {
+  return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
 
 // One install: documents written before a start, then the game started on them.
 class Install {
@@ -39,7 +41,9 @@ class Install {
   void write(const std::string& name, const std::string& bytes) const {
     ASSERT_TRUE(engine::Files::write_atomic(documents() + "/" + name, bytes));
   }
-  std::optional<std::string> read(const std::string& name) const { return engine::Files::read(documents() + "/" + name); }
+  std::optional<std::string> read(const std::string& name) const {
+    return engine::Files::read(documents() + "/" + name);
+  }
   // Starts the game (framework start-up, migration, first scene) and runs a few frames.
   std::unique_ptr<harness::Harness> start() const {
     harness::Options o;
@@ -127,7 +131,8 @@ TEST(DamagedSaves, ATruncatedSysFileDoesNotBringBackAnOlderSave) {
     lv::set_current_levelid(5);
     game::roundwork::set_hint(40);
   }
-  install.write("settings.jsn", R"({"Map.UnlockLevel": 2, "Map.CurrentLevel": 2, "hint": 3, "LevelStar": {"1": 1}})");
+  install.write("settings.jsn",
+                R"({"Map.UnlockLevel": 2, "Map.CurrentLevel": 2, "hint": 3, "LevelStar": {"1": 1}})");
   std::string sys = *install.read("sys.jsn");
   install.write("sys.jsn", sys.substr(0, sys.size() / 2));
 
@@ -173,10 +178,10 @@ TEST(DamagedSaves, StartUpRemovesTemporaryFilesOfSavesThatDied) {
     std::string name;
     bool stays;
   } cases[] = {
-      {"app.jsn.tmp2147483000_3", false},      // no such process
+      {"app.jsn.tmp2147483000_3", false},  // no such process
       {"levels.jsn.tmp2147483001_0", false},
-      {own, true},                             // this process's own save in progress
-      {"notes.tmp", true},                     // not a save's temporary file
+      {own, true},          // this process's own save in progress
+      {"notes.tmp", true},  // not a save's temporary file
       {"app.jsn.tmp12x_3", true},
       {"app.jsn.tmp1_", true},
   };
@@ -184,7 +189,8 @@ TEST(DamagedSaves, StartUpRemovesTemporaryFilesOfSavesThatDied) {
   fs::create_directories(install.documents() + "/sub");
   install.write("sub/x.jsn.tmp2147483002_1", "partial");
   auto h = install.start();
-  for (const auto& c : cases) EXPECT_EQ(engine::Files::exists(install.documents() + "/" + c.name), c.stays) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(engine::Files::exists(install.documents() + "/" + c.name), c.stays) << c.name;
   EXPECT_FALSE(engine::Files::exists(install.documents() + "/sub/x.jsn.tmp2147483002_1"));
 }
 

@@ -1,12 +1,13 @@
 // The three-slice bars on images of known sizes: the horizontal word bar widened to a word,
 // and the vertical stage-list bar with its separate top-cap group.
+#include "common/flexbar.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "common/flexbar.h"
 #include "engine/png_fixture.h"
 #include "game/obj_flexbar.h"
 #include "support/harness.h"
@@ -64,7 +65,8 @@ TEST(Flexbar, HorizontalCapsTouchTheBodyAtEveryWidth) {
 TEST(Flexbar, VerticalBarSpansHeightPlusTwentyWithTheTopCapOverlappingIt) {
   BarImages images;
   harness::Harness h(options(images));
-  auto [bar, cap] = common::flexbar::newVertical({.body = "vbody.png", .top = "vtop.png", .bottom = "vbottom.png"});
+  auto [bar, cap] =
+      common::flexbar::newVertical({.body = "vbody.png", .top = "vtop.png", .bottom = "vbottom.png"});
   ASSERT_TRUE(bar && cap);
   EXPECT_EQ(cap, bar->cap());
   bar->setHeight(100);

@@ -19,8 +19,8 @@
 #include "game/obj_block.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
-#include "tiltmoss/progress_sections.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/progress_sections.h"
 
 namespace {
 

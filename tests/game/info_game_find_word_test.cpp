@@ -44,7 +44,8 @@ TEST(InfoGameFindWord, ShippedDictionaryKnowsRealWords) {
   harness::Harness h;
   progress_test::add_sections();
   for (const char* word : {"apple", " Garden ", "stone", "river"}) EXPECT_TRUE(ig::find_word(word)) << word;
-  for (const char* text : {"qzxvk", "tsone", "apple'", "apples are"}) EXPECT_FALSE(ig::find_word(text)) << text;
+  for (const char* text : {"qzxvk", "tsone", "apple'", "apples are"})
+    EXPECT_FALSE(ig::find_word(text)) << text;
 }
 
 TEST(InfoGameFindWord, MissingOrDamagedDictionaryFindsNothing) {

@@ -14,7 +14,9 @@ namespace {
 namespace ig = game::info_game;
 namespace fs = std::filesystem;
 
-std::string fixture() { return harness::source_dir() + "/tests/game/fixtures/levels"; }
+std::string fixture() {
+  return harness::source_dir() + "/tests/game/fixtures/levels";
+}
 
 harness::Options level_options(const std::string& type, const std::string& resources = fixture()) {
   harness::Options o;
@@ -23,10 +25,14 @@ harness::Options level_options(const std::string& type, const std::string& resou
   return o;
 }
 
-int hex_value(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
+int hex_value(char c) {
+  return c <= '9' ? c - '0' : c - 'a' + 10;
+}
 
 // The level files mark every record with its own key, so a record names where it came from.
-std::string key_of(const engine::json& record) { return record.is_object() ? record.value("words", "") : "-"; }
+std::string key_of(const engine::json& record) {
+  return record.is_object() ? record.value("words", "") : "-";
+}
 
 TEST(InfoGameLevelData, FileKeyAndVariantPerGameTypeAndDevice) {
   struct Row {
@@ -62,7 +68,8 @@ TEST(InfoGameLevelData, FileKeyAndVariantPerGameTypeAndDevice) {
 }
 
 TEST(InfoGameLevelData, DigitTwelveGivesVariantThreeOrOne) {
-  for (auto [type, expected] : std::vector<std::pair<const char*, int>>{{"stonebloom", 3}, {"rainglass", 1}}) {
+  for (auto [type, expected] :
+       std::vector<std::pair<const char*, int>>{{"stonebloom", 3}, {"rainglass", 1}}) {
     SCOPED_TRACE(type);
     harness::Harness h(level_options(type));
     progress_test::add_sections();
@@ -77,7 +84,9 @@ TEST(InfoGameLevelData, FirstRunLevelUntilTheTourIsFinished) {
   {
     harness::Harness h(level_options("stonebloom"));
     progress_test::add_sections();
-    EXPECT_EQ(ig::get_level_data(1), (std::pair<engine::json, int>{{{"words", "tour"}, {"map", ""}, {"ans", engine::json::array()}}, 0}));
+    EXPECT_EQ(
+        ig::get_level_data(1),
+        (std::pair<engine::json, int>{{{"words", "tour"}, {"map", ""}, {"ans", engine::json::array()}}, 0}));
     EXPECT_NE(key_of(ig::get_level_data(10).first), "tour");
     tiltmoss::mod_data::set("app", "_tour_finish", 1);
     auto [record, v] = ig::get_level_data(1);

@@ -26,19 +26,37 @@ TEST(InfoGameOptions, NamedSetsPerGameType) {
   };
   const engine::json modal = {{"isModal", true}, {"bgalpha", 0.8}, {"params", engine::json::object()}};
   for (const Row& r : std::vector<Row>{
-           {"stonebloom", "scn_game", {{"effect", "fade"}, {"time", 100}, {"params", engine::json::object()}}},
+           {"stonebloom",
+            "scn_game",
+            {{"effect", "fade"}, {"time", 100}, {"params", engine::json::object()}}},
            {"bellpath", "scn_game", {{"effect", "fade"}, {"time", 100}, {"params", engine::json::object()}}},
-           {"shellcove", "scn_game", {{"effect", "slideLeft"}, {"time", 500}, {"params", engine::json::object()}}},
-           {"rainglass", "scn_map__1", {{"effect", "fade"}, {"time", 0}, {"params", engine::json::object()}}},
-           {"shellcove", "scn_map__1", {{"effect", "slideRight"}, {"time", 500}, {"params", engine::json::object()}}},
-           {"shellcove", "hide__pop_game_level_clear",
+           {"shellcove",
+            "scn_game",
             {{"effect", "slideLeft"}, {"time", 500}, {"params", engine::json::object()}}},
-           {"rainglass", "pop_howtoplay",
-            {{"isModal", false}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}, {"is_noads", 1},
+           {"rainglass", "scn_map__1", {{"effect", "fade"}, {"time", 0}, {"params", engine::json::object()}}},
+           {"shellcove",
+            "scn_map__1",
+            {{"effect", "slideRight"}, {"time", 500}, {"params", engine::json::object()}}},
+           {"shellcove",
+            "hide__pop_game_level_clear",
+            {{"effect", "slideLeft"}, {"time", 500}, {"params", engine::json::object()}}},
+           {"rainglass",
+            "pop_howtoplay",
+            {{"isModal", false},
+             {"bgalpha", 0.8},
+             {"time", 500},
+             {"effect", "slideLeft"},
+             {"is_noads", 1},
              {"params", engine::json::object()}}},
-           {"stonebloom", "pop_game_all_clear",
-            {{"isModal", true}, {"bgalpha", 0.8}, {"time", 500}, {"effect", "slideLeft"}, {"transition", "outQuad"},
-             {"is_noads", 1}, {"params", engine::json::object()}}},
+           {"stonebloom",
+            "pop_game_all_clear",
+            {{"isModal", true},
+             {"bgalpha", 0.8},
+             {"time", 500},
+             {"effect", "slideLeft"},
+             {"transition", "outQuad"},
+             {"is_noads", 1},
+             {"params", engine::json::object()}}},
            {"stonebloom", "no_such_set", modal},
            {"sagelight", "scn_game", modal},
        }) {
@@ -108,8 +126,8 @@ TEST(InfoGameBanner, HeightFollowsTheContentRatio) {
   struct Row {
     double w, h, expected;
   };
-  for (const Row& r : std::vector<Row>{{640, 960, 116}, {640, 1136, 140}, {768, 1024, 101}, {640, 640, 100},
-                                       {640, 1400, 140}}) {
+  for (const Row& r : std::vector<Row>{
+           {640, 960, 116}, {640, 1136, 140}, {768, 1024, 101}, {640, 640, 100}, {640, 1400, 140}}) {
     SCOPED_TRACE(r.h);
     harness::Harness h(type_options("stonebloom"));
     progress_test::add_sections();

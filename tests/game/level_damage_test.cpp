@@ -31,7 +31,8 @@ TEST(LevelDamage, AnswerTreesDeeperThanABoardAllowsAreRefused) {
   struct Case {
     int words;
     bool loads;
-  } cases[] = {{1, true}, {game::BoardGrid::kCells, true}, {game::BoardGrid::kCells + 1, false}, {120, false}};
+  } cases[] = {
+      {1, true}, {game::BoardGrid::kCells, true}, {game::BoardGrid::kCells + 1, false}, {120, false}};
   for (const auto& c : cases) {
     json r = record({"CAT"}, "CAT");
     r["ans"] = chain(c.words);
@@ -51,12 +52,9 @@ TEST(LevelDamage, CellArithmeticOutsideTheIntRangeIsNoCell) {
     int x, y, dir, i;
     std::optional<Cell> cell;
   } cases[] = {
-      {1, INT_MAX, ig::WORD_DIR_UP, 1, Cell{1, INT_MAX}},
-      {1, INT_MAX, ig::WORD_DIR_UP, 2, std::nullopt},
-      {INT_MAX, 1, ig::WORD_DIR_RIGHT, 3, std::nullopt},
-      {INT_MIN, 1, ig::WORD_DIR_LEFT, 2, std::nullopt},
-      {1, INT_MIN, ig::WORD_DIR_DOWN, 2, std::nullopt},
-      {1, 1, ig::WORD_DIR_DOWN, INT_MIN, std::nullopt},
+      {1, INT_MAX, ig::WORD_DIR_UP, 1, Cell{1, INT_MAX}}, {1, INT_MAX, ig::WORD_DIR_UP, 2, std::nullopt},
+      {INT_MAX, 1, ig::WORD_DIR_RIGHT, 3, std::nullopt},  {INT_MIN, 1, ig::WORD_DIR_LEFT, 2, std::nullopt},
+      {1, INT_MIN, ig::WORD_DIR_DOWN, 2, std::nullopt},   {1, 1, ig::WORD_DIR_DOWN, INT_MIN, std::nullopt},
       {3, 4, ig::WORD_DIR_LEFT, 3, Cell{1, 4}},
   };
   for (const auto& c : cases) {

@@ -88,7 +88,9 @@ void play_from_level_start(harness::Harness& h) {
 }
 
 // What the menus do to start a level: make it current and enter the game scene.
-void enter_level(harness::Harness& h, int level) { ASSERT_TRUE(hl::open_level(h, level)); }
+void enter_level(harness::Harness& h, int level) {
+  ASSERT_TRUE(hl::open_level(h, level));
+}
 
 struct Kept {
   int current;
@@ -166,8 +168,11 @@ TEST_P(FirstStage, EveryLevelByTouchToTheStageEndKeptAcrossARestart) {
   EXPECT_EQ(again.rt().service<engine::SceneManager>().getSceneName("current"), "scn_mainmenu");
 }
 
-INSTANTIATE_TEST_SUITE_P(ServedTypes, FirstStage, testing::Values("stonebloom", "bellpath", "shellcove", "rainglass"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(ServedTypes, FirstStage,
+                         testing::Values("stonebloom", "bellpath", "shellcove", "rainglass"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 TEST(WholeGame, ShellcoveAllHundredLevelsToTheAllClearAndBackToLevelOne) {
   harness::Harness h(options("shellcove"));

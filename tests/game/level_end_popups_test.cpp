@@ -133,7 +133,8 @@ TEST(StageClear, MapTypeByMapContinuesToTheMapAndHomeGoesThereToo) {
     g.tap(kStageClear, button);
     const hl::Opened* map = g.last("map.scn_map");
     ASSERT_TRUE(map);
-    EXPECT_EQ(engine::field(map->options, "params"), (json{{"bPopup", true}, {"bNoDelay", true}, {"stage", 3}}));
+    EXPECT_EQ(engine::field(map->options, "params"),
+              (json{{"bPopup", true}, {"bNoDelay", true}, {"stage", 3}}));
     EXPECT_EQ(g.current_scene(), "map.scn_map");
     EXPECT_EQ(lv::get_current_levelid(), 31);
   }
@@ -146,7 +147,8 @@ TEST(StageClear, MapTypeFirstFullClearThroughTheStageClearToTheAllClearAndLevelO
   ASSERT_TRUE(pm::getScene(kStageClear));
   g.tap(kStageClear, "btn_continue");
   ASSERT_TRUE(pm::getScene(kAllClear));
-  EXPECT_EQ(engine::field(g.last(kAllClear)->options, "params"), json::object()) << "the stage clear goes with it";
+  EXPECT_EQ(engine::field(g.last(kAllClear)->options, "params"), json::object())
+      << "the stage clear goes with it";
   EXPECT_FALSE(pm::getScene(kStageClear));
   EXPECT_EQ(tiltmoss::get_app_value("congratulation_show"), json(1));
   EXPECT_EQ(lv::get_current_levelid(), 1);
@@ -285,7 +287,8 @@ TEST(LevelFailed, NothingOpensItButItsButtonsWorkWhenOpened) {
   g.h.advance_ms(1000);
   const hl::Opened* map = g.last("map.scn_map");
   ASSERT_TRUE(map);
-  EXPECT_EQ(engine::field(map->options, "params"), (json{{"bPopup", true}, {"bNoDelay", true}, {"stage", 2}}));
+  EXPECT_EQ(engine::field(map->options, "params"),
+            (json{{"bPopup", true}, {"bNoDelay", true}, {"stage", 2}}));
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "game/roundwork.h"
 #include "engine/json.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "screens/level_end.h"
 #include "support/harness.h"
 #include "support/level_end_helpers.h"
@@ -99,7 +99,8 @@ TEST(LevelClearRoute, EachRowOfEachGameTypeAndWhichTestsItAsks) {
       ++asked_full;
       return c.full_clear;
     };
-    EXPECT_EQ(le::route_name(le::level_clear_route(c.type, c.action, t)), std::string(le::route_name(c.want)));
+    EXPECT_EQ(le::route_name(le::level_clear_route(c.type, c.action, t)),
+              std::string(le::route_name(c.want)));
     EXPECT_EQ(asked_full > 0, c.asks_full_clear);
   }
 }
@@ -133,7 +134,8 @@ TEST(StageClearRoute, EachRowOfEachFamily) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.type) + " cb '" + r.cb_name + "'");
-    EXPECT_STREQ(le::stage_route_name(le::stage_clear_route(r.type, r.action, r.cb_name, [&] { return r.full_clear; })),
+    EXPECT_STREQ(le::stage_route_name(
+                     le::stage_clear_route(r.type, r.action, r.cb_name, [&] { return r.full_clear; })),
                  le::stage_route_name(r.want));
   }
 }
@@ -179,73 +181,213 @@ struct RouteCase {
   const char* action;  // "next", "map", "restart", "back", "auto"
   const char* kind;    // "popup", "scene", or "none" (the game scene plays on)
   const char* opened;
-  json params;         // the params of what opened; null: not compared
-  int current;         // the current level afterwards
-  bool cleared;        // the level's clear recorded
+  json params;                 // the params of what opened; null: not compared
+  int current;                 // the current level afterwards
+  bool cleared;                // the level's clear recorded
   bool congratulated = false;  // "congratulation_show" set afterwards
 };
 
-void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RouteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<RouteCase> route_cases() {
   const json map1 = {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}};
   const json map3 = {{"bPopup", true}, {"bNoDelay", true}, {"stage", 3}};
   return {
-      {"stonebloom_next_first_full_clear", "stonebloom", 57, kOthersCleared, "next", "popup", "pop_game_all_clear",
-       json::object(), 1, true, true},
-      {"stonebloom_next_level_start", "stonebloom", 5, kNone, "next", "popup", "map.pop_map_play", {{"level", 6}},
-       6, true},
-      {"bellpath_next_level_start", "bellpath", 23, kNone, "next", "popup", "map.pop_map_play", {{"level", 24}}, 24,
+      {"stonebloom_next_first_full_clear", "stonebloom", 57, kOthersCleared, "next", "popup",
+       "pop_game_all_clear", json::object(), 1, true, true},
+      {"stonebloom_next_level_start",
+       "stonebloom",
+       5,
+       kNone,
+       "next",
+       "popup",
+       "map.pop_map_play",
+       {{"level", 6}},
+       6,
+       true},
+      {"bellpath_next_level_start",
+       "bellpath",
+       23,
+       kNone,
+       "next",
+       "popup",
+       "map.pop_map_play",
+       {{"level", 24}},
+       24,
        true},
       {"stonebloom_next_flag_takes_first_full_clear", "stonebloom", 5, kFlag, "next", "popup",
        "pop_game_all_clear", json::object(), 1, true, false},
-      {"stonebloom_last_level_again_is_ordinary", "stonebloom", 100, kOthersCleared | kCongratSet, "next", "popup",
-       "map.pop_map_play", {{"level", 1}}, 1, true, true},
-      {"shellcove_next_stage_end", "shellcove", 10, kNone, "next", "popup", "pop_game_stage_clear",
-       {{"level", 10}, {"stage", 1}, {"cb_name", "next"}}, 11, true},
-      {"shellcove_next_first_full_clear", "shellcove", 57, kOthersCleared, "next", "popup", "pop_game_all_clear",
-       json::object(), 1, true, true},
-      {"shellcove_next_in_place", "shellcove", 5, kNone, "next", "none", "", nullptr, 6, true},
-      {"rainglass_next_tour", "rainglass", 1, kTourPending, "next", "scene", "scn_mainmenu", {{"openstage", 1}}, 1,
-       false},
-      {"rainglass_next_stage_end", "rainglass", 10, kNone, "next", "popup", "pop_game_stage_clear",
-       {{"level", 10}, {"stage", 1}}, 10, true},
-      {"rainglass_next_flag", "rainglass", 5, kFlag, "next", "popup", "pop_game_stage_clear",
-       {{"level", 5}, {"stage", 1}}, 5, true},
-      {"rainglass_next_level", "rainglass", 5, kNone, "next", "none", "", nullptr, 6, true},
-      {"stonebloom_map_first_full_clear", "stonebloom", 57, kOthersCleared, "map", "popup", "pop_game_all_clear",
-       json::object(), 1, true, true},
-      {"bellpath_map", "bellpath", 25, kNone, "map", "scene", "map.scn_map", map3, 26, true},
-      {"shellcove_map_stage_end", "shellcove", 10, kNone, "map", "popup", "pop_game_stage_clear",
-       {{"level", 10}, {"stage", 1}, {"cb_name", "map"}}, 11, true},
-      {"shellcove_map_first_full_clear", "shellcove", 57, kOthersCleared, "map", "popup", "pop_game_congratulations",
-       json::object(), 1, true, true},
-      {"shellcove_map", "shellcove", 5, kNone, "map", "scene", "map.scn_map", map1, 6, true},
-      {"rainglass_map_first_full_clear", "rainglass", 57, kOthersCleared, "map", "popup", "pop_game_congratulations",
-       json::object(), 1, true, true},
-      {"rainglass_map_stage_pages", "rainglass", 25, kNone, "map", "scene", "main.scn_stage_levels",
-       {{"openstage", 3}, {"gamestage", 3}, {"time", 500}}, 26, true},
-      {"rainglass_map_at_stage_end_opens_stage_one", "rainglass", 20, kNone, "map", "scene", "main.scn_stage_levels",
-       {{"openstage", 1}, {"gamestage", 1}, {"time", 500}}, 20, true},
-      {"stonebloom_restart", "stonebloom", 5, kNone, "restart", "none", "", nullptr, 5, true},
-      {"shellcove_restart_last_level_of_game", "shellcove", 100, kNone, "restart", "none", "", nullptr, 100, true},
-      {"rainglass_restart_stage_end", "rainglass", 10, kNone, "restart", "none", "", nullptr, 10, true},
-      {"stonebloom_back_as_next", "stonebloom", 5, kNone, "back", "popup", "map.pop_map_play", {{"level", 6}}, 6,
+      {"stonebloom_last_level_again_is_ordinary",
+       "stonebloom",
+       100,
+       kOthersCleared | kCongratSet,
+       "next",
+       "popup",
+       "map.pop_map_play",
+       {{"level", 1}},
+       1,
+       true,
        true},
-      {"shellcove_back_stage_end", "shellcove", 20, kNone, "back", "popup", "pop_game_stage_clear",
-       {{"level", 20}, {"stage", 2}, {"cb_name", "next"}}, 21, true},
-      {"rainglass_back_tour", "rainglass", 1, kTourPending, "back", "scene", "scn_mainmenu", {{"openstage", 1}}, 1,
+      {"shellcove_next_stage_end",
+       "shellcove",
+       10,
+       kNone,
+       "next",
+       "popup",
+       "pop_game_stage_clear",
+       {{"level", 10}, {"stage", 1}, {"cb_name", "next"}},
+       11,
+       true},
+      {"shellcove_next_first_full_clear", "shellcove", 57, kOthersCleared, "next", "popup",
+       "pop_game_all_clear", json::object(), 1, true, true},
+      {"shellcove_next_in_place", "shellcove", 5, kNone, "next", "none", "", nullptr, 6, true},
+      {"rainglass_next_tour",
+       "rainglass",
+       1,
+       kTourPending,
+       "next",
+       "scene",
+       "scn_mainmenu",
+       {{"openstage", 1}},
+       1,
        false},
-      {"rainglass_back_stage_end", "rainglass", 10, kNone, "back", "popup", "pop_game_stage_clear",
-       {{"level", 10}, {"stage", 1}}, 10, true},
+      {"rainglass_next_stage_end",
+       "rainglass",
+       10,
+       kNone,
+       "next",
+       "popup",
+       "pop_game_stage_clear",
+       {{"level", 10}, {"stage", 1}},
+       10,
+       true},
+      {"rainglass_next_flag",
+       "rainglass",
+       5,
+       kFlag,
+       "next",
+       "popup",
+       "pop_game_stage_clear",
+       {{"level", 5}, {"stage", 1}},
+       5,
+       true},
+      {"rainglass_next_level", "rainglass", 5, kNone, "next", "none", "", nullptr, 6, true},
+      {"stonebloom_map_first_full_clear", "stonebloom", 57, kOthersCleared, "map", "popup",
+       "pop_game_all_clear", json::object(), 1, true, true},
+      {"bellpath_map", "bellpath", 25, kNone, "map", "scene", "map.scn_map", map3, 26, true},
+      {"shellcove_map_stage_end",
+       "shellcove",
+       10,
+       kNone,
+       "map",
+       "popup",
+       "pop_game_stage_clear",
+       {{"level", 10}, {"stage", 1}, {"cb_name", "map"}},
+       11,
+       true},
+      {"shellcove_map_first_full_clear", "shellcove", 57, kOthersCleared, "map", "popup",
+       "pop_game_congratulations", json::object(), 1, true, true},
+      {"shellcove_map", "shellcove", 5, kNone, "map", "scene", "map.scn_map", map1, 6, true},
+      {"rainglass_map_first_full_clear", "rainglass", 57, kOthersCleared, "map", "popup",
+       "pop_game_congratulations", json::object(), 1, true, true},
+      {"rainglass_map_stage_pages",
+       "rainglass",
+       25,
+       kNone,
+       "map",
+       "scene",
+       "main.scn_stage_levels",
+       {{"openstage", 3}, {"gamestage", 3}, {"time", 500}},
+       26,
+       true},
+      {"rainglass_map_at_stage_end_opens_stage_one",
+       "rainglass",
+       20,
+       kNone,
+       "map",
+       "scene",
+       "main.scn_stage_levels",
+       {{"openstage", 1}, {"gamestage", 1}, {"time", 500}},
+       20,
+       true},
+      {"stonebloom_restart", "stonebloom", 5, kNone, "restart", "none", "", nullptr, 5, true},
+      {"shellcove_restart_last_level_of_game", "shellcove", 100, kNone, "restart", "none", "", nullptr, 100,
+       true},
+      {"rainglass_restart_stage_end", "rainglass", 10, kNone, "restart", "none", "", nullptr, 10, true},
+      {"stonebloom_back_as_next",
+       "stonebloom",
+       5,
+       kNone,
+       "back",
+       "popup",
+       "map.pop_map_play",
+       {{"level", 6}},
+       6,
+       true},
+      {"shellcove_back_stage_end",
+       "shellcove",
+       20,
+       kNone,
+       "back",
+       "popup",
+       "pop_game_stage_clear",
+       {{"level", 20}, {"stage", 2}, {"cb_name", "next"}},
+       21,
+       true},
+      {"rainglass_back_tour",
+       "rainglass",
+       1,
+       kTourPending,
+       "back",
+       "scene",
+       "scn_mainmenu",
+       {{"openstage", 1}},
+       1,
+       false},
+      {"rainglass_back_stage_end",
+       "rainglass",
+       10,
+       kNone,
+       "back",
+       "popup",
+       "pop_game_stage_clear",
+       {{"level", 10}, {"stage", 1}},
+       10,
+       true},
       {"rainglass_back_level", "rainglass", 5, kNone, "back", "none", "", nullptr, 6, true},
-      {"stonebloom_auto_as_next", "stonebloom", 5, kNone, "auto", "popup", "map.pop_map_play", {{"level", 6}}, 6,
+      {"stonebloom_auto_as_next",
+       "stonebloom",
+       5,
+       kNone,
+       "auto",
+       "popup",
+       "map.pop_map_play",
+       {{"level", 6}},
+       6,
        true},
       {"shellcove_auto_skips_stage_end", "shellcove", 10, kNone, "auto", "none", "", nullptr, 11, true},
-      {"rainglass_auto_tour", "rainglass", 1, kTourPending, "auto", "scene", "scn_mainmenu", {{"openstage", 1}}, 1,
+      {"rainglass_auto_tour",
+       "rainglass",
+       1,
+       kTourPending,
+       "auto",
+       "scene",
+       "scn_mainmenu",
+       {{"openstage", 1}},
+       1,
        false},
-      {"rainglass_auto_stage_end", "rainglass", 30, kNone, "auto", "popup", "pop_game_stage_clear",
-       {{"level", 30}, {"stage", 3}}, 30, true},
+      {"rainglass_auto_stage_end",
+       "rainglass",
+       30,
+       kNone,
+       "auto",
+       "popup",
+       "pop_game_stage_clear",
+       {{"level", 30}, {"stage", 3}},
+       30,
+       true},
       {"rainglass_auto_level", "rainglass", 5, kNone, "auto", "none", "", nullptr, 6, true},
   };
 }
@@ -261,8 +403,10 @@ std::string layout_without_next(const std::string& app) {
     if (!node.contains("children")) return;
     json& kids = node["children"];
     for (auto it = kids.begin(); it != kids.end();) {
-      if (it->value("id", "") == "btn_next") it = kids.erase(it);
-      else drop(*it++);
+      if (it->value("id", "") == "btn_next")
+        it = kids.erase(it);
+      else
+        drop(*it++);
     }
   };
   drop(tree);
@@ -281,7 +425,8 @@ TEST_P(LevelClearRoutes, ActionLeadsWhereItsRowSaysAndKeepsTheProgress) {
     const bool own = std::string(c.app) == "rainglass";
     const std::string rel = own ? std::string("apps/") + c.app + "/res/ccb/pop_game_level_clear.tui"
                                 : "res/ccb/pop_game_level_clear.tui";
-    overlay = std::make_unique<hl::ResourceOverlay>(std::map<std::string, std::string>{{rel, layout_without_next(c.app)}});
+    overlay = std::make_unique<hl::ResourceOverlay>(
+        std::map<std::string, std::string>{{rel, layout_without_next(c.app)}});
     o.resource_dir = overlay->path();
   }
   harness::Harness h(o);
@@ -344,6 +489,8 @@ TEST_P(LevelClearRoutes, ActionLeadsWhereItsRowSaysAndKeepsTheProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, LevelClearRoutes, testing::ValuesIn(route_cases()),
-                         [](const testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RouteCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

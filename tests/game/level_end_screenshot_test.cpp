@@ -25,7 +25,9 @@ struct Shot {
   int level;
 };
 
-void PrintTo(const Shot& s, std::ostream* os) { *os << s.app << " " << s.profile << " " << s.level; }
+void PrintTo(const Shot& s, std::ostream* os) {
+  *os << s.app << " " << s.profile << " " << s.level;
+}
 
 class LevelClearShot : public testing::TestWithParam<Shot> {};
 
@@ -79,7 +81,9 @@ struct PopupShot {
   std::vector<const char*> parts;  // ids that must show inside the card
 };
 
-void PrintTo(const PopupShot& s, std::ostream* os) { *os << s.popup << " " << s.app << " " << s.profile; }
+void PrintTo(const PopupShot& s, std::ostream* os) {
+  *os << s.popup << " " << s.app << " " << s.profile;
+}
 
 class AfterClearShot : public testing::TestWithParam<PopupShot> {};
 
@@ -120,14 +124,31 @@ TEST_P(AfterClearShot, EachPopupShowsWholeInsideItsCard) {
 INSTANTIATE_TEST_SUITE_P(
     Popups, AfterClearShot,
     testing::Values(
-        PopupShot{"pop_game_stage_clear", "shellcove", "android", 10, "next", false,
+        PopupShot{"pop_game_stage_clear",
+                  "shellcove",
+                  "android",
+                  10,
+                  "next",
+                  false,
                   {"lbl_title", "lbl_subtitle", "spr_hint", "lbl_plus_title", "btn_home2", "btn_continue"}},
-        PopupShot{"pop_game_stage_clear", "rainglass", "tablet", 10, "next", false,
+        PopupShot{"pop_game_stage_clear",
+                  "rainglass",
+                  "tablet",
+                  10,
+                  "next",
+                  false,
                   {"lbl_title", "lbl_subtitle", "spr_hint", "lbl_plus_title", "btn_home2"}},
-        PopupShot{"pop_game_all_clear", "stonebloom", "android", 57, "next", true, {"lbl_title", "btn_close"}},
+        PopupShot{
+            "pop_game_all_clear", "stonebloom", "android", 57, "next", true, {"lbl_title", "btn_close"}},
         PopupShot{"pop_game_all_clear", "bellpath", "tablet", 57, "map", true, {"lbl_title", "btn_close"}},
-        PopupShot{"pop_game_congratulations", "shellcove", "android", 57, "map", true, {"lbl_title", "btn_close"}},
-        PopupShot{"pop_game_level_failed", "stonebloom", "android", 14, "failed", false,
+        PopupShot{
+            "pop_game_congratulations", "shellcove", "android", 57, "map", true, {"lbl_title", "btn_close"}},
+        PopupShot{"pop_game_level_failed",
+                  "stonebloom",
+                  "android",
+                  14,
+                  "failed",
+                  false,
                   {"lbl_title", "lbl_subtitle", "btn_restart", "btn_map"}}),
     [](const testing::TestParamInfo<PopupShot>& info) {
       return std::string(info.param.popup).substr(9) + "_" + info.param.app + "_" + info.param.profile;

@@ -12,9 +12,9 @@
 #include "engine/stage.h"
 #include "game/roundwork.h"
 #include "support/harness.h"
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
 
 namespace {
 
@@ -38,7 +38,9 @@ struct Install {
   }
 };
 
-std::string current_scene() { return engine::scene::getSceneName("current"); }
+std::string current_scene() {
+  return engine::scene::getSceneName("current");
+}
 
 TEST(GameStart, FirstSceneDependsOnTheGameTypeAndTheFinishedTour) {
   struct Case {
@@ -78,8 +80,12 @@ TEST(GameStart, StartUpHidesTheStatusBarFirst) {
 
 TEST(GameStart, FirstFormatCarriesProgressCountersAndSound) {
   Install in("stonebloom", "settings.jsn",
-             {{"hint", -4}, {"opentimes", 9}, {"Settings.Sound", 0}, {"LevelStar", {{"5", 3}}},
-              {"Map.UnlockLevel", "3"}, {"Map.CurrentLevel", 2}});
+             {{"hint", -4},
+              {"opentimes", 9},
+              {"Settings.Sound", 0},
+              {"LevelStar", {{"5", 3}}},
+              {"Map.UnlockLevel", "3"},
+              {"Map.CurrentLevel", 2}});
   EXPECT_EQ(tiltmoss::bag_get_var("hint"), 0);
   EXPECT_EQ(tiltmoss::bag_get_var("open_times"), 9);
   EXPECT_EQ(tiltmoss::get_app_value("Settings.Sound"), 0);
@@ -124,7 +130,8 @@ TEST(GameStart, DataOfANewerVersionOnlyRecordsTheLastVersion) {
   harness::Harness h(o);
   tiltmoss::set_sys_value("rated", 1);
   const double ver = engine::to_number(tiltmoss::get_app_info("ver")).value_or(0);
-  game::main::migrate(ver + 5, json{{"level_config", {{"levels", json::array({{{"id", 2}, {"clear", 1}}})}}}});
+  game::main::migrate(ver + 5,
+                      json{{"level_config", {{"levels", json::array({{{"id", 2}, {"clear", 1}}})}}}});
   EXPECT_EQ(tiltmoss::get_app_value("last_ver"), ver + 5);
   EXPECT_FALSE(lv::get_level_clear(2));
   EXPECT_EQ(tiltmoss::get_sys_value("rated"), 1);

@@ -31,7 +31,8 @@ struct Fixture {
     o.left = 0;
     o.top = 0;
     o.listener = [this](const json& e) { events.push_back(e); };
-    view = form == ms::Form::First ? common::map_scrollview_v1::new_view(o) : common::map_scrollview_v2::new_view(o);
+    view = form == ms::Form::First ? common::map_scrollview_v1::new_view(o)
+                                   : common::map_scrollview_v2::new_view(o);
     engine::display::getCurrentStage().root()->insert(view);
     auto content = engine::Rect::create(900, 1600);
     content->set_anchorX(0);

@@ -9,7 +9,9 @@ namespace {
 
 using namespace game::obj_map;
 
-std::vector<WordItem> items(const std::vector<std::string>& words) { return *make_word_items(words); }
+std::vector<WordItem> items(const std::vector<std::string>& words) {
+  return *make_word_items(words);
+}
 
 // Lays word `w` of the list into g by hand, with the generator's cell fields.
 void lay(Grid& g, const std::vector<WordItem>& ws, int w, int x, int y, Axis dir) {
@@ -39,8 +41,8 @@ TEST(ObjMapInput, WordListsThatWouldConfuseTheRecordAreRejected) {
   struct Case {
     std::vector<std::string> words;
     bool ok;
-  } cases[] = {{{"cat", "dog"}, true}, {{}, false},           {{"cat", ""}, false},
-               {{"cat", "cat"}, false}, {{"c,t", "dog"}, false}, {{"c@t"}, false}};
+  } cases[] = {{{"cat", "dog"}, true},  {{}, false},     {{"cat", ""}, false}, {{"cat", "cat"}, false},
+               {{"c,t", "dog"}, false}, {{"c@t"}, false}};
   for (const auto& c : cases) {
     std::string why;
     EXPECT_EQ(make_word_items(c.words, &why).has_value(), c.ok) << why;
@@ -55,7 +57,7 @@ TEST(ObjMapPlacement, CheckPlaceByTheColumnsItUses) {
   auto ws = items({"abcd", "xy", "longerword", "twelveletter"});
   ObjMap m(ws);
   Grid g{};
-  lay(g, ws, 0, 2, 1, Axis::HORIZONTAL);  // row 1, columns 2..5
+  lay(g, ws, 0, 2, 1, Axis::HORIZONTAL);                                        // row 1, columns 2..5
   for (int y = 2; y <= 10; ++y) g[6][y - 1] = Cell{1, 'q', 1, Axis::VERTICAL};  // column 7 rows 1..10 hold
   g[6][0] = Cell{1, 'q', 1, Axis::VERTICAL};
   m.set_map(g);
@@ -69,19 +71,20 @@ TEST(ObjMapPlacement, CheckPlaceByTheColumnsItUses) {
       {1, 6, 2, Axis::HORIZONTAL, PlaceCheck::INMIDAIR},  // (6, 1) is empty
       {1, 2, 2, Axis::HORIZONTAL, PlaceCheck::VALID},     // on top of the word
       {1, 4, 3, Axis::HORIZONTAL, PlaceCheck::INMIDAIR},
-      {0, 5, 1, Axis::HORIZONTAL, PlaceCheck::VALID},     // columns 5..8
-      {0, 6, 1, Axis::HORIZONTAL, PlaceCheck::INVALID},   // past column 8
-      {2, 1, 1, Axis::HORIZONTAL, PlaceCheck::INVALID},   // longer than 8
-      {1, 2, 2, Axis::VERTICAL, PlaceCheck::VALID},       // lowest letter on row 1, in the word
-      {1, 2, 3, Axis::VERTICAL, PlaceCheck::VALID},       // lowest letter on row 2, resting on the word
+      {0, 5, 1, Axis::HORIZONTAL, PlaceCheck::VALID},    // columns 5..8
+      {0, 6, 1, Axis::HORIZONTAL, PlaceCheck::INVALID},  // past column 8
+      {2, 1, 1, Axis::HORIZONTAL, PlaceCheck::INVALID},  // longer than 8
+      {1, 2, 2, Axis::VERTICAL, PlaceCheck::VALID},      // lowest letter on row 1, in the word
+      {1, 2, 3, Axis::VERTICAL, PlaceCheck::VALID},      // lowest letter on row 2, resting on the word
       {1, 2, 4, Axis::VERTICAL, PlaceCheck::INMIDAIR},
-      {1, 3, 1, Axis::VERTICAL, PlaceCheck::INVALID},     // top below its length
-      {1, 7, 2, Axis::VERTICAL, PlaceCheck::INVALID},     // column 7 would overflow
+      {1, 3, 1, Axis::VERTICAL, PlaceCheck::INVALID},  // top below its length
+      {1, 7, 2, Axis::VERTICAL, PlaceCheck::INVALID},  // column 7 would overflow
       {2, 1, 10, Axis::VERTICAL, PlaceCheck::VALID},
-      {3, 1, 11, Axis::VERTICAL, PlaceCheck::INVALID},    // longer than 11
+      {3, 1, 11, Axis::VERTICAL, PlaceCheck::INVALID},  // longer than 11
   };
   for (const auto& c : cases)
-    EXPECT_EQ(m.checkPlace(c.word, c.x, c.y, c.dir), c.want) << ws[c.word].word << " at " << c.x << "," << c.y;
+    EXPECT_EQ(m.checkPlace(c.word, c.x, c.y, c.dir), c.want)
+        << ws[c.word].word << " at " << c.x << "," << c.y;
   EXPECT_TRUE(m.getAvaliablePlaces(3, Axis::VERTICAL).empty());
   EXPECT_TRUE(m.getAvaliablePlaces(2, Axis::HORIZONTAL).empty());
 }
@@ -110,7 +113,8 @@ TEST(ObjMapPlacement, InterlockSplitsTheLastWord) {
     m.set_map(g);
     m.set_last_word(Placement{Axis::HORIZONTAL, 2, 1, 0});
     m.seed(7);  // the first draw (5048) leaves the ordinary rule in charge
-    EXPECT_EQ(m.checkOverlay({c.dir, c.x, c.y, c.word}), c.taken) << ws[c.word].word << " at " << c.x << "," << c.y;
+    EXPECT_EQ(m.checkOverlay({c.dir, c.x, c.y, c.word}), c.taken)
+        << ws[c.word].word << " at " << c.x << "," << c.y;
   }
   ObjMap first(ws);
   first.seed(7);
@@ -239,7 +243,8 @@ TEST(ObjMapHelpers, RowsCellsTopsWordsAndDirections) {
   for (int i = 0; i < 300; ++i) dirs.push_back(m.getNextDirection());
   EXPECT_EQ(dirs[0], Axis::HORIZONTAL);
   int pairs = 0;
-  for (size_t i = 2; i < dirs.size(); ++i) EXPECT_FALSE(dirs[i] == dirs[i - 1] && dirs[i] == dirs[i - 2]) << i;
+  for (size_t i = 2; i < dirs.size(); ++i)
+    EXPECT_FALSE(dirs[i] == dirs[i - 1] && dirs[i] == dirs[i - 2]) << i;
   for (size_t i = 1; i < dirs.size(); ++i) pairs += dirs[i] == dirs[i - 1];
   EXPECT_GT(pairs, 0);
   EXPECT_LT(pairs, 100);
@@ -279,8 +284,8 @@ TEST(ObjMapSearch, ImpossibleListsAndBudgetsReportInsteadOfHanging) {
     Budget budget;
     Outcome want;
   } cases[] = {
-      {{"abcdefghi"}, {}, Outcome::NO_PLACE},                 // first word longer than 8
-      {{"abcdefghijkl", "ab"}, {}, Outcome::NO_PLACE},        // longer than 11
+      {{"abcdefghi"}, {}, Outcome::NO_PLACE},           // first word longer than 8
+      {{"abcdefghijkl", "ab"}, {}, Outcome::NO_PLACE},  // longer than 11
       {{"cat", "dog", "owl", "emu"}, {3, 10000}, Outcome::STEP_BUDGET},
   };
   for (const auto& c : cases) {
@@ -334,11 +339,11 @@ TEST(ObjMapSolver, UnwantedWordsInEitherDirectionReject) {
     std::string other;
     bool accepted;
   } cases[] = {
-      {"", true},      {",,", true},        // empty pieces are no words
-      {"zzz", true},   {"cat,dog", true},   // level words are never unwanted
-      {"god", false},                       // dog read upward, at the start
-      {"tac", false},                       // cat read leftward, once dog is gone
-      {"oda", false},  {"go", false},
+      {"", true},     {",,", true},       // empty pieces are no words
+      {"zzz", true},  {"cat,dog", true},  // level words are never unwanted
+      {"god", false},                     // dog read upward, at the start
+      {"tac", false},                     // cat read leftward, once dog is gone
+      {"oda", false}, {"go", false},
   };
   for (const auto& c : cases) {
     SplitFixture f;

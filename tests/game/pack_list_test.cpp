@@ -9,12 +9,12 @@
 #include "engine/alert.h"
 #include "engine/scene.h"
 #include "engine/touch.h"
+#include "game/info_game.h"
 #include "main/scn_stage_levels.h"
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
-#include "game/info_game.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -73,7 +73,9 @@ struct Menu {
     auto* n = tui::node(tui::tui_all(root, id));
     return n && n->getText ? n->getText() : "";
   }
-  bool in_group(int stage, const char* group) { return list->list_get_cell(list->group(group), stage) != nullptr; }
+  bool in_group(int stage, const char* group) {
+    return list->list_get_cell(list->group(group), stage) != nullptr;
+  }
   // A press on the cell's picture, moved by (dx, dy), then released.
   void press(int stage, double dx = 0, double dy = 0) {
     h.advance_ms(600);

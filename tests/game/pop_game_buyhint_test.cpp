@@ -42,8 +42,8 @@ class BuyHint {
   // Opened as the hint button would when no hint is left: the game is paused first.
   std::shared_ptr<PopGameBuyhint> open() {
     game::roundwork::dispatch_event_to_all_scene_and_popup({{"phase", "pause"}, {"paused", true}});
-    tiltmoss::mgr_popup::show(PopGameBuyhint::kName,
-                              game::info_game::get_scene_change_options(PopGameBuyhint::kName, {{"level", 2}}));
+    tiltmoss::mgr_popup::show(PopGameBuyhint::kName, game::info_game::get_scene_change_options(
+                                                         PopGameBuyhint::kName, {{"level", 2}}));
     h.advance_ms(700);
     return popup();
   }
@@ -92,8 +92,10 @@ TEST(BuyHint, BackKeyClosesAndAGrantedTaskClosesWithoutTheWall) {
 
   auto p = t.open();
   ASSERT_TRUE(p);
-  tiltmoss::mgr_popup::dispatchEventtoAllPopup({{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "task_done"}});
-  tiltmoss::mgr_popup::dispatchEventtoAllPopup({{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "task_done"}});
+  tiltmoss::mgr_popup::dispatchEventtoAllPopup(
+      {{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "task_done"}});
+  tiltmoss::mgr_popup::dispatchEventtoAllPopup(
+      {{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "task_done"}});
   t.h.advance_ms(400);
   EXPECT_FALSE(t.popup());
   EXPECT_FALSE(t.scene->masked());

@@ -13,14 +13,14 @@
 #include "engine/display_image.h"
 #include "engine/events.h"
 #include "engine/scene.h"
+#include "game/roundwork.h"
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
-#include "game/roundwork.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
@@ -30,7 +30,8 @@ using game::screens::PopGamePause;
 
 class PausePopup {
  public:
-  explicit PausePopup(const std::string& app, const std::string& profile = "android") : h(options(app, profile)) {
+  explicit PausePopup(const std::string& app, const std::string& profile = "android")
+      : h(options(app, profile)) {
     scene = harness::open_game_scene(h);
     if (app == "rainglass") {
       // Past the tour, on which the header's buttons wait for the tour steps.
@@ -123,7 +124,8 @@ TEST(PausePopup, ScreenshotsOnAPhoneAndATablet) {
     ASSERT_TRUE(shot);
     // Every button stands inside the card, clear of the banner area below it.
     const auto card = p->node("spr_card")->contentBounds();
-    for (const char* id : {"btn_resume", "btn_restart", "btn_map", "btnSoundOn", "btnMusicOn", "btn_howtoplay"}) {
+    for (const char* id :
+         {"btn_resume", "btn_restart", "btn_map", "btnSoundOn", "btnMusicOn", "btn_howtoplay"}) {
       SCOPED_TRACE(id);
       const auto b = p->node(id)->contentBounds();
       EXPECT_GE(b.yMin, card.yMin);

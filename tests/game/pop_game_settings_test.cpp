@@ -26,9 +26,9 @@
 #include "tiltmoss/online/mgr_gamenetworks.h"
 #include "tiltmoss/online/scene_webview.h"
 #include "tiltmoss/ui/mgr_audio.h"
-#include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ using game::screens::PopGameSettings;
 
 class Settings {
  public:
-  explicit Settings(const char* app = "stonebloom", const char* profile = "android") : h(options(app, profile)) {
+  explicit Settings(const char* app = "stonebloom", const char* profile = "android")
+      : h(options(app, profile)) {
     h.advance_ms(1000);
   }
   static harness::Options options(const char* app, const char* profile) {
@@ -48,8 +49,9 @@ class Settings {
     return o;
   }
   std::shared_ptr<PopGameSettings> open() {
-    tiltmoss::mgr_popup::show(PopGameSettings::kName, game::info_game::get_scene_change_options(
-                                                          PopGameSettings::kName, {{"time", 500}, {"effect", "fromRight"}}));
+    tiltmoss::mgr_popup::show(PopGameSettings::kName,
+                              game::info_game::get_scene_change_options(
+                                  PopGameSettings::kName, {{"time", 500}, {"effect", "fromRight"}}));
     h.advance_ms(1200);
     return popup();
   }
@@ -227,7 +229,8 @@ TEST(Settings, TheVersionAndTheRowsPerStore) {
     const char* profile;
     bool compacted;
   };
-  const Case cases[] = {{"shellcove", "android", true}, {"shellcove", "amazon", true}, {"stonebloom", "android", false}};
+  const Case cases[] = {
+      {"shellcove", "android", true}, {"shellcove", "amazon", true}, {"stonebloom", "android", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.app) + " " + c.profile);
     Settings t(c.app, c.profile);
@@ -236,8 +239,9 @@ TEST(Settings, TheVersionAndTheRowsPerStore) {
     auto* version = tiltmoss::mgr_tui::node(p->node("lbl_version"));
     ASSERT_TRUE(version && version->getText);
     EXPECT_EQ(version->getText(),
-              tiltmoss::mgr_lang::getString("getVersion", json::array({tiltmoss::get_app_info("target_display_name"),
-                                                                        tiltmoss::get_app_info("ver_string")})));
+              tiltmoss::mgr_lang::getString("getVersion",
+                                            json::array({tiltmoss::get_app_info("target_display_name"),
+                                                         tiltmoss::get_app_info("ver_string")})));
     EXPECT_DOUBLE_EQ(p->node("lbl_version")->alpha(), 0.6);
     // The hidden leaderboard row keeps its place; the rows below move up one place each.
     const double game_y = p->node("spr_row_gamecenter")->y(), label_y = p->node("lbl_gamecenter")->y();

@@ -119,7 +119,8 @@ TEST(HowToPlay, DraggingPastAnEndIsDampedAndTowardItsNeighbourAmplified) {
   auto p = open_alone(h);
   ASSERT_TRUE(p);
   auto strip = p->node("lay_imgs");
-  const double W = engine::display::contentWidth(), x0 = strip->x(), y = engine::display::contentHeight() * 0.55;
+  const double W = engine::display::contentWidth(), x0 = strip->x(),
+               y = engine::display::contentHeight() * 0.55;
   auto& touch = h.rt().service<engine::Touch>();
   touch.inject("began", 300, y, 7);
   touch.inject("moved", 400, y, 7);

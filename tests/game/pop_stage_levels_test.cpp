@@ -44,13 +44,15 @@ struct OverMenu {
     tiltmoss::Handover handover;
     handover.set_call("callopen", [this](const json&) { ++refreshed; });
     tiltmoss::mgr_popup::show(
-        pop::kName, game::info_game::get_scene_change_options(
-                        pop::kName, {{"gamestage", stage}, {"timeopen", 300}, {"timeclose", 300}, {"from", "test"}}),
+        pop::kName,
+        game::info_game::get_scene_change_options(
+            pop::kName, {{"gamestage", stage}, {"timeopen", 300}, {"timeclose", 300}, {"from", "test"}}),
         handover);
     h.advance_ms(600);
     return std::dynamic_pointer_cast<pop::PopStageLevels>(tiltmoss::mgr_popup::getScene(pop::kName));
   }
-  engine::DisplayObjectPtr part(const std::shared_ptr<pop::PopStageLevels>& p, int row, int col, const char* id) {
+  engine::DisplayObjectPtr part(const std::shared_ptr<pop::PopStageLevels>& p, int row, int col,
+                                const char* id) {
     auto r = tui::tui_all(p->node("grp_item"), "grp_item" + std::to_string(row));
     return tui::tui_all(tui::tui_all(r, "item" + std::to_string(col)), id);
   }

@@ -4,9 +4,9 @@
 #include "game/info_game.h"
 #include "game/roundwork.h"
 #include "support/harness.h"
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
 
 namespace {
 

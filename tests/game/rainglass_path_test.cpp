@@ -23,7 +23,9 @@ namespace hb = harness::board;
 namespace lv = tiltmoss::mgr_level;
 namespace tui = tiltmoss::mgr_tui;
 
-std::string current(harness::Harness&) { return engine::scene::getSceneName("current"); }
+std::string current(harness::Harness&) {
+  return engine::scene::getSceneName("current");
+}
 
 engine::Point centre_of(const engine::DisplayObjectPtr& obj) {
   auto b = obj->contentBounds();
@@ -63,7 +65,8 @@ TEST(RainglassPath, TourMenuLockedStagePagesLevelAndBackThroughHome) {
 
   // The first level of the stage, by a tap on its item.
   const int first = lv::get_stage_levelids(2).front();
-  auto item = tui::tui_all(tui::tui_all(tui::tui_all(pages->node("level_page_1"), "grp_item1"), "item1"), "btn_unlock");
+  auto item = tui::tui_all(tui::tui_all(tui::tui_all(pages->node("level_page_1"), "grp_item1"), "item1"),
+                           "btn_unlock");
   ASSERT_TRUE(item && item->isVisible());
   harness::tap_object(h.rt(), *item);
   h.advance_ms(3200);
@@ -105,7 +108,8 @@ TEST(RainglassPath, TourMenuLockedStagePagesLevelAndBackThroughHome) {
   harness::tap_object(h.rt(), *home);
   h.advance_ms(1500);
   ASSERT_EQ(current(h), "main.scn_stage_levels");
-  pages = std::dynamic_pointer_cast<game::scn_stage_levels::ScnStageLevels>(engine::scene::manager().currentScene());
+  pages = std::dynamic_pointer_cast<game::scn_stage_levels::ScnStageLevels>(
+      engine::scene::manager().currentScene());
   ASSERT_TRUE(pages);
   EXPECT_EQ(pages->gamestage, 2);
   EXPECT_TRUE(pages->node("level_page_1")->isVisible());

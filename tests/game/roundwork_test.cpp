@@ -10,10 +10,10 @@
 #include "engine/events.h"
 #include "engine/scene.h"
 #include "support/harness.h"
-#include "tiltmoss/progress/mgr_level.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 
@@ -32,12 +32,13 @@ class Recorder : public rw::GameScene {
 
 class RoundworkTest : public ::testing::Test {
  protected:
-  RoundworkTest() : h([] {
-      harness::Options o;
-      o.start_game = true;
-      o.app = "rainglass";
-      return o;
-    }()) {
+  RoundworkTest()
+      : h([] {
+          harness::Options o;
+          o.start_game = true;
+          o.app = "rainglass";
+          return o;
+        }()) {
     auto& sm = engine::scene::manager();
     sm.register_scene("test.flow", [this](const std::string& name) {
       auto s = rw::new_game_scene<Recorder>(name);
@@ -97,7 +98,9 @@ TEST_F(RoundworkTest, LevelClearWaitsFiftyMsThenSendsTheEventBeforeThePopup) {
 }
 
 TEST_F(RoundworkTest, LoadLevelCountsTheStartButRestartDoesNot) {
-  const auto begins = [] { return engine::to_number(tiltmoss::mod_data::get("sys", "level_begins")).value_or(0); };
+  const auto begins = [] {
+    return engine::to_number(tiltmoss::mod_data::get("sys", "level_begins")).value_or(0);
+  };
   const double before = begins();
   rw::load_level();
   EXPECT_EQ(begins(), before + 1);
@@ -116,7 +119,8 @@ TEST_F(RoundworkTest, HintCounterIsNeverNegativeAndNeverLimitsHints) {
 
 TEST_F(RoundworkTest, ScenesNotMadeByTheHubIgnoreTheEvent) {
   auto& sm = engine::scene::manager();
-  sm.register_scene("test.plain", [](const std::string& name) { return std::make_shared<engine::Scene>(name); });
+  sm.register_scene("test.plain",
+                    [](const std::string& name) { return std::make_shared<engine::Scene>(name); });
   sm.gotoScene("test.plain", {{"time", 0}});
   h.advance_ms(100);
   rw::clicked_restart_button();

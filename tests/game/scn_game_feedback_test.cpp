@@ -19,10 +19,10 @@
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
-#include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
@@ -34,7 +34,8 @@ using engine::json;
 // Column 1 reads CATS upward, column 2 DOG. The level's words are CAT and DOG: "CATS" is a
 // dictionary word the level does not use, "OG" is no word at all.
 const json& level_record() {
-  static const json r = hb::record({"CATS", "DOG"}, "CAT,DOG", {hb::node("1,1,1,1,2", {hb::node("2,2,1,1,1")})});
+  static const json r =
+      hb::record({"CATS", "DOG"}, "CAT,DOG", {hb::node("1,1,1,1,2", {hb::node("2,2,1,1,1")})});
   return r;
 }
 
@@ -58,7 +59,9 @@ const std::string& fixture_resources() {
   return dir.path();
 }
 
-double bar_width(const game::obj_flexbar& bar) { return bar.body()->width() * bar.body()->xScale(); }
+double bar_width(const game::obj_flexbar& bar) {
+  return bar.body()->width() * bar.body()->xScale();
+}
 
 class GameFeedback : public ::testing::Test {
  protected:
@@ -392,8 +395,11 @@ TEST_F(GameFeedback, ABannerOfSomeHeightLiftsTheBoardAndItsTouches) {
   auto layer = scene->node("layer_game");
   const double y = layer->y();
   auto banner = [](double height) {
-    tiltmoss::mod_utils::dispatch_event_to_all_scene_and_popup(
-        {{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "banner_show"}, {"is_visible", height > 0}, {"height", height}});
+    tiltmoss::mod_utils::dispatch_event_to_all_scene_and_popup({{"name", "tiltmossEvent"},
+                                                                {"phase", "tad"},
+                                                                {"type", "banner_show"},
+                                                                {"is_visible", height > 0},
+                                                                {"height", height}});
   };
   banner(0);
   EXPECT_DOUBLE_EQ(layer->y(), y);

@@ -37,7 +37,8 @@ class SceneLayout : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SceneLayout, HoldsEveryNodeTheSceneUsesAndShipsItsImages) {
   const std::string app = GetParam();
-  const engine::json root = read_json(fs::path(harness::resource_dir()) / "apps" / app / "res/ccb/scn_game.tui");
+  const engine::json root =
+      read_json(fs::path(harness::resource_dir()) / "apps" / app / "res/ccb/scn_game.tui");
   ASSERT_TRUE(root.is_object());
   EXPECT_GE(root.value("ver", 0), 3);
   EXPECT_EQ(root.value("id", ""), "root");
@@ -53,13 +54,14 @@ TEST_P(SceneLayout, HoldsEveryNodeTheSceneUsesAndShipsItsImages) {
       EXPECT_TRUE(shipped(app, name)) << app << ": " << name;
     }
   });
-  for (const char* id : {"root", "layer_game", "bg", "layer_bg", "grp_banner", "lblTitle", "layerHint", "lblHint",
-                         "sprNotInThisStage", "btn_home", "btn_map", "btn_game_pause", "btn_hint",
+  for (const char* id : {"root", "layer_game", "bg", "layer_bg", "grp_banner", "lblTitle", "layerHint",
+                         "lblHint", "sprNotInThisStage", "btn_home", "btn_map", "btn_game_pause", "btn_hint",
                          "btn_hint_unlimit", "btn_onekey"})
     EXPECT_TRUE(ids.count(id)) << app << " lacks " << id;
 }
 
-INSTANTIATE_TEST_SUITE_P(Apps, SceneLayout, ::testing::Values("stonebloom", "bellpath", "rainglass", "shellcove"));
+INSTANTIATE_TEST_SUITE_P(Apps, SceneLayout,
+                         ::testing::Values("stonebloom", "bellpath", "rainglass", "shellcove"));
 
 TEST(SceneArt, KeySheetBarsAndStagePicturesAreShipped) {
   const fs::path images = fs::path(harness::resource_dir()) / "res/images";
@@ -79,7 +81,8 @@ TEST(SceneArt, KeySheetBarsAndStagePicturesAreShipped) {
     }
   }
   for (int stage = 1; stage <= 10; ++stage)
-    EXPECT_TRUE(engine::image::read_size((images / "stages" / (std::to_string(stage) + ".jpg")).string())) << stage;
+    EXPECT_TRUE(engine::image::read_size((images / "stages" / (std::to_string(stage) + ".jpg")).string()))
+        << stage;
   EXPECT_TRUE(engine::image::read_size((images / "hand.png").string()));
 }
 
@@ -109,8 +112,9 @@ TEST_P(SceneLayoutBuilt, PlacesTheHeaderTheWordBarAndTheBoardsLayer) {
     EXPECT_TRUE(n) << id;
     return n ? n->localToContent(0, 0) : engine::Point{};
   };
-  engine::Point layer = at("layer_game"), bar = at("layerHint"), title = at("lblTitle"), home = at("btn_home"),
-                pause = at("btn_game_pause"), hint = at("btn_hint_unlimit"), tip = at("sprNotInThisStage");
+  engine::Point layer = at("layer_game"), bar = at("layerHint"), title = at("lblTitle"),
+                home = at("btn_home"), pause = at("btn_game_pause"), hint = at("btn_hint_unlimit"),
+                tip = at("sprNotInThisStage");
   EXPECT_DOUBLE_EQ(layer.x, 287);
   EXPECT_DOUBLE_EQ(layer.y, height - 100);
   EXPECT_DOUBLE_EQ(bar.x, 320);
@@ -129,7 +133,8 @@ TEST_P(SceneLayoutBuilt, PlacesTheHeaderTheWordBarAndTheBoardsLayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Apps, SceneLayoutBuilt,
-                         ::testing::Combine(::testing::Values("stonebloom", "bellpath", "rainglass", "shellcove"),
+                         ::testing::Combine(::testing::Values("stonebloom", "bellpath", "rainglass",
+                                                              "shellcove"),
                                             ::testing::Values(960.0, 1136.0)));
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The game scene's decisions: tracing sounds, word bar width, titles, the tour level and its
 // steps, tour spotlight and hand placement, hint controls, and where leaving leads.
-#include "game/scn_game.h"
-
 #include <gtest/gtest.h>
+
+#include "game/scn_game.h"
 
 namespace {
 
@@ -10,8 +10,11 @@ namespace sg = game::scn_game;
 using engine::json;
 
 TEST(SceneRules, TouchSoundsStopRisingAtTen) {
-  const std::pair<int, const char*> cases[] = {
-      {1, "touch_card_1"}, {2, "touch_card_2"}, {3, "touch_card_3"}, {10, "touch_card_10"}, {11, "touch_card_10"}};
+  const std::pair<int, const char*> cases[] = {{1, "touch_card_1"},
+                                               {2, "touch_card_2"},
+                                               {3, "touch_card_3"},
+                                               {10, "touch_card_10"},
+                                               {11, "touch_card_10"}};
   for (auto [n, want] : cases) EXPECT_EQ(sg::touch_sound(n), want) << n;
 }
 
@@ -54,9 +57,9 @@ TEST(SceneRules, TourLevelAndSteps) {
     bool want;
   };
   const Case cases[] = {
-      {"rainglass", 1, false, 1, true},   {"rainglass", 1, true, 1, false},  // once per install
-      {"stonebloom", 1, true, 1, true},                                       // every time
-      {"stonebloom", "1", false, 1, true}, {"stonebloom", 1, false, 2, false},
+      {"rainglass", 1, false, 1, true},         {"rainglass", 1, true, 1, false},  // once per install
+      {"stonebloom", 1, true, 1, true},                                            // every time
+      {"stonebloom", "1", false, 1, true},      {"stonebloom", 1, false, 2, false},
       {"stonebloom", nullptr, false, 1, false}, {"stonebloom", "first", false, 1, false},
   };
   for (const Case& c : cases)

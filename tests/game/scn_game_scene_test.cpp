@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/alert.h"
 #include "engine/scene.h"
 #include "engine/touch.h"
 #include "game/board_hint.h"
@@ -13,9 +14,8 @@
 #include "support/board_helpers.h"
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
-#include "engine/alert.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 
@@ -80,14 +80,22 @@ TEST(GameScene, HomeLeavesOncePerGameTypeWithItsOptions) {
     engine::json options;
   };
   const Case cases[] = {
-      {"stonebloom", "map.scn_map",
+      {"stonebloom",
+       "map.scn_map",
        {{"effect", "fade"}, {"time", 0}, {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}}}}},
-      {"bellpath", "map.scn_map",
+      {"bellpath",
+       "map.scn_map",
        {{"effect", "fade"}, {"time", 0}, {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}}}}},
-      {"shellcove", "map.scn_map",
-       {{"effect", "slideRight"}, {"time", 500}, {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}}}}},
-      {"rainglass", "main.scn_stage_levels",
-       {{"effect", "slideRight"}, {"time", 500}, {"params", {{"openstage", 1}, {"gamestage", 1}, {"time", 500}}}}},
+      {"shellcove",
+       "map.scn_map",
+       {{"effect", "slideRight"},
+        {"time", 500},
+        {"params", {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}}}}},
+      {"rainglass",
+       "main.scn_stage_levels",
+       {{"effect", "slideRight"},
+        {"time", 500},
+        {"params", {{"openstage", 1}, {"gamestage", 1}, {"time", 500}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app);

@@ -16,9 +16,9 @@
 #include "support/board_helpers.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
+#include "tiltmoss/progress_sections.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
-#include "tiltmoss/progress_sections.h"
 
 namespace {
 
@@ -29,7 +29,10 @@ TEST(GameScreenArt, MidLevelScreenshotShowsTheHeldRunOnTheBoard) {
   progress_test::add_sections();
   h.rt().service<engine::Stage>().set_content_size(640, 1136);
   auto image = [&](const std::string& name) {
-    return h.rt().files().path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource).value_or("");
+    return h.rt()
+        .files()
+        .path_for(tiltmoss::mgr_res::getFileName(name), engine::Folder::Resource)
+        .value_or("");
   };
   auto root = tiltmoss::mgr_tui::loadtui("ccb/scn_game.tui");
   ASSERT_TRUE(root);
@@ -59,7 +62,9 @@ TEST(GameScreenArt, MidLevelScreenshotShowsTheHeldRunOnTheBoard) {
   auto bmp = harness::keep_screenshot(h.rt(), "game_screen.png");
   ASSERT_TRUE(bmp);
   auto px = [&](double x, double y) { return harness::pixel_at(*bmp, x, y, 640, 1136); };
-  auto near = [](const harness::Rgb& c, int r, int g, int b) { return harness::near_colour(c, {r, g, b}, 12); };
+  auto near = [](const harness::Rgb& c, int r, int g, int b) {
+    return harness::near_colour(c, {r, g, b}, 12);
+  };
   // A held key shows the selected face, a key outside the run the plain face; a corner of
   // the face, away from the letter.
   engine::Point held = hb::cell_point(*board, {1, 2}), plain = hb::cell_point(*board, {2, 2});

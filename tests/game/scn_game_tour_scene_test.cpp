@@ -10,9 +10,9 @@
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_tui.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ TEST(GameTour, LeadsThreeWordsWithButtonsSilentUntilTheLastStep) {
   for (int x = 1; x <= 8; ++x)
     for (int y = 1; y <= 11; ++y) {
       engine::Point p = hb::cell_point(board, {x, y});
-      if (!board.getBlock(x, y) || (p.x > fr.left && p.x < fr.right && p.y > fr.top && p.y < fr.bottom)) continue;
+      if (!board.getBlock(x, y) || (p.x > fr.left && p.x < fr.right && p.y > fr.top && p.y < fr.bottom))
+        continue;
       hb::touch_at("began", p);
       EXPECT_TRUE(board.selected.empty()) << x << "," << y;
       hb::touch_at("ended", p);

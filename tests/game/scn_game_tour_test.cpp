@@ -24,8 +24,8 @@ class TourStepTest : public ::testing::Test {
     layer = engine::display::newGroup(view);
     layer->set_x(287);
     layer->set_y(1061);
-    board = game::gameengine::create(hb::record({"CAT", "DOG"}, "CAT,DOG",
-                                                {hb::node("1,1,1,1,2", {hb::node("2,1,1,1,1")})}));
+    board = game::gameengine::create(
+        hb::record({"CAT", "DOG"}, "CAT,DOG", {hb::node("1,1,1,1,2", {hb::node("2,1,1,1,1")})}));
     layer->insert(board);
     board->init(layer->x(), layer->y());
   }

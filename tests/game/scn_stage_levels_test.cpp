@@ -9,13 +9,13 @@
 #include "engine/scene.h"
 #include "engine/touch.h"
 #include "game/info_game.h"
-#include "tiltmoss/ui/handover.h"
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/handover.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
@@ -34,10 +34,10 @@ TEST(StageLevelsRules, ReleaseDecidesTheSlideByDistanceAndProcessorTime) {
   };
   using K = sl::SwipeOutcome;
   const Case cases[] = {
-      {-40, 100, 1, 2, K::ToNext, 500.0 * 600 / 640},  // quick: 30 px is enough
+      {-40, 100, 1, 2, K::ToNext, 500.0 * 600 / 640},   // quick: 30 px is enough
       {-40, 300, 1, 2, K::Restore, 500.0 * 600 / 640},  // 300 ms is no longer quick
       {-20, 100, 1, 2, K::Restore, 500.0 * 620 / 640},
-      {40, 100, 1, 2, K::Restore, 500.0 * 600 / 640},   // nothing before the first page
+      {40, 100, 1, 2, K::Restore, 500.0 * 600 / 640},  // nothing before the first page
       {40, 100, 2, 2, K::ToPrevious, 500.0 * 600 / 640},
       {-40, 100, 2, 2, K::Restore, 500.0 * 600 / 640},  // nothing after the last page
       {-321, 1000, 1, 3, K::ToNext, 500.0 * 319 / 640},

@@ -15,7 +15,9 @@ struct Placed {
   double x, y, w, h;
 };
 
-Placed placed(const engine::DisplayObjectPtr& o) { return {o->x(), o->y(), o->width(), o->height()}; }
+Placed placed(const engine::DisplayObjectPtr& o) {
+  return {o->x(), o->y(), o->width(), o->height()};
+}
 
 TEST(FocusedFrame, StripsSurroundTheHoleAndCornersAreTurnedToItsCorners) {
   harness::Harness h;
@@ -33,10 +35,10 @@ TEST(FocusedFrame, StripsSurroundTheHoleAndCornersAreTurnedToItsCorners) {
     Placed want;
   };
   const Case strips[] = {
-      {0, {10, 20, 300, 60}},     // top
-      {1, {10, 80, 50, 66}},      // left
-      {2, {192, 80, 118, 66}},    // right
-      {3, {10, 146, 300, 274}},   // bottom
+      {0, {10, 20, 300, 60}},    // top
+      {1, {10, 80, 50, 66}},     // left
+      {2, {192, 80, 118, 66}},   // right
+      {3, {10, 146, 300, 274}},  // bottom
   };
   for (const Case& c : strips) {
     SCOPED_TRACE(c.index);
@@ -53,8 +55,7 @@ TEST(FocusedFrame, StripsSurroundTheHoleAndCornersAreTurnedToItsCorners) {
     int index;
     double x, y, turn;
   };
-  const Corner corners[] = {
-      {4, 60, 80, 90}, {5, 192, 80, 180}, {6, 60, 146, 0}, {7, 192, 146, -90}};
+  const Corner corners[] = {{4, 60, 80, 90}, {5, 192, 80, 180}, {6, 60, 146, 0}, {7, 192, 146, -90}};
   for (const Corner& c : corners) {
     SCOPED_TRACE(c.index);
     auto piece = std::static_pointer_cast<engine::Group>(frame->child(c.index));
@@ -105,9 +106,9 @@ TEST(FocusedFrame, BlockersLetTouchesThroughOnlyInsideTheFreeRegion) {
     bool through;
   };
   const Case cases[] = {
-      {320, 600, true}, {125, 455, true}, {515, 745, true},  // inside
-      {320, 440, false}, {320, 760, false},                  // above, below
-      {110, 600, false}, {530, 600, false},                  // left, right
+      {320, 600, true},  {125, 455, true},  {515, 745, true},  // inside
+      {320, 440, false}, {320, 760, false},                    // above, below
+      {110, 600, false}, {530, 600, false},                    // left, right
       {20, 20, false},
   };
   for (const Case& c : cases) {

@@ -2,8 +2,6 @@
 // navigation contract as a table of addresses, the error page, every way of closing, and the
 // redeem path end to end (a code typed on the local page, the request's body and signature,
 // the rewards, the "redeem" event reaching the game, the alerts and the opener's report).
-#include "tiltmoss/online/scene_webview.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -24,6 +22,7 @@
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mod_redeem.h"
+#include "tiltmoss/online/scene_webview.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
@@ -33,7 +32,9 @@ namespace {
 using engine::json;
 using tiltmoss::scene_webview::WebViewPopup;
 
-std::string lang(const char* key) { return *key ? tiltmoss::mgr_lang::getString(key) : ""; }
+std::string lang(const char* key) {
+  return *key ? tiltmoss::mgr_lang::getString(key) : "";
+}
 
 std::string sign_word() {
   auto text = engine::Files::read(harness::resource_dir() + "/tiltmoss/dat/service_sign.jsn");
@@ -69,7 +70,8 @@ class Redeem {
   }
 
   std::shared_ptr<WebViewPopup> popup() {
-    return std::dynamic_pointer_cast<WebViewPopup>(tiltmoss::mgr_popup::getScene(tiltmoss::scene_webview::kName));
+    return std::dynamic_pointer_cast<WebViewPopup>(
+        tiltmoss::mgr_popup::getScene(tiltmoss::scene_webview::kName));
   }
   std::shared_ptr<WebViewPopup> open(const std::string& type) {
     tiltmoss::show_webview(type, [this](bool ok) { reports.push_back(ok); });
@@ -120,15 +122,12 @@ TEST(WebView, NavigationContractOfThePageView) {
     bool alerts;
   };
   const Case cases[] = {
-      {"app://close", "link", true, false},
-      {"app://close/", "link", false, false},
-      {"xapp://close", "link", false, false},
-      {"%?x=app://close", "link", false, false},
-      {"app://reload", "link", false, false},  // only the error page reloads
+      {"app://close", "link", true, false},    {"app://close/", "link", false, false},
+      {"xapp://close", "link", false, false},  {"%?x=app://close", "link", false, false},
+      {"app://reload", "link", false, false},   // only the error page reloads
       {"%?redeem=", "link", true, true},        // an empty code
-      {"%?redeem=AB%26C", "form", true, true},   // not letters, digits and "-"
-      {"%?redeem=AB&x=1", "form", true, true},
-      {"%", "loaded", false, false},
+      {"%?redeem=AB%26C", "form", true, true},  // not letters, digits and "-"
+      {"%?redeem=AB&x=1", "form", true, true}, {"%", "loaded", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -152,12 +151,14 @@ TEST(WebView, EveryWayOfClosingReportsFalseOnce) {
     std::function<void(Redeem&, const std::shared_ptr<WebViewPopup>&)> close;
   };
   const Way ways[] = {
-      {"close button", [](Redeem& t, const std::shared_ptr<WebViewPopup>& p) {
+      {"close button",
+       [](Redeem& t, const std::shared_ptr<WebViewPopup>& p) {
          t.h.advance_ms(600);
          harness::tap_object(t.h.rt(), *p->close_button());
        }},
       {"back key", [](Redeem& t, const std::shared_ptr<WebViewPopup>&) { t.h.back_key(); }},
-      {"page close link", [](Redeem& t, const std::shared_ptr<WebViewPopup>& p) {
+      {"page close link",
+       [](Redeem& t, const std::shared_ptr<WebViewPopup>& p) {
          t.h.advance_ms(600);
          harness::tap_object(t.h.rt(), *p->close_link());
        }},
@@ -253,7 +254,8 @@ TEST(Redeem, ACodeTypedOnTheLocalPageIsRedeemedEndToEnd) {
   EXPECT_EQ(r.header("content-length"), std::to_string(r.body.size()));
   EXPECT_EQ(r.header("x-api-ver"), "140");
   EXPECT_EQ(r.header("content-type"), "application/x-www-form-urlencoded;charset=UTF-8");
-  EXPECT_EQ(r.header("x-signature"), engine::digest::sha1_hex(sign_word() + "\n" + t.server.url() + "/r/\n" + r.body));
+  EXPECT_EQ(r.header("x-signature"),
+            engine::digest::sha1_hex(sign_word() + "\n" + t.server.url() + "/r/\n" + r.body));
   const json sent = engine::parse_json(r.body.substr(12)).value_or(json());
   EXPECT_EQ(sent["redeem_id"], "GIFT-2024");
   EXPECT_EQ(sent["target"], 2);
@@ -335,7 +337,8 @@ TEST(Redeem, AnAnswerAfterThePopupClosedStillGrantsAndClosesNoOtherPopup) {
 }
 
 TEST(Redeem, OnlyCodesOfLettersDigitsAndHyphensAreSent) {
-  for (const char* good : {"A", "abc-123", "GIFT-2024-X"}) EXPECT_TRUE(tiltmoss::mod_redeem::is_valid_code(good)) << good;
+  for (const char* good : {"A", "abc-123", "GIFT-2024-X"})
+    EXPECT_TRUE(tiltmoss::mod_redeem::is_valid_code(good)) << good;
   for (const char* bad : {"", "a b", "a&b", "a+b", "a%20", "ü", "a=b", "a\nb"})
     EXPECT_FALSE(tiltmoss::mod_redeem::is_valid_code(bad)) << bad;
 }

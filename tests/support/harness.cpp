@@ -12,8 +12,12 @@ namespace harness {
 
 namespace fs = std::filesystem;
 
-std::string source_dir() { return TILTMOSS_SOURCE_DIR; }
-std::string resource_dir() { return TILTMOSS_RESOURCE_DIR; }
+std::string source_dir() {
+  return TILTMOSS_SOURCE_DIR;
+}
+std::string resource_dir() {
+  return TILTMOSS_RESOURCE_DIR;
+}
 
 void copy_resources(const std::string& dir) {
   fs::copy(resource_dir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -93,7 +97,9 @@ void Harness::frames(int n) {
   for (int i = 0; i < n; ++i) runtime_->step_frame();
 }
 
-void Harness::advance_ms(double ms) { runtime_->advance_ms(ms); }
+void Harness::advance_ms(double ms) {
+  runtime_->advance_ms(ms);
+}
 
 void Harness::advance_process_ms(double ms) {
   if (auto* clock = runtime_->virtual_clock()) clock->advance_process_us(static_cast<int64_t>(ms * 1000.0));

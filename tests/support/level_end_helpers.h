@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/roundwork.h"
 #include "engine/scene.h"
 #include "game/info_game.h"
+#include "game/roundwork.h"
 #include "game/scn_game_scene.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"

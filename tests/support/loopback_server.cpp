@@ -34,7 +34,8 @@ struct LoopbackServer::Impl {
       ReceivedRequest r{req.method, req.path, {}, body};
       for (const auto& [k, v] : req.headers) {
         std::string name = k;
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         r.headers[name] = v;
       }
       got.push_back(std::move(r));
@@ -63,17 +64,19 @@ struct LoopbackServer::Impl {
 
 LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
   Impl& i = *impl_;
-  i.server.Get(".*", [&i](const httplib::Request& req, httplib::Response& res) { i.handle(req, res, req.body); });
+  i.server.Get(".*",
+               [&i](const httplib::Request& req, httplib::Response& res) { i.handle(req, res, req.body); });
   // Bodies are read through a content reader: the library's own reading refuses form bodies over
   // 8 KiB (a batch of analytics records is larger).
-  i.server.Post(".*", [&i](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
-    std::string body;
-    read([&body](const char* data, size_t n) {
-      body.append(data, n);
-      return true;
-    });
-    i.handle(req, res, body);
-  });
+  i.server.Post(
+      ".*", [&i](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+        std::string body;
+        read([&body](const char* data, size_t n) {
+          body.append(data, n);
+          return true;
+        });
+        i.handle(req, res, body);
+      });
   // One request per connection: a client that keeps its connection would hold stop() up.
   i.server.set_keep_alive_max_count(1);
   i.port = i.server.bind_to_any_port("127.0.0.1");
@@ -82,12 +85,20 @@ LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
   while (!i.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-LoopbackServer::~LoopbackServer() { impl_->stop(); }
+LoopbackServer::~LoopbackServer() {
+  impl_->stop();
+}
 
-int LoopbackServer::port() const { return impl_->port; }
-std::string LoopbackServer::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+int LoopbackServer::port() const {
+  return impl_->port;
+}
+std::string LoopbackServer::url() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
 
-void LoopbackServer::answer(CannedAnswer a) { answers({std::move(a)}); }
+void LoopbackServer::answer(CannedAnswer a) {
+  answers({std::move(a)});
+}
 
 void LoopbackServer::answers(std::vector<CannedAnswer> list) {
   std::lock_guard lock(impl_->mu);
@@ -106,6 +117,8 @@ size_t LoopbackServer::count() const {
   return impl_->got.size();
 }
 
-void LoopbackServer::stop() { impl_->stop(); }
+void LoopbackServer::stop() {
+  impl_->stop();
+}
 
 }  // namespace harness

@@ -16,15 +16,21 @@
 
 namespace harness {
 
-inline engine::SceneManager& scenes(Harness& h) { return h.rt().service<engine::SceneManager>(); }
-inline std::string current_scene_name(Harness& h) { return scenes(h).getSceneName("current"); }
+inline engine::SceneManager& scenes(Harness& h) {
+  return h.rt().service<engine::SceneManager>();
+}
+inline std::string current_scene_name(Harness& h) {
+  return scenes(h).getSceneName("current");
+}
 template <class T = engine::Scene>
 std::shared_ptr<T> current_scene(Harness& h) {
   return std::dynamic_pointer_cast<T>(scenes(h).currentScene());
 }
 
 // The open popups by name, bottom to top; the top one or null.
-inline std::vector<std::string> open_popups() { return tiltmoss::mgr_popup::popupNames(); }
+inline std::vector<std::string> open_popups() {
+  return tiltmoss::mgr_popup::popupNames();
+}
 template <class T = tiltmoss::DlgScene>
 std::shared_ptr<T> top_popup() {
   return std::dynamic_pointer_cast<T>(tiltmoss::mgr_popup::getTopScene());

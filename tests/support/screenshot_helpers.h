@@ -17,7 +17,8 @@ namespace harness {
 
 // A screenshot of the run saved as build/<dir>/artefacts/<name> and read back; null when it
 // could not be written or read.
-inline std::shared_ptr<const engine::image::Bitmap> keep_screenshot(engine::Runtime& rt, const std::string& name) {
+inline std::shared_ptr<const engine::image::Bitmap> keep_screenshot(engine::Runtime& rt,
+                                                                    const std::string& name) {
   const std::string dir = std::string(TILTMOSS_BUILD_DIR) + "/artefacts";
   engine::Files::make_dirs(dir);
   const std::string out = dir + "/" + name;
@@ -30,8 +31,10 @@ inline std::shared_ptr<const engine::image::Bitmap> keep_screenshot(engine::Runt
 using Rgb = std::array<int, 3>;
 
 // The colour at content point (x, y) of a picture of a content area content_w x content_h.
-inline Rgb pixel_at(const engine::image::Bitmap& bmp, double x, double y, double content_w, double content_h) {
-  const int ix = static_cast<int>(x * bmp.width / content_w), iy = static_cast<int>(y * bmp.height / content_h);
+inline Rgb pixel_at(const engine::image::Bitmap& bmp, double x, double y, double content_w,
+                    double content_h) {
+  const int ix = static_cast<int>(x * bmp.width / content_w),
+            iy = static_cast<int>(y * bmp.height / content_h);
   const uint8_t* p = &bmp.rgba[(static_cast<size_t>(iy) * bmp.width + ix) * 4];
   return {p[0], p[1], p[2]};
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "support/harness.h"
-#include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/syscfg.h"
 
@@ -58,9 +58,12 @@ inline void start_core() {
   tiltmoss::mod_data::add_setting("app", "app.jsn", Folder::Documents, "", true);
   tiltmoss::mod_data::add_setting("levels", "levels.jsn", Folder::Documents, "", true);
   tiltmoss::mod_data::add_setting("appcfg", appcfg, Folder::Documents, "tiltmoss_app/dat/" + appcfg, false);
-  tiltmoss::mod_data::add_setting("appparams", appparams, Folder::Documents, "tiltmoss_app/dat/" + appparams, false);
+  tiltmoss::mod_data::add_setting("appparams", appparams, Folder::Documents, "tiltmoss_app/dat/" + appparams,
+                                  false);
 }
 
-inline std::string read_or_empty(const std::string& path) { return engine::Files::read(path).value_or(""); }
+inline std::string read_or_empty(const std::string& path) {
+  return engine::Files::read(path).value_or("");
+}
 
 }  // namespace fw_data_test

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "support/harness.h"
-
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 
@@ -19,8 +18,8 @@ inline void add_sections() {
   add_setting("sys", "sys.jsn", Folder::Documents, "", false);
   add_setting("app", "app.jsn", Folder::Documents, "", true);
   add_setting("levels", "levels.jsn", Folder::Documents, "", true);
-  add_setting("appcfg", "appcfg_" + target + ".jsn", Folder::Documents, "tiltmoss_app/dat/appcfg_" + target + ".jsn",
-              false);
+  add_setting("appcfg", "appcfg_" + target + ".jsn", Folder::Documents,
+              "tiltmoss_app/dat/appcfg_" + target + ".jsn", false);
   add_setting("appparams", "appparams_" + target + ".jsn", Folder::Documents,
               "tiltmoss_app/dat/appparams_" + target + ".jsn", false);
 }
@@ -31,10 +30,11 @@ class FixtureResources {
  public:
   explicit FixtureResources(const std::string& fixture = "") {
     namespace fs = std::filesystem;
-    if (!fixture.empty()) fs::copy(harness::source_dir() + "/tests/" + fixture, dir_.path(), fs::copy_options::recursive);
+    if (!fixture.empty())
+      fs::copy(harness::source_dir() + "/tests/" + fixture, dir_.path(), fs::copy_options::recursive);
     fs::create_directories(dir_.path() + "/tiltmoss/dat");
-    fs::copy_file(harness::resource_dir() + "/tiltmoss/dat/scrambler.jsn", dir_.path() + "/tiltmoss/dat/scrambler.jsn",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(harness::resource_dir() + "/tiltmoss/dat/scrambler.jsn",
+                  dir_.path() + "/tiltmoss/dat/scrambler.jsn", fs::copy_options::overwrite_existing);
   }
   const std::string& path() const { return dir_.path(); }
 

@@ -1,9 +1,9 @@
 // The desktop program as a user starts it: its options, the messages of a bad start, and a
 // clean end on a stop signal with the saves written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -54,7 +54,8 @@ TEST(DesktopProgram, OptionsAndBadStartsSayWhatIsWrong) {
   };
   const Case cases[] = {
       {"--help", 0, {"--headless", "--screenshot", "--resources", "SIGTERM", "until it is stopped"}},
-      {"--resources " + empty.path() + " --headless --frames 1", 2,
+      {"--resources " + empty.path() + " --headless --frames 1",
+       2,
        {"resource folder was not found", empty.path()}},
       {"--app nope --headless --frames 1", 2, {"unknown app nope", "stonebloom", "rainglass"}},
       {"--profile nope", 2, {"unknown profile nope"}},

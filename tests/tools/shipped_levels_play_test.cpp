@@ -44,7 +44,8 @@ std::string play(harness::Harness& h, const engine::json& record) {
     const engine::json& node = (*list)[0];
     auto n = game::board_hint::read_node(node, board->answerWords);
     std::vector<game::Cell> path;
-    for (int i = 1; i <= static_cast<int>(n.word.size()); ++i) path.push_back(*game::board_rules::letter_cell(n.x, n.y, n.dir, i));
+    for (int i = 1; i <= static_cast<int>(n.word.size()); ++i)
+      path.push_back(*game::board_rules::letter_cell(n.x, n.y, n.dir, i));
     hb::trace(*board, path);
     if (board->clearedWords.size() != ++cleared || board->clearedWords.back() != n.word) {
       error = "tracing " + n.word + " did not clear it";
@@ -115,6 +116,7 @@ TEST_P(EveryShippedRecord, PlaysThroughOnTheBoard) {
   EXPECT_NE(play(h, broken), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Apps, EveryShippedRecord, ::testing::Values("stonebloom", "bellpath", "rainglass", "shellcove"));
+INSTANTIATE_TEST_SUITE_P(Apps, EveryShippedRecord,
+                         ::testing::Values("stonebloom", "bellpath", "rainglass", "shellcove"));
 
 }  // namespace

@@ -39,7 +39,9 @@ std::vector<Seeded> seeds() {
   return out;
 }
 
-std::string app_dir(const std::string& app) { return harness::resource_dir() + "/apps/" + app; }
+std::string app_dir(const std::string& app) {
+  return harness::resource_dir() + "/apps/" + app;
+}
 
 engine::json read_json(const std::string& path) {
   auto text = engine::Files::read(path);
@@ -95,7 +97,8 @@ TEST(ShippedLevels, EveryRecordPlaysToAnEmptyBoardWithRealWords) {
       engine::json file = read_json(app_dir(s.app) + "/res/level/levels-" + std::to_string(n) + ".jsn");
       ASSERT_TRUE(file.is_object()) << "file " << n;
       size_t expected = 0;
-      for (int l = (n - 1) * plan->levels_per_file + 1; l <= std::min(n * plan->levels_per_file, level_count); ++l)
+      for (int l = (n - 1) * plan->levels_per_file + 1; l <= std::min(n * plan->levels_per_file, level_count);
+           ++l)
         for (int v = 1; v <= plan->variants; ++v) {
           std::string key = std::to_string(l) + "-" + std::to_string(v);
           ++expected;
@@ -147,7 +150,8 @@ TEST(ShippedLevels, TourLevelHasAWordForEveryStep) {
     // The shipped app parameters, where they name the tour, win over the tool's defaults.
     for (const char* store : {"google", "apple", "amazon"}) {
       engine::json params = read_json(app_dir(s.app) + "/tiltmoss_app/dat/appparams_" + store + ".jsn");
-      if (!params.is_object()) params = read_json(harness::resource_dir() + "/tiltmoss_app/dat/appparams_" + store + ".jsn");
+      if (!params.is_object())
+        params = read_json(harness::resource_dir() + "/tiltmoss_app/dat/appparams_" + store + ".jsn");
       if (auto l = engine::to_number(engine::field(params, "tourLevel"))) tour_level = static_cast<int>(*l);
       if (auto n = engine::to_number(engine::field(params, "tourStep"))) steps = static_cast<int>(*n);
     }
@@ -156,7 +160,8 @@ TEST(ShippedLevels, TourLevelHasAWordForEveryStep) {
     int n = (tour_level - 1) / plan->levels_per_file + 1;
     engine::json file = read_json(app_dir(s.app) + "/res/level/levels-" + std::to_string(n) + ".jsn");
     std::vector<engine::json> records;
-    for (int v = 1; v <= plan->variants; ++v) records.push_back(file[std::to_string(tour_level) + "-" + std::to_string(v)]);
+    for (int v = 1; v <= plan->variants; ++v)
+      records.push_back(file[std::to_string(tour_level) + "-" + std::to_string(v)]);
     if (tour_level == 1) records.push_back(read_json(app_dir(s.app) + "/res/level/level_1.jsn"));
     for (const auto& r : records) EXPECT_GE(static_cast<int>(levelgen::record_words(r).size()), steps);
   }
@@ -174,9 +179,10 @@ TEST(ShippedLevels, CommittedSeedsRegenerateTheFilesByteForByte) {
     SCOPED_TRACE(s.app);
     harness::TempDir out;
     const int file = s.app == "rainglass" || s.app == "bellpath" ? 2 : 1;
-    std::string cmd = tool + " --app " + s.app + " --words " + words + " --blocked " + blocked + " --starter " + starter + " --seed " +
-                      std::to_string(s.seed) + " --stages " + std::to_string(s.stages) + " --only-file " +
-                      std::to_string(file) + " --out " + out.path() + " >/dev/null";
+    std::string cmd = tool + " --app " + s.app + " --words " + words + " --blocked " + blocked +
+                      " --starter " + starter + " --seed " + std::to_string(s.seed) + " --stages " +
+                      std::to_string(s.stages) + " --only-file " + std::to_string(file) + " --out " +
+                      out.path() + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<std::string> names = {"levels-" + std::to_string(file) + ".jsn"};
     if (file == 1) names.push_back("level_1.jsn");

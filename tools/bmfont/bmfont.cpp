@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
 
   std::vector<Uint32> codes;
   for (Uint32 c = 32; c < 127; ++c) codes.push_back(c);
-  for (Uint32 c : {0xC0u, 0xC4u, 0xC9u, 0xD6u, 0xDCu, 0xE0u, 0xE4u, 0xE7u, 0xE8u, 0xE9u, 0xEAu, 0xF1u, 0xF6u,
-                   0xFCu})
+  for (Uint32 c :
+       {0xC0u, 0xC4u, 0xC9u, 0xD6u, 0xDCu, 0xE0u, 0xE4u, 0xE7u, 0xE8u, 0xE9u, 0xEAu, 0xF1u, 0xF6u, 0xFCu})
     codes.push_back(c);
 
   const int ascent = TTF_FontAscent(font);
@@ -166,14 +166,17 @@ int main(int argc, char** argv) {
   if (!f) return 1;
   std::string face_name = basename_of(face);
   face_name = face_name.substr(0, face_name.rfind('.'));
-  std::fprintf(f, "info face=\"%s\" size=%d bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
-               "padding=0,0,0,0 spacing=2,2 outline=%d\n", face_name.c_str(), size, outline);
+  std::fprintf(f,
+               "info face=\"%s\" size=%d bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+               "padding=0,0,0,0 spacing=2,2 outline=%d\n",
+               face_name.c_str(), size, outline);
   std::fprintf(f, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n", line_height,
                ascent + outline, page_w, page_h);
   std::fprintf(f, "page id=0 file=\"%s\"\n", basename_of(png).c_str());
   std::fprintf(f, "chars count=%zu\n", glyphs.size());
   for (const auto& g : glyphs)
-    std::fprintf(f, "char id=%u x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
+    std::fprintf(f,
+                 "char id=%u x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
                  g.code, g.x, g.y, g.w, g.h, g.xoffset, g.yoffset, g.xadvance);
   std::vector<std::string> kerns;
   for (const auto& a : glyphs)

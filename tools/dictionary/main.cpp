@@ -39,10 +39,11 @@ bool build(const std::set<std::string>& words, const std::string& path) {
     sqlite3_close(db);
     return false;
   }
-  bool ok = exec(db, "PRAGMA journal_mode=OFF;") && exec(db, "CREATE TABLE dictionary (word TEXT NOT NULL);") &&
-            exec(db, "BEGIN;");
+  bool ok = exec(db, "PRAGMA journal_mode=OFF;") &&
+            exec(db, "CREATE TABLE dictionary (word TEXT NOT NULL);") && exec(db, "BEGIN;");
   sqlite3_stmt* ins = nullptr;
-  if (ok) ok = sqlite3_prepare_v2(db, "INSERT INTO dictionary (word) VALUES (?1);", -1, &ins, nullptr) == SQLITE_OK;
+  if (ok)
+    ok = sqlite3_prepare_v2(db, "INSERT INTO dictionary (word) VALUES (?1);", -1, &ins, nullptr) == SQLITE_OK;
   for (const auto& w : words) {
     if (!ok) break;
     sqlite3_bind_text(ins, 1, w.c_str(), static_cast<int>(w.size()), SQLITE_TRANSIENT);

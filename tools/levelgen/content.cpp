@@ -54,7 +54,9 @@ std::string stage_title(int s) {
 }
 
 // How many stars of difficulty the stage list shows for a stage.
-int stage_stars(int s) { return s <= 3 ? 1 : (s <= 7 ? 2 : 3); }
+int stage_stars(int s) {
+  return s <= 3 ? 1 : (s <= 7 ? 2 : 3);
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ std::optional<Plan> plan_for(const std::string& app) {
   return p;
 }
 
-std::vector<std::string> usable_words(const std::vector<std::string>& list, const std::vector<std::string>& blocked) {
+std::vector<std::string> usable_words(const std::vector<std::string>& list,
+                                      const std::vector<std::string>& blocked) {
   std::set<std::string> block(blocked.begin(), blocked.end());
   std::set<std::string> seen;
   std::vector<std::string> out;
@@ -87,7 +90,8 @@ std::vector<std::string> usable_words(const std::vector<std::string>& list, cons
     // A word that holds a blocked word would show it on the board.
     bool holds = false;
     for (const auto& b : block)
-      if (b.size() >= 3 && (w.find(b) != std::string::npos || w.find(reversed(b)) != std::string::npos)) holds = true;
+      if (b.size() >= 3 && (w.find(b) != std::string::npos || w.find(reversed(b)) != std::string::npos))
+        holds = true;
     if (holds) continue;
     if (seen.insert(w).second) out.push_back(w);
   }
@@ -124,8 +128,12 @@ void Content::set_starter_words(const std::vector<std::string>& words) {
     if (usable.count(w)) starter_.push_back(w);
 }
 
-int words_for_stage(int stage) { return std::min(3 + (stage - 1) / 2, kMaxWordsPerLevel); }
-int longest_word_for_stage(int stage) { return std::min(4 + (stage - 1) / 2, 7); }
+int words_for_stage(int stage) {
+  return std::min(3 + (stage - 1) / 2, kMaxWordsPerLevel);
+}
+int longest_word_for_stage(int stage) {
+  return std::min(4 + (stage - 1) / 2, 7);
+}
 
 std::optional<engine::json> Content::make_record(const std::vector<std::string>& words, uint64_t seed) {
   ++stats_.attempts;
@@ -140,7 +148,8 @@ std::optional<engine::json> Content::make_record(const std::vector<std::string>&
   if (m) stats_.search_steps += m->steps();
   if (!m) {
     ++stats_.failures[om::outcome_name(o)];
-    if (o == om::Outcome::TIME_BUDGET) throw std::runtime_error("the generator ran out of time; the result would depend on the machine");
+    if (o == om::Outcome::TIME_BUDGET)
+      throw std::runtime_error("the generator ran out of time; the result would depend on the machine");
     return std::nullopt;
   }
   std::string unwanted;
@@ -148,7 +157,8 @@ std::optional<engine::json> Content::make_record(const std::vector<std::string>&
   auto ans = m->getAns(unwanted, budget, &o);
   if (!ans) {
     ++stats_.failures[std::string("solver ") + om::outcome_name(o)];
-    if (o == om::Outcome::TIME_BUDGET) throw std::runtime_error("the solver ran out of time; the result would depend on the machine");
+    if (o == om::Outcome::TIME_BUDGET)
+      throw std::runtime_error("the solver ran out of time; the result would depend on the machine");
     return std::nullopt;
   }
   engine::json record = om::make_record(*m, *ans);
@@ -165,8 +175,8 @@ std::optional<Content::Level> Content::make_level(int level, bool first_run, std
   const int count = level == plan_.tour_level ? plan_.tour_steps : words_for_stage(stage);
   if (count > kMaxWordsPerLevel) {
     if (error)
-      *error = "level " + std::to_string(level) + " asks for " + std::to_string(count) + " words; the generator serves at most " +
-               std::to_string(kMaxWordsPerLevel) + " a level";
+      *error = "level " + std::to_string(level) + " asks for " + std::to_string(count) +
+               " words; the generator serves at most " + std::to_string(kMaxWordsPerLevel) + " a level";
     return std::nullopt;
   }
   const size_t longest = static_cast<size_t>(longest_word_for_stage(stage));
@@ -197,14 +207,17 @@ std::optional<Content::Level> Content::make_level(int level, bool first_run, std
       for (size_t i = 0; i < order.size(); ++i)
         std::swap(order[i], order[shuffle.range(0, static_cast<int64_t>(order.size()) - 1)]);
       std::optional<engine::json> rec;
-      for (int a = 0; a < plan_.attempts_per_variant && !rec; ++a) rec = make_record(order, mix(plan_.seed, level, v, round, 3 + a));
+      for (int a = 0; a < plan_.attempts_per_variant && !rec; ++a)
+        rec = make_record(order, mix(plan_.seed, level, v, round, 3 + a));
       if (!rec) {
         ok = false;
         break;
       }
       ++stats_.records;
-      if (v == 0) out.first_run = *rec;
-      else out.variants.push_back(*rec);
+      if (v == 0)
+        out.first_run = *rec;
+      else
+        out.variants.push_back(*rec);
     }
     if (ok) return out;
   }
@@ -254,12 +267,13 @@ std::string Content::stages_text() const {
   for (int s = 1; s <= plan_.stages; ++s) {
     const int first = (s - 1) * plan_.levels_per_stage + 1;
     const int words = s == 1 && plan_.tour_level == 1 ? words_for_stage(1) : words_for_stage(s);
-    stages[std::to_string(s)] = {{"stageid", s},
-                                 {"title", stage_title(s)},
-                                 {"levels", std::to_string(first) + "-" + std::to_string(first + plan_.levels_per_stage - 1)},
-                                 {"unlocked", s == 1 ? 1 : 0},
-                                 {"star", stage_stars(s)},
-                                 {"size", std::to_string(words) + " words"}};
+    stages[std::to_string(s)] = {
+        {"stageid", s},
+        {"title", stage_title(s)},
+        {"levels", std::to_string(first) + "-" + std::to_string(first + plan_.levels_per_stage - 1)},
+        {"unlocked", s == 1 ? 1 : 0},
+        {"star", stage_stars(s)},
+        {"size", std::to_string(words) + " words"}};
   }
   return stages.dump(2) + "\n";
 }

@@ -30,7 +30,8 @@ std::optional<Plan> plan_for(const std::string& app);
 
 // Words of the word list fit for levels: lower-case a-z only, lengths 3..7, no palindromes,
 // none holding a blocked word (read either way), each once, in the list's order.
-std::vector<std::string> usable_words(const std::vector<std::string>& list, const std::vector<std::string>& blocked);
+std::vector<std::string> usable_words(const std::vector<std::string>& list,
+                                      const std::vector<std::string>& blocked);
 // Lines of a text file, without comments ("#") and blank lines; nullopt when unreadable.
 // read_words splits the lines at spaces as well.
 std::optional<std::vector<std::string>> read_lines(const std::string& path);

@@ -29,14 +29,22 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     try {
-      if (a == "--app") app = value();
-      else if (a == "--words") words_path = value();
-      else if (a == "--blocked") blocked_path = value();
-      else if (a == "--starter") starter_path = value();
-      else if (a == "--out") out = value();
-      else if (a == "--seed") seed = std::stoull(value()), seeded = true;
-      else if (a == "--stages") stages = std::stoi(value());
-      else if (a == "--only-file") only_file = std::stoi(value());
+      if (a == "--app")
+        app = value();
+      else if (a == "--words")
+        words_path = value();
+      else if (a == "--blocked")
+        blocked_path = value();
+      else if (a == "--starter")
+        starter_path = value();
+      else if (a == "--out")
+        out = value();
+      else if (a == "--seed")
+        seed = std::stoull(value()), seeded = true;
+      else if (a == "--stages")
+        stages = std::stoi(value());
+      else if (a == "--only-file")
+        only_file = std::stoi(value());
       else {
         std::cerr << "levelgen: unknown option " << a << "\n";
         return 2;

@@ -36,7 +36,8 @@ struct Walker {
     for (const auto& node : list) {
       auto n = game::board_hint::read_node(node, words);
       if (!n.ok) return fail(trail + ": a node the board cannot read");
-      if (n.depth != depth) return fail(trail + ": depth " + std::to_string(n.depth) + " at " + std::to_string(depth));
+      if (n.depth != depth)
+        return fail(trail + ": depth " + std::to_string(n.depth) + " at " + std::to_string(depth));
       const std::string here = trail + "/" + n.word;
       // The finger goes down on the first letter and is released on the last.
       auto last = game::board_rules::letter_cell(n.x, n.y, n.dir, static_cast<int>(n.word.size()));

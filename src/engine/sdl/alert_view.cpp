@@ -16,10 +16,10 @@ constexpr double kMessageSize = 13;
 constexpr double kButtonHeight = 44;
 
 constexpr Rgba kDim{0, 0, 0, 0.4f};
-constexpr Rgba kFace{1.0f, 0.973f, 0.925f, 1};           // #FFF8EC
-constexpr Rgba kEdge{0.851f, 0.765f, 0.627f, 1};         // #D9C3A0
-constexpr Rgba kText{0.239f, 0.173f, 0.118f, 1};         // #3D2C1E
-constexpr Rgba kButtonText{0.067f, 0.541f, 0.698f, 1};   // #118AB2
+constexpr Rgba kFace{1.0f, 0.973f, 0.925f, 1};          // #FFF8EC
+constexpr Rgba kEdge{0.851f, 0.765f, 0.627f, 1};        // #D9C3A0
+constexpr Rgba kText{0.239f, 0.173f, 0.118f, 1};        // #3D2C1E
+constexpr Rgba kButtonText{0.067f, 0.541f, 0.698f, 1};  // #118AB2
 
 struct Content {
   font::TextLayout title, message;
@@ -31,8 +31,8 @@ Content measure(const OpenAlert& a) {
   double inner = kCardWidth - 2 * kPad;
   c.title = font::layout(font::kSystemFontBold, kTitleSize, a.title, inner);
   c.message = font::layout(font::kSystemFont, kMessageSize, a.message, inner);
-  c.height = kPad + (a.title.empty() ? 0 : c.title.height + 6) + (a.message.empty() ? 0 : c.message.height) + kPad +
-             kButtonHeight;
+  c.height = kPad + (a.title.empty() ? 0 : c.title.height + 6) + (a.message.empty() ? 0 : c.message.height) +
+             kPad + kButtonHeight;
   return c;
 }
 
@@ -52,13 +52,14 @@ AlertLayout layout_alert(const OpenAlert& alert, int out_w, int out_h) {
   l.scale = out_w / kWidth;
   Content c = measure(alert);
   double cw = kCardWidth * l.scale, ch = c.height * l.scale;
-  l.card = {static_cast<float>((out_w - cw) / 2), static_cast<float>((out_h - ch) / 2), static_cast<float>(cw),
-            static_cast<float>(ch)};
+  l.card = {static_cast<float>((out_w - cw) / 2), static_cast<float>((out_h - ch) / 2),
+            static_cast<float>(cw), static_cast<float>(ch)};
   size_t n = std::max<size_t>(1, alert.buttons.size());
   double bw = cw / static_cast<double>(n), bh = kButtonHeight * l.scale;
   for (size_t i = 0; i < alert.buttons.size(); ++i)
     l.buttons.push_back({static_cast<float>(l.card.x + bw * static_cast<double>(i)),
-                         static_cast<float>(l.card.y + ch - bh), static_cast<float>(bw), static_cast<float>(bh)});
+                         static_cast<float>(l.card.y + ch - bh), static_cast<float>(bw),
+                         static_cast<float>(bh)});
   return l;
 }
 
@@ -74,7 +75,8 @@ void draw_alert(Painter& p, const OpenAlert& alert, int out_w, int out_h) {
     draw_lines(p, m, font::face_path(font::kSystemFontBold), kTitleSize, c.title, y, kText);
     y += c.title.height + 6;
   }
-  if (!alert.message.empty()) draw_lines(p, m, font::face_path(font::kSystemFont), kMessageSize, c.message, y, kText);
+  if (!alert.message.empty())
+    draw_lines(p, m, font::face_path(font::kSystemFont), kMessageSize, c.message, y, kText);
   double top = c.height - kButtonHeight;
   p.stroke_polyline(m, {{0, top}, {kCardWidth, top}}, 1, kEdge, Blend::Normal);
   double bw = kCardWidth / static_cast<double>(std::max<size_t>(1, alert.buttons.size()));
@@ -83,7 +85,8 @@ void draw_alert(Painter& p, const OpenAlert& alert, int out_w, int out_h) {
     if (i > 0) p.stroke_polyline(m, {{x0, top}, {x0, c.height}}, 1, kEdge, Blend::Normal);
     auto t = font::layout(font::kSystemFontBold, kMessageSize + 2, alert.buttons[i]);
     p.draw_text_line(m, font::face_path(font::kSystemFontBold), kMessageSize + 2, alert.buttons[i],
-                     x0 + (bw - t.width) / 2, top + (kButtonHeight - t.height) / 2, kButtonText, Blend::Normal);
+                     x0 + (bw - t.width) / 2, top + (kButtonHeight - t.height) / 2, kButtonText,
+                     Blend::Normal);
   }
 }
 

@@ -16,22 +16,29 @@ namespace {
 
 constexpr size_t kTextCacheLimit = 600;
 
-Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-SDL_Color to_color(Rgba c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}; }
+Uint8 to_byte(float v) {
+  return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+SDL_Color to_color(Rgba c) {
+  return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+}
 
 SDL_BlendMode sdl_mode(Blend blend) {
   switch (blend) {
-    case Blend::Add: return SDL_BLENDMODE_ADD;
-    case Blend::Multiply: return SDL_BLENDMODE_MUL;
+    case Blend::Add:
+      return SDL_BLENDMODE_ADD;
+    case Blend::Multiply:
+      return SDL_BLENDMODE_MUL;
     case Blend::Screen:
-      return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
-                                        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                        SDL_BLENDOPERATION_ADD);
+      return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
+                                        SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     case Blend::Erase:
       return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                         SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
                                         SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
-    case Blend::Normal: break;
+    case Blend::Normal:
+      break;
   }
   return SDL_BLENDMODE_BLEND;
 }
@@ -40,9 +47,12 @@ SDL_BlendMode sdl_mode(Blend blend) {
 // transparent pixels (exact for opaque shapes, which is what erasing draws).
 SDL_BlendMode fallback_mode(Blend blend) {
   switch (blend) {
-    case Blend::Screen: return SDL_BLENDMODE_ADD;
-    case Blend::Erase: return SDL_BLENDMODE_NONE;
-    default: return SDL_BLENDMODE_BLEND;
+    case Blend::Screen:
+      return SDL_BLENDMODE_ADD;
+    case Blend::Erase:
+      return SDL_BLENDMODE_NONE;
+    default:
+      return SDL_BLENDMODE_BLEND;
   }
 }
 
@@ -50,7 +60,9 @@ SDL_BlendMode fallback_mode(Blend blend) {
 // An edge is drawn as a band from half a pixel inside it (full colour) to half a pixel outside
 // (transparent), so the renderer's interpolated vertex colours blend the edge over one pixel.
 
-SDL_Color clear_of(SDL_Color c) { return {c.r, c.g, c.b, 0}; }
+SDL_Color clear_of(SDL_Color c) {
+  return {c.r, c.g, c.b, 0};
+}
 
 // Consecutive points closer than this are one corner (rounded rectangles repeat their joints).
 constexpr float kSamePoint = 1e-3f;
@@ -60,7 +72,8 @@ std::vector<SDL_FPoint> device_outline(const Affine& m, const std::vector<Point>
   out.reserve(path.size());
   for (const Point& p : path) {
     SDL_FPoint q = m.apply(p.x, p.y);
-    if (!out.empty() && std::abs(q.x - out.back().x) < kSamePoint && std::abs(q.y - out.back().y) < kSamePoint)
+    if (!out.empty() && std::abs(q.x - out.back().x) < kSamePoint &&
+        std::abs(q.y - out.back().y) < kSamePoint)
       continue;
     out.push_back(q);
   }
@@ -142,15 +155,17 @@ Affine Affine::rotate_degrees(double deg) {
 }
 
 Affine Affine::operator*(const Affine& o) const {
-  return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-          b * o.tx + d * o.ty + ty};
+  return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+          b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 SDL_FPoint Affine::apply(double x, double y) const {
   return {static_cast<float>(a * x + c * y + tx), static_cast<float>(b * x + d * y + ty)};
 }
 
-double Affine::pixel_scale() const { return std::max(std::hypot(a, b), std::hypot(c, d)); }
+double Affine::pixel_scale() const {
+  return std::max(std::hypot(a, b), std::hypot(c, d));
+}
 
 std::vector<Point> rect_path(double x, double y, double w, double h) {
   return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
@@ -280,8 +295,10 @@ void Painter::fill_convex(const Affine& m, const std::vector<Point>& path, Rgba 
     // edge pixel for pixel (no gap, no overlap) and one that reaches the output's edge covers
     // its last column (a float rectangle's position and size are each truncated by SDL).
     SDL_FPoint p0 = m.apply(path[0].x, path[0].y), p2 = m.apply(path[2].x, path[2].y);
-    int x0 = static_cast<int>(std::lround(std::min(p0.x, p2.x))), x1 = static_cast<int>(std::lround(std::max(p0.x, p2.x)));
-    int y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y))), y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
+    int x0 = static_cast<int>(std::lround(std::min(p0.x, p2.x))),
+        x1 = static_cast<int>(std::lround(std::max(p0.x, p2.x)));
+    int y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y))),
+        y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
     if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     if (blend == Blend::Erase)
@@ -457,12 +474,12 @@ Painter::CachedTexture* Painter::texture_for(const std::shared_ptr<const image::
   auto it = textures_.find(bitmap->serial);
   if (it != textures_.end()) return &it->second;
   // ARGB8888 on both sides is the format SDL's software blitters have fast paths for.
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, bitmap->width,
-                                     bitmap->height);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     bitmap->width, bitmap->height);
   if (!t) return nullptr;
   std::vector<uint8_t> argb(bitmap->rgba.size());
-  if (SDL_ConvertPixels(bitmap->width, bitmap->height, SDL_PIXELFORMAT_RGBA32, bitmap->rgba.data(), bitmap->width * 4,
-                        SDL_PIXELFORMAT_ARGB8888, argb.data(), bitmap->width * 4) != 0 ||
+  if (SDL_ConvertPixels(bitmap->width, bitmap->height, SDL_PIXELFORMAT_RGBA32, bitmap->rgba.data(),
+                        bitmap->width * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), bitmap->width * 4) != 0 ||
       SDL_UpdateTexture(t, nullptr, argb.data(), bitmap->width * 4) != 0) {
     SDL_DestroyTexture(t);
     return nullptr;
@@ -478,8 +495,8 @@ SDL_Texture* Painter::steady_fade(CachedTexture& ct, const image::Bitmap& bitmap
   ct.last_alpha = alpha;
   ct.last_frame = frame_;
   if (!steady) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, bitmap.width,
-                                     bitmap.height);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     bitmap.width, bitmap.height);
   if (!t) return nullptr;
   std::vector<uint8_t> rgba(bitmap.rgba);
   // Rounded as the modulated blit rounds, so the copy draws what the modulation drew.
@@ -497,8 +514,8 @@ SDL_Texture* Painter::steady_fade(CachedTexture& ct, const image::Bitmap& bitmap
   return t;
 }
 
-void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap, const SDL_FRect& src,
-                          const SDL_FRect& dst, Rgba tint, Blend blend) {
+void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap,
+                          const SDL_FRect& src, const SDL_FRect& dst, Rgba tint, Blend blend) {
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || tint.a <= 0) return;
   CachedTexture* ct = texture_for(bitmap);
   if (!ct) return;
@@ -545,8 +562,8 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
   geometry(t, v, blend);
 }
 
-bool Painter::copy_rotated(SDL_Texture* t, const Affine& m, const SDL_FRect& src, const SDL_FRect& dst, SDL_Color c,
-                           Blend blend) {
+bool Painter::copy_rotated(SDL_Texture* t, const Affine& m, const SDL_FRect& src, const SDL_FRect& dst,
+                           SDL_Color c, Blend blend) {
   // A rotation of a scaled (or mirrored) quad: the renderer's rotated copy is exact for it
   // and, in software, far faster than triangles. Sheared quads take the triangles.
   double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
@@ -563,7 +580,8 @@ bool Painter::copy_rotated(SDL_Texture* t, const Affine& m, const SDL_FRect& src
   set_blend(t, blend);
   SDL_SetTextureColorMod(t, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(t, c.a);
-  int rc = SDL_RenderCopyExF(renderer_, t, &s, &d, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  int rc =
+      SDL_RenderCopyExF(renderer_, t, &s, &d, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
   SDL_SetTextureColorMod(t, 255, 255, 255);
   SDL_SetTextureAlphaMod(t, 255);
   return rc == 0;

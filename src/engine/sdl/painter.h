@@ -64,13 +64,14 @@ class Painter {
   void fill_convex(const Affine& m, const std::vector<Point>& path, Rgba colour, Blend blend);
   // A band of width w centred on a closed convex path.
   void stroke_closed(const Affine& m, const std::vector<Point>& path, double width, Rgba colour, Blend blend);
-  void stroke_polyline(const Affine& m, const std::vector<Point>& points, double width, Rgba colour, Blend blend);
+  void stroke_polyline(const Affine& m, const std::vector<Point>& points, double width, Rgba colour,
+                       Blend blend);
   // Draws the pixel rectangle src of a bitmap onto the local rectangle dst.
   void draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap, const SDL_FRect& src,
                    const SDL_FRect& dst, Rgba tint, Blend blend);
   // One line of text with its top-left corner at (x, y), size in local units.
-  void draw_text_line(const Affine& m, const std::string& face, double size, const std::string& text, double x,
-                      double y, Rgba colour, Blend blend);
+  void draw_text_line(const Affine& m, const std::string& face, double size, const std::string& text,
+                      double x, double y, Rgba colour, Blend blend);
 
   // Clipping to the device bounds of a local rectangle (axis-aligned: a rotated clip clips to
   // its bounding box). Clips nest by intersection.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "engine/alert.h"
 #include "engine/backend.h"
@@ -23,7 +23,8 @@ namespace {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r), painter_(std::make_unique<sdl::Painter>(r)) {}
+  SdlBackend(SDL_Window* w, SDL_Renderer* r)
+      : window_(w), renderer_(r), painter_(std::make_unique<sdl::Painter>(r)) {}
   ~SdlBackend() override {
     sdl::forget_painter(*painter_);
     painter_.reset();
@@ -112,13 +113,14 @@ std::unique_ptr<Backend> make_sdl_backend(const WindowOptions& options) {
   int width = options.width, height = options.height;
   if (options.aspect > 0) {
     SDL_Rect desk{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &desk) != 0 || desk.w <= 0 || desk.h <= 0) desk = {0, 0, 1 << 14, 1 << 14};
+    if (SDL_GetDisplayUsableBounds(0, &desk) != 0 || desk.w <= 0 || desk.h <= 0)
+      desk = {0, 0, 1 << 14, 1 << 14};
     auto size = window_size(options.aspect, options.height, desk.w, desk.h);
     width = size.first;
     height = size.second;
   }
-  SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

@@ -46,9 +46,13 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-int64_t now_seconds() { return engine::Runtime::current().clock().epoch_seconds(); }
+int64_t now_seconds() {
+  return engine::Runtime::current().clock().epoch_seconds();
+}
 
 std::string text_of(const json& v) {
   if (v.is_string()) return v.get<std::string>();
@@ -108,7 +112,8 @@ void on_ready() {
   s.image_group->insert(close);
 
   if (s.grow) engine::transition::cancel(s.grow);
-  s.grow = engine::transition::to(s.image_group, {.time = kGrowMs, .values = {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}}});
+  s.grow = engine::transition::to(s.image_group,
+                                  {.time = kGrowMs, .values = {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}}});
   record_show(s.ad_data);
 }
 
@@ -142,8 +147,9 @@ void show(const json& record, const std::string& ad_tag, const json& params, Clo
   s.image_group->set_yScale(0.001);
   engine::display::getCurrentStage().root()->insert(s.root);
 
-  auto image = mod_ad_cache::load_image(text_of(engine::field(record, "img")), 0, 0, engine::field(record, "width"),
-                                        engine::field(record, "height"), [] { on_ready(); });
+  auto image =
+      mod_ad_cache::load_image(text_of(engine::field(record, "img")), 0, 0, engine::field(record, "width"),
+                               engine::field(record, "height"), [] { on_ready(); });
   s.image_group->insert(image);
   // Positions inside the image group are relative to the screen's centre.
   s.cx = 0;
@@ -181,9 +187,10 @@ void hide() {
     if (s.shrink) engine::transition::cancel(s.shrink);
     engine::GroupPtr shrinking = s.root;
     s.shrink = engine::transition::to(
-        shrinking, {.time = kGrowMs,
-                    .values = {{"x", W + 2}, {"y", (H + 2) / 2}, {"alpha", 0}, {"xScale", 0.001}, {"yScale", 0.001}},
-                    .onComplete = [](const engine::DisplayObjectPtr& o) { o->removeSelf(); }});
+        shrinking,
+        {.time = kGrowMs,
+         .values = {{"x", W + 2}, {"y", (H + 2) / 2}, {"alpha", 0}, {"xScale", 0.001}, {"yScale", 0.001}},
+         .onComplete = [](const engine::DisplayObjectPtr& o) { o->removeSelf(); }});
     s.root.reset();
   }
   if (s.timeout) {
@@ -200,8 +207,14 @@ void hide() {
   s.show_out = false;
 }
 
-bool is_sas_show() { return st().show_out; }
-bool show_under_way() { return st().show; }
-engine::GroupPtr root() { return st().root; }
+bool is_sas_show() {
+  return st().show_out;
+}
+bool show_under_way() {
+  return st().show;
+}
+engine::GroupPtr root() {
+  return st().root;
+}
 
 }  // namespace tiltmoss::ads_screen_sas

@@ -57,11 +57,17 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-engine::Runtime& rt() { return engine::Runtime::current(); }
+engine::Runtime& rt() {
+  return engine::Runtime::current();
+}
 
-double size_of(const json& v) { return engine::to_number(v).value_or(0); }
+double size_of(const json& v) {
+  return engine::to_number(v).value_or(0);
+}
 
 size_t max_bytes() {
   auto n = engine::to_int<int64_t>(mod_appinfo::get_appparams("ad_image_max_bytes"));
@@ -153,10 +159,11 @@ bool store(const std::string& name, const std::string& body) {
   State& s = st();
   auto cache = get_cache_image_pathfull(name);
   if (!cache) return false;
-  auto scratch = rt().files().path_for(name + ".part" + std::to_string(++s.scratch_serial),
-                                       engine::Folder::Temporary);
+  auto scratch =
+      rt().files().path_for(name + ".part" + std::to_string(++s.scratch_serial), engine::Folder::Temporary);
   if (!scratch || !engine::Files::write_atomic(*scratch, body)) return false;
-  const bool image = engine::image::read_size(*scratch).has_value() && engine::image::load(*scratch) != nullptr;
+  const bool image =
+      engine::image::read_size(*scratch).has_value() && engine::image::load(*scratch) != nullptr;
   engine::image::forget(*scratch);
   if (!image) {
     engine::Files::remove(*scratch);
@@ -202,7 +209,9 @@ std::optional<std::pair<std::string, engine::Folder>> get_cache_image_patharray(
   return std::nullopt;
 }
 
-bool cache_image_exists(const std::string& name) { return get_cache_image_patharray(name).has_value(); }
+bool cache_image_exists(const std::string& name) {
+  return get_cache_image_patharray(name).has_value();
+}
 
 void cache_ad_image(const std::string& name, std::function<void(const std::string&)> callback) {
   auto fail_later = [callback] {
@@ -227,15 +236,16 @@ void cache_ad_image(const std::string& name, std::function<void(const std::strin
   req.url = *base + mod_utils::url_escape(name);
   req.timeout_ms = kTimeoutMs;
   req.max_body_bytes = max_bytes();
-  it->second.request = rt().service<engine::Http>().request(std::move(req), [name](const engine::HttpResponse& r) {
-    State& state = st();
-    auto d = state.downloads.find(name);
-    if (d == state.downloads.end()) return;
-    auto callbacks = std::move(d->second.callbacks);
-    state.downloads.erase(d);
-    const bool ok = !r.is_error && r.status >= 200 && r.status < 300 && store(name, r.body);
-    for (auto& cb : callbacks) mod_utils::scall([&] { cb(ok ? "success" : "failed"); });
-  });
+  it->second.request =
+      rt().service<engine::Http>().request(std::move(req), [name](const engine::HttpResponse& r) {
+        State& state = st();
+        auto d = state.downloads.find(name);
+        if (d == state.downloads.end()) return;
+        auto callbacks = std::move(d->second.callbacks);
+        state.downloads.erase(d);
+        const bool ok = !r.is_error && r.status >= 200 && r.status < 300 && store(name, r.body);
+        for (auto& cb : callbacks) mod_utils::scall([&] { cb(ok ? "success" : "failed"); });
+      });
 }
 
 engine::DisplayObjectPtr load_image(const std::string& name, double x, double y, const json& w, const json& h,

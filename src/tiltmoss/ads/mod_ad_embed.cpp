@@ -40,7 +40,9 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 std::string text_of(const json& v) {
   if (v.is_string()) return v.get<std::string>();
@@ -79,16 +81,17 @@ engine::ImagePtr frame_image(const std::string& file, const std::string& style) 
 void on_click(const json& record, const std::string& ad_tag) {
   mgr_audio::playSound("tiltmoss_click");
   State& s = st();
-  s.timers.push_back(engine::timer::performWithDelay(kClickDelayMs, [record, ad_tag](const engine::TimerEvent& e) {
-    std::erase(st().timers, e.id);
-    mod_utils::scall([&] {
-      mod_log_event::log_event("EmbedClick", {{"adid", engine::field(record, "adid")},
-                                              {"ad_tag", ad_tag},
-                                              {"ad_method", engine::field(record, "ad_method")},
-                                              {"aid", engine::field(record, "aid")}});
-      mod_ads_utils::open_ad_url(record);
-    });
-  }));
+  s.timers.push_back(
+      engine::timer::performWithDelay(kClickDelayMs, [record, ad_tag](const engine::TimerEvent& e) {
+        std::erase(st().timers, e.id);
+        mod_utils::scall([&] {
+          mod_log_event::log_event("EmbedClick", {{"adid", engine::field(record, "adid")},
+                                                  {"ad_tag", ad_tag},
+                                                  {"ad_method", engine::field(record, "ad_method")},
+                                                  {"aid", engine::field(record, "aid")}});
+          mod_ads_utils::open_ad_url(record);
+        });
+      }));
 }
 
 }  // namespace
@@ -104,8 +107,8 @@ engine::GroupPtr slot(const engine::ScenePtr& scene, int index) {
   return it == table.slots.end() ? nullptr : it->second.lock();
 }
 
-std::optional<bool> show(const engine::ScenePtr& scene, const std::string& ad_tag, const engine::DisplayObjectPtr& group,
-                         int index, const json& params_in) {
+std::optional<bool> show(const engine::ScenePtr& scene, const std::string& ad_tag,
+                         const engine::DisplayObjectPtr& group, int index, const json& params_in) {
   const json list = mod_ads_utils::get_ad_data("embed");
   if (!list.is_array()) return std::nullopt;
   if (!mod_ads_utils::ad_tag_should_show("ae", ad_tag)) return false;
@@ -147,8 +150,8 @@ std::optional<bool> show(const engine::ScenePtr& scene, const std::string& ad_ta
     area->set_isHitTestable(true);
     inner->insert(area);
   }
-  auto image = mod_ad_cache::load_image(text_of(engine::field(record, "img")), x, y, engine::field(record, "width"),
-                                        engine::field(record, "height"));
+  auto image = mod_ad_cache::load_image(text_of(engine::field(record, "img")), x, y,
+                                        engine::field(record, "width"), engine::field(record, "height"));
   // A shipped or cached picture comes at once and is pinned by its top-left corner; a
   // downloaded one arrives into the group already placed that way.
   if (!image->isGroup()) {
@@ -159,8 +162,8 @@ std::optional<bool> show(const engine::ScenePtr& scene, const std::string& ad_ta
 
   if (mgr_tui::tui_all(parent, "lbl_embedtitle")) {
     const std::string name = text_of(engine::field(record, "display_name"));
-    const int len = static_cast<int>(
-        engine::to_number(engine::field(params, "display_name_len")).value_or(static_cast<double>(name.size())));
+    const int len = static_cast<int>(engine::to_number(engine::field(params, "display_name_len"))
+                                         .value_or(static_cast<double>(name.size())));
     mgr_tui::set_child_text(parent, "lbl_embedtitle", mod_utils::truncate_app_name(name, len));
   }
 

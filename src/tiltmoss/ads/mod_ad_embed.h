@@ -23,8 +23,9 @@ void init();
 // Every call makes one show-rule test at ad_tag.
 // params (all optional): x, y (image position, 0), display_name_len (title length, default the
 // name's own), have_frame (any value: the frame image), style (the frame images' skin folder).
-std::optional<bool> show(const engine::ScenePtr& scene, const std::string& ad_tag, const engine::DisplayObjectPtr& group,
-                         int index, const engine::json& params = nullptr);
+std::optional<bool> show(const engine::ScenePtr& scene, const std::string& ad_tag,
+                         const engine::DisplayObjectPtr& group, int index,
+                         const engine::json& params = nullptr);
 // The slot group placed at index of scene's view, while the table and the group live.
 engine::GroupPtr slot(const engine::ScenePtr& scene, int index);
 

@@ -18,7 +18,9 @@ struct State : ModuleState {
   json data;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ bool prepare_show_message(const std::string& ad_tag, const json&) {
 void show_message(const std::string& ad_tag) {
   json record = mod_ads_utils::get_random_ad(st().data, ad_tag);
   if (engine::is_absent(record)) return;
-  if (mod_utils::get_target() != "apple" && engine::to_number(engine::field(record, "reward_count")).value_or(0) > 0)
+  if (mod_utils::get_target() != "apple" &&
+      engine::to_number(engine::field(record, "reward_count")).value_or(0) > 0)
     return;
   const json& msg = engine::field(record, "msg");
   if (!msg.is_object()) return;

@@ -2,8 +2,8 @@
 
 #include "engine/scene.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/online/mgr_gta.h"
 
 namespace tiltmoss::mod_ad_scene_helper {
 
@@ -23,7 +23,9 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 }  // namespace
 
@@ -49,8 +51,12 @@ void set_scene_name(const std::string& name) {
   s.current_name = name;
 }
 
-const std::string& getCurrentSceneName() { return st().current_name; }
+const std::string& getCurrentSceneName() {
+  return st().current_name;
+}
 
-const std::string& getPreviousSceneName() { return st().previous_name; }
+const std::string& getPreviousSceneName() {
+  return st().previous_name;
+}
 
 }  // namespace tiltmoss::mod_ad_scene_helper

@@ -2,7 +2,8 @@
 // and hide the promotions it declared as it enters and exits.
 //
 // The promotion forms come with the advertising layer; until then the hook passes every change
-// on, then keeps the scene names and tells analytics of the new scene. Popup shows join the hooks when the popup manager comes.
+// on, then keeps the scene names and tells analytics of the new scene. Popup shows join the hooks when the
+// popup manager comes.
 #pragma once
 
 #include <string>

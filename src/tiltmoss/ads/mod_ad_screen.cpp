@@ -20,9 +20,13 @@ struct State : ModuleState {
   std::string ad_tag;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-int64_t now_seconds() { return engine::Runtime::current().clock().epoch_seconds(); }
+int64_t now_seconds() {
+  return engine::Runtime::current().clock().epoch_seconds();
+}
 
 std::string text_of(const json& v) {
   if (v.is_string()) return v.get<std::string>();
@@ -83,6 +87,8 @@ bool show(const std::string& ad_tag, const json& params, const json& ad_method) 
   return true;
 }
 
-bool showing() { return st().show; }
+bool showing() {
+  return st().show;
+}
 
 }  // namespace tiltmoss::mod_ad_screen

@@ -13,7 +13,8 @@ void init();
 // One full-screen promotion when allowed: the show rule at ad_tag (not for "as_timer"), a record
 // of ad_method (absent: any) admitted at the position and not held back by its app's interval.
 // True when a record was picked.
-bool show(const std::string& ad_tag, const engine::json& params = nullptr, const engine::json& ad_method = nullptr);
+bool show(const std::string& ad_tag, const engine::json& params = nullptr,
+          const engine::json& ad_method = nullptr);
 // The screen list with the per-app rule applied (absent when there is no list).
 engine::json screen_list();
 // True while a picked record's show is under way.

@@ -1,27 +1,26 @@
 #include "tiltmoss/ads/mod_ads.h"
 
-#include "tiltmoss/ads/ads_screen_sas.h"
-#include "tiltmoss/ads/mod_ad_embed.h"
-#include "tiltmoss/ads/mod_ad_message.h"
-#include "tiltmoss/ads/mod_ad_screen.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
-
 #include <algorithm>
 #include <map>
 #include <vector>
 
 #include "engine/alert.h"
+#include "tiltmoss/ads/ads_screen_sas.h"
+#include "tiltmoss/ads/mod_ad_embed.h"
+#include "tiltmoss/ads/mod_ad_message.h"
+#include "tiltmoss/ads/mod_ad_screen.h"
+#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/mod_appinfo.h"
+#include "tiltmoss/core/mod_bag.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/mod_utils_press.h"
+#include "tiltmoss/core/run.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
-#include "tiltmoss/core/mod_utils_press.h"
-#include "tiltmoss/core/mod_appinfo.h"
-#include "tiltmoss/core/mod_bag.h"
-#include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/ads/mod_tkext.h"
-#include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/run.h"
 
 namespace tiltmoss::mod_ads {
 
@@ -38,7 +37,8 @@ struct State : ModuleState {
   int banner_pauses = 0;
   std::weak_ptr<engine::Scene> banner_scene;
   // Corner-button parents by declaring object.
-  std::map<std::weak_ptr<const void>, std::weak_ptr<engine::DisplayObject>, std::owner_less<std::weak_ptr<const void>>>
+  std::map<std::weak_ptr<const void>, std::weak_ptr<engine::DisplayObject>,
+           std::owner_less<std::weak_ptr<const void>>>
       morecorner_parents;
   std::vector<engine::TimerId> timers;
   ~State() override {
@@ -47,11 +47,16 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-const char* const kLists[] = {"banner", "more", "task", "screen", "xbar", "embed", "complete", "rate", "message"};
+const char* const kLists[] = {"banner", "more",     "task", "screen", "xbar",
+                              "embed",  "complete", "rate", "message"};
 
-double priority(const engine::json& r) { return engine::to_number(engine::field(r, "priority")).value_or(0); }
+double priority(const engine::json& r) {
+  return engine::to_number(engine::field(r, "priority")).value_or(0);
+}
 
 void later(double ms, Callback fn) {
   State& s = st();
@@ -73,7 +78,9 @@ void declare(const AdHolder& holder, const std::string& kind, bool flag, const s
 
 // The rating prompt's own due test. The prompt comes with the advertising layer; until then it
 // is never due.
-bool rate_due(const std::string& /*position*/) { return false; }
+bool rate_due(const std::string& /*position*/) {
+  return false;
+}
 
 // The common part of the two after-use offers.
 void rate_after(const std::string& param, bool clear_when_not_offered, const std::string& position,
@@ -103,7 +110,9 @@ void send_tad(const std::string& type, engine::json fields = engine::json::objec
   mod_utils::dispatch_event_to_all_scene_and_popup(e);
 }
 
-int64_t now_seconds() { return engine::Runtime::current().clock().epoch_seconds(); }
+int64_t now_seconds() {
+  return engine::Runtime::current().clock().epoch_seconds();
+}
 
 void answer_video(bool ok) {
   if (auto listener = mod_tkext::take_rewardedvideo_listener()) mod_utils::scall(listener, ok);
@@ -176,7 +185,9 @@ void on_native_ad_event(const engine::json& event) {
   }
 }
 
-bool interstitial_clicked() { return st().interstitial_clicked; }
+bool interstitial_clicked() {
+  return st().interstitial_clicked;
+}
 
 engine::json ad_config() {
   engine::json c = {{"admobbn", mod_appinfo::get_appparams("ad_admob_id")},
@@ -193,7 +204,8 @@ engine::json ad_config() {
 
 void init() {
   st().temp_reject_ad = false;
-  mod_tkext::ad_init(ad_config(), [](const engine::json& e) { mod_utils::scall([&] { on_native_ad_event(e); }); });
+  mod_tkext::ad_init(ad_config(),
+                     [](const engine::json& e) { mod_utils::scall([&] { on_native_ad_event(e); }); });
 }
 
 void set_ads_data(const engine::json& record) {
@@ -209,10 +221,18 @@ void set_ads_data(const engine::json& record) {
   mod_data::set_all("ads", sorted);
 }
 
-engine::json is_playing_video() { return nullptr; }
-bool is_task_list_showed() { return st().task_list_showed; }
-bool is_sas_show() { return ads_screen_sas::is_sas_show(); }
-void screen_sas_hide() { ads_screen_sas::hide(); }
+engine::json is_playing_video() {
+  return nullptr;
+}
+bool is_task_list_showed() {
+  return st().task_list_showed;
+}
+bool is_sas_show() {
+  return ads_screen_sas::is_sas_show();
+}
+void screen_sas_hide() {
+  ads_screen_sas::hide();
+}
 
 engine::json* AdHolder::fields() const {
   if (auto s = scene_.lock()) return &s->fields;
@@ -232,8 +252,10 @@ void ad_set_morecorner(const AdHolder& scene, bool flag, const std::string& tag,
   declare(scene, "tk_morecorner", true, tag, params);
   auto& parents = st().morecorner_parents;
   std::erase_if(parents, [](const auto& e) { return e.first.expired(); });
-  if (parent) parents[scene.object()] = parent;
-  else parents.erase(scene.object());
+  if (parent)
+    parents[scene.object()] = parent;
+  else
+    parents.erase(scene.object());
 }
 
 void ad_set_xbar(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params) {
@@ -283,24 +305,35 @@ void show_rate_levelend_use(const engine::ScenePtr&, const std::string& position
 
 void show_levelend_ad(const engine::ScenePtr& scene) {
   std::weak_ptr<engine::Scene> weak = scene;
-  show_rate_levelend_use(scene, "usehint", nullptr, [weak] { show_rate_mssage_screen_ad(weak.lock(), "levelend"); });
+  show_rate_levelend_use(scene, "usehint", nullptr,
+                         [weak] { show_rate_mssage_screen_ad(weak.lock(), "levelend"); });
 }
 
-void set_reject_ad(bool flag) { st().temp_reject_ad = flag; }
-bool is_reject_ad() { return st().temp_reject_ad; }
+void set_reject_ad(bool flag) {
+  st().temp_reject_ad = flag;
+}
+bool is_reject_ad() {
+  return st().temp_reject_ad;
+}
 
 void ad_screen_show(const engine::ScenePtr&, const std::string& tag, const engine::json& params,
                     const engine::json& ad_method) {
   mod_ad_screen::show(tag, params, ad_method);
 }
-void ad_screen_hide(const engine::ScenePtr&, const std::string&) { ads_screen_sas::hide(); }
+void ad_screen_hide(const engine::ScenePtr&, const std::string&) {
+  ads_screen_sas::hide();
+}
 
-void ad_banner_pause() { ++st().banner_pauses; }
+void ad_banner_pause() {
+  ++st().banner_pauses;
+}
 void ad_banner_resume() {
   State& s = st();
   if (s.banner_pauses > 0) --s.banner_pauses;
 }
-int banner_pause_count() { return st().banner_pauses; }
+int banner_pause_count() {
+  return st().banner_pauses;
+}
 void screen_timer_begin() {}
 void screen_timer_cancel() {}
 void screen_timer_pause() {}
@@ -312,17 +345,21 @@ bool is_embed_show(const std::string& tag) {
   return list.is_array() && !list.empty();
 }
 // Kind "ac" is always refused by the show rule.
-bool is_complete_show(const std::string& tag) { return mod_ads_utils::ad_tag_should_show("ac", tag); }
+bool is_complete_show(const std::string& tag) {
+  return mod_ads_utils::ad_tag_should_show("ac", tag);
+}
 
 void ad_message_show(const engine::ScenePtr&, const std::string& tag, const engine::json& params) {
   mod_ad_message::show(tag, params);
 }
 
-bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group, int index,
-                  const engine::json& params) {
+bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag,
+                  const engine::DisplayObjectPtr& group, int index, const engine::json& params) {
   return mod_ad_embed::show(scene, tag, group, index, params).value_or(false);
 }
-bool ad_is_moreapps_show() { return false; }
+bool ad_is_moreapps_show() {
+  return false;
+}
 
 bool is_show_free_button(const std::string& key) {
   auto v = engine::to_number(mod_appinfo::get_appparams(key));
@@ -338,9 +375,15 @@ bool is_show_video_button(const std::string& key) {
   return false;
 }
 
-engine::json get_rate_data() { return mod_ads_utils::get_rate_data(); }
+engine::json get_rate_data() {
+  return mod_ads_utils::get_rate_data();
+}
 
-void set_test_rate(bool on) { st().test_rate = on; }
-bool test_rate() { return st().test_rate; }
+void set_test_rate(bool on) {
+  st().test_rate = on;
+}
+bool test_rate() {
+  return st().test_rate;
+}
 
 }  // namespace tiltmoss::mod_ads

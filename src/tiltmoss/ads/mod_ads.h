@@ -52,11 +52,11 @@ class AdHolder {
   AdHolder() = default;
   AdHolder(std::nullptr_t) {}
   template <class T>
-    requires std::derived_from<T, engine::Scene>
-  AdHolder(const std::shared_ptr<T>& scene) : object_(scene), scene_(scene) {}
+  requires std::derived_from<T, engine::Scene> AdHolder(const std::shared_ptr<T>& scene)
+      : object_(scene), scene_(scene) {}
   template <class T>
-    requires std::derived_from<T, DlgScene>
-  AdHolder(const std::shared_ptr<T>& popup) : object_(popup), popup_(popup) {}
+  requires std::derived_from<T, DlgScene> AdHolder(const std::shared_ptr<T>& popup)
+      : object_(popup), popup_(popup) {}
 
   // The declaration fields of the object while it exists, else null.
   engine::json* fields() const;
@@ -69,17 +69,21 @@ class AdHolder {
 };
 
 // ---- scene and popup declarations (a null holder: nothing happens) ----
-void ad_set_banner(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+void ad_set_banner(const AdHolder& scene, bool flag, const std::string& tag,
+                   const engine::json& params = nullptr);
 // Banners never show: nothing changes on screen.
 void ad_update_banner(const AdHolder& scene, bool visible);
 // parent: the group that is to hold the corner button; kept weakly beside the JSON params.
-void ad_set_morecorner(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params = nullptr,
+void ad_set_morecorner(const AdHolder& scene, bool flag, const std::string& tag,
+                       const engine::json& params = nullptr,
                        const engine::DisplayObjectPtr& parent = nullptr);
-void ad_set_xbar(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params = nullptr);
+void ad_set_xbar(const AdHolder& scene, bool flag, const std::string& tag,
+                 const engine::json& params = nullptr);
 // The parent group given with the holder's corner-button declaration, while both exist.
 engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene);
 // The popup manager's calls around popups that suppress adverts.
-void ad_banner_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr);
+void ad_banner_show(const engine::ScenePtr& scene, const std::string& tag,
+                    const engine::json& params = nullptr);
 // Sends the framework event {phase "tad", type "banner_show", is_visible false, height 0}.
 void ad_banner_hide();
 
@@ -90,17 +94,17 @@ void ad_banner_hide();
 void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
                                 const engine::json& params = nullptr);
 // The rating prompt after a used tool; call_back_func runs when no prompt opens.
-void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
-                         Callback call_back_func);
-void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
-                            Callback call_back_func);
+void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position,
+                         const engine::json& params, Callback call_back_func);
+void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position,
+                            const engine::json& params, Callback call_back_func);
 // show_rate_levelend_use, then the chain at "levelend".
 void show_levelend_ad(const engine::ScenePtr& scene);
 // While flag is true the promotion chain does nothing.
 void set_reject_ad(bool flag);
 bool is_reject_ad();
-void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr,
-                    const engine::json& ad_method = nullptr);
+void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag,
+                    const engine::json& params = nullptr, const engine::json& ad_method = nullptr);
 void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
 // The full-screen promotion's repeat timer. Nothing arms it ("as_timer" never starts), so the
 // four calls change nothing; they are where the native events and popups reach it.
@@ -116,14 +120,15 @@ void screen_timer_resume();
 
 // The embedded promotion with that number (from 1) of the embed list, placed into group at tag
 // (mod_ad_embed::show); false when none was placed.
-bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group,
-                  int index, const engine::json& params = nullptr);
+bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag,
+                  const engine::DisplayObjectPtr& group, int index, const engine::json& params = nullptr);
 
 // ---- queries ----
 // The show rule for "ae" at tag (one test), then whether the embed list is not empty.
 bool is_embed_show(const std::string& tag);
 // A message promotion at tag when due (one test of the rule "ams").
-void ad_message_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr);
+void ad_message_show(const engine::ScenePtr& scene, const std::string& tag,
+                     const engine::json& params = nullptr);
 bool is_complete_show(const std::string& tag);
 bool ad_is_moreapps_show();
 bool is_show_free_button(const std::string& key);

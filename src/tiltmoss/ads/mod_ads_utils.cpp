@@ -34,18 +34,27 @@ std::optional<double> num(const json& v) {
   return n;
 }
 
-std::optional<double> param(const std::string& key) { return num(mod_appinfo::get_appparams(key)); }
-bool has_param(const std::string& key) { return !engine::is_absent(mod_appinfo::get_appparams(key)); }
-json sys(const std::string& key) { return mod_data::get("sys", key); }
+std::optional<double> param(const std::string& key) {
+  return num(mod_appinfo::get_appparams(key));
+}
+bool has_param(const std::string& key) {
+  return !engine::is_absent(mod_appinfo::get_appparams(key));
+}
+json sys(const std::string& key) {
+  return mod_data::get("sys", key);
+}
 
 std::string now_text() {
   engine::Date d = engine::utc_date(engine::Runtime::current().clock().epoch_seconds());
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                d.second);
   return buf;
 }
 
-int64_t now_seconds() { return engine::Runtime::current().clock().epoch_seconds(); }
+int64_t now_seconds() {
+  return engine::Runtime::current().clock().epoch_seconds();
+}
 
 template <class Keep>
 void keep_if(json& list, Keep keep) {
@@ -55,9 +64,13 @@ void keep_if(json& list, Keep keep) {
   list = std::move(out);
 }
 
-bool method_is(const json& r, const char* m) { return engine::field(r, "ad_method") == m; }
+bool method_is(const json& r, const char* m) {
+  return engine::field(r, "ad_method") == m;
+}
 
-bool reward_record(const json& r) { return num(engine::field(r, "reward_count")).value_or(0) > 0; }
+bool reward_record(const json& r) {
+  return num(engine::field(r, "reward_count")).value_or(0) > 0;
+}
 
 bool task_offered(const std::string& target, const json& r) {
   static const std::vector<std::string> apple = {"tvg", "tfs", "tfc", "tfi", "tts"};
@@ -93,7 +106,8 @@ engine::json& filter_ad_data(json& list, const std::string& name) {
 
   const json aids = sys("aids");
   if (!engine::is_absent(aids)) {
-    std::vector<std::string> installed = mod_utils::split(",", text_of(aids)).value_or(std::vector<std::string>{});
+    std::vector<std::string> installed =
+        mod_utils::split(",", text_of(aids)).value_or(std::vector<std::string>{});
     keep_if(list, [&installed](const json& r) {
       if (method_is(r, "rrw")) return true;
       const json& aid = engine::field(r, "aid");

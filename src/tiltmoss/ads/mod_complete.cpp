@@ -33,7 +33,9 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 std::string text_of(const json& v) {
   if (v.is_string()) return v.get<std::string>();
@@ -69,9 +71,13 @@ void on_click(const json& record) {
 
 void init() {}
 
-json get_more_data() { return mod_ads_utils::get_ad_data("complete"); }
+json get_more_data() {
+  return mod_ads_utils::get_ad_data("complete");
+}
 
-void process_link(const json& record) { mod_ads_utils::open_ad_url(record); }
+void process_link(const json& record) {
+  mod_ads_utils::open_ad_url(record);
+}
 
 bool set_complete(const std::string&, int index, const engine::DisplayObjectPtr& button,
                   const engine::DisplayObjectPtr& title_label, const engine::DisplayObjectPtr& desc_label,
@@ -84,23 +90,24 @@ bool set_complete(const std::string&, int index, const engine::DisplayObjectPtr&
 
   // The row keeps the touch from its beginning; a release within 500 ms of the last accepted
   // press anywhere is dropped.
-  auto guarded = mod_utils::protect_press_func<engine::TouchEvent>(std::nullopt, [record](const engine::TouchEvent& e) {
-    if (e.phase == "ended") on_click(record);
-  });
+  auto guarded =
+      mod_utils::protect_press_func<engine::TouchEvent>(std::nullopt, [record](const engine::TouchEvent& e) {
+        if (e.phase == "ended") on_click(record);
+      });
   button->add_touch_listener([guarded](const engine::TouchEvent& e) {
     guarded(e);
     return true;
   });
 
-  const int titlenum =
-      static_cast<int>(engine::to_number(engine::field(params, "titlenum")).value_or(static_cast<double>(kTitleLen)));
+  const int titlenum = static_cast<int>(
+      engine::to_number(engine::field(params, "titlenum")).value_or(static_cast<double>(kTitleLen)));
   set_text(title_label, mod_utils::truncate_app_name(text_of(engine::field(record, "appname")), titlenum));
   set_text(desc_label, text_of(engine::field(record, "target_desc")));
 
   const double x = engine::to_number(engine::field(params, "x")).value_or(0);
   const double y = engine::to_number(engine::field(params, "y")).value_or(0);
-  auto image = mod_ad_cache::load_image(text_of(engine::field(record, "img")), x, y, engine::field(record, "width"),
-                                        engine::field(record, "height"));
+  auto image = mod_ad_cache::load_image(text_of(engine::field(record, "img")), x, y,
+                                        engine::field(record, "width"), engine::field(record, "height"));
   if (!image->isGroup()) {
     image->set_anchorX(0);
     image->set_anchorY(0);

@@ -3,9 +3,9 @@
 #include "engine/alert.h"
 #include "engine/runtime.h"
 #include "tiltmoss/core/enc.h"
-#include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/ui/mgr_lang.h"
 
 namespace tiltmoss::mod_tkext {
 
@@ -17,7 +17,9 @@ struct State : ModuleState {
   VideoListener ad_rewardedvideo_listener;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 }  // namespace
 
@@ -27,7 +29,9 @@ void init() {
   s.tkext = rt.profile().is_simulator() ? nullptr : engine::NativeExt::load(rt, "plugin.tkext");
 }
 
-engine::NativeExt* tkext() { return st().tkext; }
+engine::NativeExt* tkext() {
+  return st().tkext;
+}
 
 void ad_init(const engine::json& config, AdListener listener) {
   if (auto* x = tkext()) {
@@ -59,7 +63,9 @@ void ad_rewardedvideo_show(VideoListener listener) {
   if (listener) mod_utils::scall(listener, false);
 }
 
-const VideoListener& ad_rewardedvideo_listener() { return st().ad_rewardedvideo_listener; }
+const VideoListener& ad_rewardedvideo_listener() {
+  return st().ad_rewardedvideo_listener;
+}
 
 VideoListener take_rewardedvideo_listener() {
   VideoListener out = std::move(st().ad_rewardedvideo_listener);

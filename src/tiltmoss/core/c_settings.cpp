@@ -11,9 +11,13 @@ namespace tiltmoss {
 namespace {
 
 // A saved table must be an object; anything else (a bare number, text or list) loads as empty.
-engine::json as_table(engine::json v) { return v.is_object() ? std::move(v) : engine::json::object(); }
+engine::json as_table(engine::json v) {
+  return v.is_object() ? std::move(v) : engine::json::object();
+}
 
-double number_or_zero(const engine::json& v) { return engine::to_number(v).value_or(0.0); }
+double number_or_zero(const engine::json& v) {
+  return engine::to_number(v).value_or(0.0);
+}
 
 // Whole sums stay integers in the saved text.
 engine::json number_value(double d) {
@@ -58,8 +62,9 @@ void c_settings::load() {
     else if (text)
       set_aside_damaged(*path);
   }
-  _defsettings = filenamedef.empty() ? engine::json::object()
-                                     : as_table(mod_utils::read_file_jsnobj(filenamedef, engine::Folder::Resource));
+  _defsettings = filenamedef.empty()
+                     ? engine::json::object()
+                     : as_table(mod_utils::read_file_jsnobj(filenamedef, engine::Folder::Resource));
 }
 
 void c_settings::set_aside_damaged(const std::string& path) {
@@ -147,6 +152,8 @@ std::vector<std::string> c_settings::get_all_keys() const {
   return keys;
 }
 
-engine::json c_settings::getDefault(const std::string& key) const { return engine::field(_defsettings, key); }
+engine::json c_settings::getDefault(const std::string& key) const {
+  return engine::field(_defsettings, key);
+}
 
 }  // namespace tiltmoss

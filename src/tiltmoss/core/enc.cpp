@@ -22,7 +22,9 @@ struct State : ModuleState {
   int offset = 0;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 // The one place that reads the key setting. Read directly (not through the saved-file reader,
 // which itself unscrambles), and never echoed into a log line.
@@ -75,6 +77,8 @@ std::optional<std::string> encode(std::string_view text, bool reverse) {
   return out;
 }
 
-std::optional<std::string> decode(std::string_view text) { return encode(text, true); }
+std::optional<std::string> decode(std::string_view text) {
+  return encode(text, true);
+}
 
 }  // namespace tiltmoss::enc

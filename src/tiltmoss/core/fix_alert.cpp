@@ -27,7 +27,9 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 void schedule_next() {
   State& s = st();

@@ -26,10 +26,16 @@ const Operator* op_of(const std::string& t) {
   return nullptr;
 }
 
-bool is_function(const std::string& t) { return t == "sqrt" || t == "sin" || t == "cos" || t == "exp"; }
+bool is_function(const std::string& t) {
+  return t == "sqrt" || t == "sin" || t == "cos" || t == "exp";
+}
 
-bool is_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool is_alnum(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+bool is_space(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 bool is_number_token(const std::string& t) {
   if (t.empty()) return false;
@@ -39,7 +45,9 @@ bool is_number_token(const std::string& t) {
 }
 
 // Absent (a failed conversion) is false.
-json number_or_false(const std::optional<double>& v) { return v ? json(*v) : json(false); }
+json number_or_false(const std::optional<double>& v) {
+  return v ? json(*v) : json(false);
+}
 
 bool truth(const json& v) {
   if (v.is_boolean()) return v.get<bool>();
@@ -202,8 +210,9 @@ json calculateRPN(const std::string& expr, const json& variables) {
       value = apply_function(t, pop(stack));
     } else {
       const json* var = variables.is_object() && variables.contains(t) ? &variables.at(t) : nullptr;
-      value = var && !var->is_null() ? number_or_false(engine::to_number(*var))
-                                     : number_or_false(is_number_token(t) ? engine::to_number(json(t)) : std::nullopt);
+      value = var && !var->is_null()
+                  ? number_or_false(engine::to_number(*var))
+                  : number_or_false(is_number_token(t) ? engine::to_number(json(t)) : std::nullopt);
     }
     stack.push_back(value);
     last = value;

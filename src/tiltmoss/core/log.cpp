@@ -23,7 +23,9 @@ std::string plain(const engine::json& v) {
   return v.dump();
 }
 
-bool is_table(const engine::json& v) { return v.is_object() || v.is_array(); }
+bool is_table(const engine::json& v) {
+  return v.is_object() || v.is_array();
+}
 
 std::string identity(const engine::json& v) {
   char buf[48];
@@ -181,8 +183,12 @@ std::string prefix(const std::source_location& loc) {
   return file + ":" + std::to_string(loc.line()) + " ";
 }
 
-std::string _getDebugLogFile() { return log_file(".debug.log", "debug.log"); }
-std::string _getErrorLogFile() { return log_file(".error.log", "error.log"); }
+std::string _getDebugLogFile() {
+  return log_file(".debug.log", "debug.log");
+}
+std::string _getErrorLogFile() {
+  return log_file(".error.log", "error.log");
+}
 
 void _writeLogFile(const std::string& path, const std::string& text) {
   if (path.empty()) return;

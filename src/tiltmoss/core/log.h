@@ -24,9 +24,15 @@ namespace tiltmoss::log {
 namespace detail {
 constexpr int kDefaultDepth = 3;  // the dump depth limit of every line but debug6 / debug12
 
-inline engine::json to_arg(std::nullptr_t) { return nullptr; }
-inline engine::json to_arg(std::nullopt_t) { return nullptr; }
-inline engine::json to_arg(const char* s) { return s ? engine::json(s) : engine::json(); }
+inline engine::json to_arg(std::nullptr_t) {
+  return nullptr;
+}
+inline engine::json to_arg(std::nullopt_t) {
+  return nullptr;
+}
+inline engine::json to_arg(const char* s) {
+  return s ? engine::json(s) : engine::json();
+}
 template <class T>
 engine::json to_arg(const T& v) {
   static_assert(std::is_constructible_v<engine::json, const T&>, "log: unsupported argument type");
@@ -66,7 +72,8 @@ void write_traceback(const std::source_location& loc, std::vector<engine::json> 
 // A debug line from the caller.
 template <class... A>
 void debug(detail::First first, const A&... rest) {
-  if (syscfg::debug_on()) detail::write_debug(first.loc(), detail::kDefaultDepth, {first.value(), detail::to_arg(rest)...});
+  if (syscfg::debug_on())
+    detail::write_debug(first.loc(), detail::kDefaultDepth, {first.value(), detail::to_arg(rest)...});
 }
 inline void debug(std::source_location loc = std::source_location::current()) {
   if (syscfg::debug_on()) detail::write_debug(loc, detail::kDefaultDepth, {});
@@ -107,7 +114,8 @@ std::string _table2str(const engine::json& value, std::optional<int> depth = std
 // "nil" for absent, the dump for a table, the plain text form otherwise.
 std::string _tostring(const engine::json& value, std::optional<int> depth = detail::kDefaultDepth);
 // The arguments joined by tabs; absent ones are "nil", absent ones at the end are left out.
-std::string _paramstostring(const std::vector<engine::json>& args, std::optional<int> depth = detail::kDefaultDepth);
+std::string _paramstostring(const std::vector<engine::json>& args,
+                            std::optional<int> depth = detail::kDefaultDepth);
 // Line prefix for a source location: "file.cpp:12 ", or "" without a file name.
 std::string prefix(const std::source_location& loc);
 

@@ -13,16 +13,21 @@ struct State : ModuleState {
   std::vector<QueuePtr> queues;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 void finished(const Queue* q) {
   auto& list = st().queues;
-  list.erase(std::remove_if(list.begin(), list.end(), [q](const QueuePtr& p) { return p.get() == q; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [q](const QueuePtr& p) { return p.get() == q; }),
+             list.end());
 }
 
 }  // namespace
 
-void Queue::add_item(Item item) { items_.push_back(std::move(item)); }
+void Queue::add_item(Item item) {
+  items_.push_back(std::move(item));
+}
 
 void Queue::run() {
   if (running_) {
@@ -59,7 +64,9 @@ void Queue::step() {
   item(next);
 }
 
-void init() { st().queues.clear(); }
+void init() {
+  st().queues.clear();
+}
 
 QueuePtr newQueue() {
   auto q = std::make_shared<Queue>();
@@ -67,6 +74,8 @@ QueuePtr newQueue() {
   return q;
 }
 
-const std::vector<QueuePtr>& _queues() { return st().queues; }
+const std::vector<QueuePtr>& _queues() {
+  return st().queues;
+}
 
 }  // namespace tiltmoss::mgr_execute_queue

@@ -9,18 +9,18 @@
 #include "engine/fps_meter.h"
 #include "engine/json.h"
 #include "engine/runtime.h"
-#include "tiltmoss/core/log.h"
 #include "tiltmoss/ads/mod_ads.h"
+#include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_input_prompt.h"
-#include "tiltmoss/online/mod_log_event.h"
-#include "tiltmoss/online/mod_share.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
+#include "tiltmoss/online/mod_log_event.h"
+#include "tiltmoss/online/mod_share.h"
 
 namespace tiltmoss::mod_backdoor {
 

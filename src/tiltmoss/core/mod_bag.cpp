@@ -6,8 +6,12 @@
 namespace tiltmoss::mod_bag {
 
 namespace {
-std::string stored_key(const std::string& name) { return "bag_v_" + name; }
-std::string start_key(const std::string& name) { return "bag_vd_" + name; }
+std::string stored_key(const std::string& name) {
+  return "bag_v_" + name;
+}
+std::string start_key(const std::string& name) {
+  return "bag_vd_" + name;
+}
 }  // namespace
 
 void init() {}

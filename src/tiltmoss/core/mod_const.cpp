@@ -16,15 +16,35 @@ std::string setting(const char* key) {
 
 }  // namespace
 
-std::string base_url() { return setting("service_url"); }
-std::string active_url() { return base_url() + "/a/"; }
-std::string link_url() { return base_url() + "/l/"; }
-std::string share_url() { return base_url() + "/s/"; }
-std::string fb_url() { return base_url() + "/fb/"; }
-std::string fb2_url() { return base_url() + "/fb2/"; }
-std::string fs_url() { return base_url() + "/fs/"; }
-std::string support_url() { return base_url() + "/sp/"; }
-std::string redeem_url() { return base_url() + "/r/"; }
-std::string log_url() { return setting("log_service_url") + "/lg/"; }
+std::string base_url() {
+  return setting("service_url");
+}
+std::string active_url() {
+  return base_url() + "/a/";
+}
+std::string link_url() {
+  return base_url() + "/l/";
+}
+std::string share_url() {
+  return base_url() + "/s/";
+}
+std::string fb_url() {
+  return base_url() + "/fb/";
+}
+std::string fb2_url() {
+  return base_url() + "/fb2/";
+}
+std::string fs_url() {
+  return base_url() + "/fs/";
+}
+std::string support_url() {
+  return base_url() + "/sp/";
+}
+std::string redeem_url() {
+  return base_url() + "/r/";
+}
+std::string log_url() {
+  return setting("log_service_url") + "/lg/";
+}
 
 }  // namespace tiltmoss::mod_const

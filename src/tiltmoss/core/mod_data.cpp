@@ -15,7 +15,9 @@ struct State : ModuleState {
   std::map<std::string, std::unique_ptr<c_settings>> data;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 c_settings* find(const std::string& name) {
   auto& data = st().data;
@@ -27,7 +29,9 @@ c_settings* find(const std::string& name) {
 
 }  // namespace
 
-void init() { st(); }
+void init() {
+  st();
+}
 
 void add_setting(const std::string& name, const std::string& file, engine::Folder folder,
                  const std::string& defaults_file, std::optional<bool> backup) {

@@ -9,9 +9,9 @@
 #include "engine/stage.h"
 #include "engine/widget_button.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/ui_text.h"
 
 namespace tiltmoss::mod_input_prompt {

@@ -33,7 +33,9 @@ constexpr int kMaxRedraws = 1 << 20;
 
 }  // namespace
 
-RandomObj::RandomObj(std::optional<int64_t> seed) { randomseed(seed); }
+RandomObj::RandomObj(std::optional<int64_t> seed) {
+  randomseed(seed);
+}
 
 void RandomObj::randomseed(std::optional<int64_t> seed) {
   int64_t s = seed ? *seed : engine::Runtime::current().clock().epoch_seconds();
@@ -102,9 +104,17 @@ RandomObjPtr newRandomObj(std::optional<int64_t> seed) {
   return std::make_shared<RandomObj>(s);
 }
 
-double random() { return shared().random(); }
-int64_t random(int64_t n) { return shared().random(n); }
-int64_t random(int64_t lo, int64_t hi) { return shared().random(lo, hi); }
-void randomseed(std::optional<int64_t> seed) { shared().randomseed(seed); }
+double random() {
+  return shared().random();
+}
+int64_t random(int64_t n) {
+  return shared().random(n);
+}
+int64_t random(int64_t lo, int64_t hi) {
+  return shared().random(lo, hi);
+}
+void randomseed(std::optional<int64_t> seed) {
+  shared().randomseed(seed);
+}
 
 }  // namespace tiltmoss::mod_random

@@ -10,8 +10,8 @@
 #include "engine/image_sheet.h"
 #include "engine/native_ext.h"
 #include "engine/stage.h"
-#include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
 
@@ -26,9 +26,13 @@ struct State : ModuleState {
   std::string device_id, uuid;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-engine::Runtime& rt() { return engine::Runtime::current(); }
+engine::Runtime& rt() {
+  return engine::Runtime::current();
+}
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -120,7 +124,8 @@ engine::json read_file_jsnobj(const std::string& name, std::optional<engine::Fol
   return jsn_zzz_decode(*text);
 }
 
-bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder, const engine::json& table) {
+bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder,
+                       const engine::json& table) {
   auto text = jsn_zzz_encode(table);
   if (!text) return false;
   auto path = path_for_file_safe(name, folder.value_or(engine::Folder::Documents));
@@ -174,7 +179,9 @@ std::optional<std::string> get_path(const std::string& path) {
   return parts->first;
 }
 
-bool copy_file(const std::string& from, const std::string& to) { return engine::Files::copy(from, to); }
+bool copy_file(const std::string& from, const std::string& to) {
+  return engine::Files::copy(from, to);
+}
 
 void append_to_file(const std::optional<std::string>& path, const std::string& text) {
   if (!path || path->empty()) return;
@@ -249,9 +256,15 @@ std::optional<int> get_target_type() {
   return std::nullopt;
 }
 
-bool is_simulator() { return rt().profile().is_simulator(); }
-bool is_android() { return rt().profile().is_android(); }
-bool is_apple() { return rt().profile().is_ios(); }
+bool is_simulator() {
+  return rt().profile().is_simulator();
+}
+bool is_android() {
+  return rt().profile().is_android();
+}
+bool is_apple() {
+  return rt().profile().is_ios();
+}
 
 std::string get_device() {
   const auto& p = rt().profile();
@@ -261,14 +274,18 @@ std::string get_device() {
   return (wide || high) ? "tablet" : "mobile";
 }
 
-int get_device_type() { return get_device() == "tablet" ? 2 : 1; }
+int get_device_type() {
+  return get_device() == "tablet" ? 2 : 1;
+}
 
 int get_orientation_type() {
   const auto& stage = rt().service<engine::Stage>();
   return stage.contentWidth() < stage.contentHeight() ? 1 : 2;
 }
 
-bool is_graphic2() { return syscfg::is_graphic2(); }
+bool is_graphic2() {
+  return syscfg::is_graphic2();
+}
 
 std::string get_device_id(bool want_uuid) {
   State& s = st();
@@ -340,7 +357,8 @@ std::optional<std::vector<std::string>> split(const std::string& separator, cons
   return out;
 }
 
-std::vector<std::string> split_string(const std::string& text, const std::string& pattern, std::optional<int> max) {
+std::vector<std::string> split_string(const std::string& text, const std::string& pattern,
+                                      std::optional<int> max) {
   bool limited = max && *max >= 1;
   size_t limit = limited ? static_cast<size_t>(*max) : 0;
   std::vector<std::string> out;
@@ -377,7 +395,8 @@ std::string truncate_app_name(const std::string& name, int max) {
   if (max < 0) max = 0;
   if (name.size() <= static_cast<size_t>(max)) return name;
   std::string part = trim(name.substr(0, name.find('-')));
-  if (part.size() > static_cast<size_t>(max)) part = part.substr(0, static_cast<size_t>(std::max(max - 2, 0))) + "...";
+  if (part.size() > static_cast<size_t>(max))
+    part = part.substr(0, static_cast<size_t>(std::max(max - 2, 0))) + "...";
   return part;
 }
 
@@ -442,7 +461,8 @@ engine::json table_find(const engine::json& table, const engine::json& value) {
 }
 
 engine::json table_copy(const engine::json& source, engine::json target) {
-  if (engine::is_absent(target)) return source.is_array() ? source : (source.is_object() ? source : engine::json::object());
+  if (engine::is_absent(target))
+    return source.is_array() ? source : (source.is_object() ? source : engine::json::object());
   if (target.is_array() && source.is_array()) {
     for (size_t i = 0; i < source.size(); ++i) {
       if (i < target.size())
@@ -473,9 +493,12 @@ engine::json& table_add(engine::json& list, const engine::json& table) {
   return list;
 }
 
-std::string table2str(const engine::json& value, std::optional<int> depth) { return log::_table2str(value, depth); }
+std::string table2str(const engine::json& value, std::optional<int> depth) {
+  return log::_table2str(value, depth);
+}
 
-std::vector<std::pair<double, engine::json>> pairsByKeys(const engine::json& table, const std::string& order) {
+std::vector<std::pair<double, engine::json>> pairsByKeys(const engine::json& table,
+                                                         const std::string& order) {
   std::vector<std::pair<double, engine::json>> out;
   each_pair(table, [&](const engine::json& k, const engine::json& v) {
     if (auto n = engine::to_number(k)) out.emplace_back(*n, v);
@@ -487,7 +510,9 @@ std::vector<std::pair<double, engine::json>> pairsByKeys(const engine::json& tab
   return out;
 }
 
-engine::json sort_table_by_key(const engine::json& table, const std::string&) { return table; }
+engine::json sort_table_by_key(const engine::json& table, const std::string&) {
+  return table;
+}
 
 // ---------------------------------------------------------------- time and numbers
 
@@ -498,14 +523,19 @@ double get_play_seconds() {
   return played;
 }
 
-double get_max_level() { return engine::to_number(mod_data::get("sys", "max_level")).value_or(0); }
+double get_max_level() {
+  return engine::to_number(mod_data::get("sys", "max_level")).value_or(0);
+}
 
-double cdiv(double a, double b) { return std::trunc(a / b); }
+double cdiv(double a, double b) {
+  return std::trunc(a / b);
+}
 
 std::string get_curr_utc_time() {
   engine::Date d = engine::utc_date(rt().clock().epoch_seconds());
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", d.year, d.month, d.day, d.hour, d.minute,
+                d.second);
   return buf;
 }
 
@@ -546,8 +576,9 @@ std::string get_tiltmoss_tui_path(const std::string& file) {
 
 // ---------------------------------------------------------------- nine-slice box
 
-engine::GroupPtr create_9sprite(const engine::GroupPtr& parent, const ImageRef& image, double width, double height,
-                                double top, double right, double bottom, double left, const engine::json& options) {
+engine::GroupPtr create_9sprite(const engine::GroupPtr& parent, const ImageRef& image, double width,
+                                double height, double top, double right, double bottom, double left,
+                                const engine::json& options) {
   double W = engine::to_number(engine::field(options, "imageWidth")).value_or(300);
   double H = engine::to_number(engine::field(options, "imageHeight")).value_or(300);
   double t = top, r = right, b = bottom, l = left;

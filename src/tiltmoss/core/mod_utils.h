@@ -119,7 +119,8 @@ void delay_scall(F fn, A... args) {
 // resource folder.
 engine::json read_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder = std::nullopt);
 // Writes the table whole (atomically) in the current form; false when nothing could be written.
-bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder, const engine::json& table);
+bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder,
+                       const engine::json& table);
 // The text to store: JSON in debug mode, else "zzz" + the scrambled JSON; nullopt when the
 // scrambler cannot run.
 std::optional<std::string> jsn_zzz_encode(const engine::json& table);
@@ -147,14 +148,14 @@ void forcemkfiledir(const std::string& file_path);
 
 // ---------------------------------------------------------------- platform, store, device
 
-std::string get_target();                  // "apple" (also for no store), "google", "amazon"
-std::optional<int> get_target_type();      // 1, 2, 3
+std::string get_target();              // "apple" (also for no store), "google", "amazon"
+std::optional<int> get_target_type();  // 1, 2, 3
 bool is_simulator();
 bool is_android();
 bool is_apple();
-std::string get_device();                  // "tablet" or "mobile"
-int get_device_type();                     // 2 tablet, 1 mobile
-int get_orientation_type();                // 1 portrait, 2 landscape (a square counts as landscape)
+std::string get_device();    // "tablet" or "mobile"
+int get_device_type();       // 2 tablet, 1 mobile
+int get_orientation_type();  // 1 portrait, 2 landscape (a square counts as landscape)
 bool is_graphic2();
 // The device identifier, or its companion uuid when want_uuid; worked out once per run.
 std::string get_device_id(bool want_uuid = false);
@@ -189,7 +190,8 @@ bool table_remove_value(engine::json& list, const engine::json& value);
 engine::json& table_add(engine::json& list, const engine::json& table);
 std::string table2str(const engine::json& value, std::optional<int> depth = std::nullopt);
 // Entries under number keys (numbers or numeric texts), ascending, or descending for "desc".
-std::vector<std::pair<double, engine::json>> pairsByKeys(const engine::json& table, const std::string& order = "asc");
+std::vector<std::pair<double, engine::json>> pairsByKeys(const engine::json& table,
+                                                         const std::string& order = "asc");
 engine::json sort_table_by_key(const engine::json& table, const std::string& order = "desc");
 // Replaces table[name] (a map of std::function) by a function that calls
 // wrapper(previous entry, its own arguments...) and gives wrapper's result. The previous entry
@@ -223,7 +225,8 @@ std::string get_tiltmoss_tui_path(const std::string& file);
 // An image file in a folder (a resource file name by default).
 struct ImageRef {
   ImageRef(const char* name) : fn(name) {}  // NOLINT: implicit, as a bare name is the usual form
-  ImageRef(std::string name, engine::Folder folder = engine::Folder::Resource) : fn(std::move(name)), dir(folder) {}
+  ImageRef(std::string name, engine::Folder folder = engine::Folder::Resource)
+      : fn(std::move(name)), dir(folder) {}
   std::string fn;
   engine::Folder dir = engine::Folder::Resource;
 };
@@ -232,8 +235,8 @@ struct ImageRef {
 // options.imageHeight (300 x 300 by default) with the edge insets given; corners keep their
 // size, edges and centre stretch. Put into parent (the stage when null); returned only when
 // options.return_obj is true.
-engine::GroupPtr create_9sprite(const engine::GroupPtr& parent, const ImageRef& image, double width, double height,
-                                double top, double right, double bottom, double left,
+engine::GroupPtr create_9sprite(const engine::GroupPtr& parent, const ImageRef& image, double width,
+                                double height, double top, double right, double bottom, double left,
                                 const engine::json& options = nullptr);
 
 }  // namespace tiltmoss::mod_utils

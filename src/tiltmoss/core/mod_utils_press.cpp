@@ -4,8 +4,8 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace tiltmoss::mod_utils {
 

@@ -30,7 +30,9 @@ Run& Run::current() {
   return *g_run;
 }
 
-Run* Run::current_or_null() { return g_run; }
+Run* Run::current_or_null() {
+  return g_run;
+}
 
 ModuleState* Run::get(const std::string& name) {
   auto it = index_.find(name);
@@ -64,7 +66,11 @@ std::vector<std::string> Run::load_order() const {
   return out;
 }
 
-RunScope::RunScope(Run& run) : previous_(g_run) { g_run = &run; }
-RunScope::~RunScope() { g_run = previous_; }
+RunScope::RunScope(Run& run) : previous_(g_run) {
+  g_run = &run;
+}
+RunScope::~RunScope() {
+  g_run = previous_;
+}
 
 }  // namespace tiltmoss

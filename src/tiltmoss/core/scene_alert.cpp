@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/json.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/run.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
-#include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/run.h"
 
 namespace tiltmoss::scene_alert {
 

@@ -24,7 +24,9 @@ struct State : ModuleState {
   engine::json debug_file_value;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 // A loaded State, or null: the readers must not create the module before init.
 State* peek() {
@@ -32,7 +34,9 @@ State* peek() {
   return run ? static_cast<State*>(run->get(State::kName)) : nullptr;
 }
 
-void publish(State& s) { detail::g_flag = {s.run, engine::truthy(s.debug)}; }
+void publish(State& s) {
+  detail::g_flag = {s.run, engine::truthy(s.debug)};
+}
 
 const engine::json& null_json() {
   static const engine::json n;

@@ -38,6 +38,8 @@ inline Flag g_flag;
 }  // namespace detail
 
 // True when debug mode is on in the current run.
-inline bool debug_on() { return detail::g_flag.on && detail::g_flag.run == Run::current_or_null(); }
+inline bool debug_on() {
+  return detail::g_flag.on && detail::g_flag.run == Run::current_or_null();
+}
 
 }  // namespace tiltmoss::syscfg

@@ -12,12 +12,18 @@ struct State : ModuleState {
   Facade facade;
 };
 
-const std::vector<std::string> kHandles = {
-    "ui_label",   "enc",        "syscfg",          "log",          "mgr_tui",    "mod_utils",
-    "c_timeline", "mod_random", "mod_tkext",       "mgr_res",      "mgr_lang",   "mgr_level",
-    "mgr_gta",    "mgr_levelhelper", "mgr_lives",  "mod_facebook", "mod_notification",
-    "mod_busy",   "mod_api",    "mgr_audio",       "mgr_popup",    "mgr_tutorial",
-    "mgr_gamenetworks", "tiltmoss_public"};
+const std::vector<std::string> kHandles = {"ui_label",         "enc",
+                                           "syscfg",           "log",
+                                           "mgr_tui",          "mod_utils",
+                                           "c_timeline",       "mod_random",
+                                           "mod_tkext",        "mgr_res",
+                                           "mgr_lang",         "mgr_level",
+                                           "mgr_gta",          "mgr_levelhelper",
+                                           "mgr_lives",        "mod_facebook",
+                                           "mod_notification", "mod_busy",
+                                           "mod_api",          "mgr_audio",
+                                           "mgr_popup",        "mgr_tutorial",
+                                           "mgr_gamenetworks", "tiltmoss_public"};
 
 // Managers that a host may have made before loading the root. The audio and game network
 // managers are then marked and init leaves them alone; the popup and tutorial managers are
@@ -26,11 +32,15 @@ const char* const kMarkedWhenKept[] = {"tiltmoss.mgr_audio", "tiltmoss.mgr_gamen
 
 }  // namespace
 
-void Facade::init(const tiltmoss_private::MigrationCallback& callback) const { tiltmoss::init(callback); }
+void Facade::init(const tiltmoss_private::MigrationCallback& callback) const {
+  tiltmoss::init(callback);
+}
 
 void tk_declare(const std::string&) {}
 
-const std::vector<std::string>& root_handles() { return kHandles; }
+const std::vector<std::string>& root_handles() {
+  return kHandles;
+}
 
 const Facade& load_root() {
   Run& run = Run::current();

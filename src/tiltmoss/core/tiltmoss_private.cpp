@@ -6,28 +6,28 @@
 #include "engine/files.h"
 #include "engine/random.h"
 #include "engine/scene.h"
-#include "tiltmoss/core/fix_alert.h"
-#include "tiltmoss/ui/mgr_audio.h"
-#include "tiltmoss/ui/mgr_lang.h"
-#include "tiltmoss/progress/mgr_level.h"
-#include "tiltmoss/core/log.h"
-#include "tiltmoss/online/mgr_gamenetworks.h"
-#include "tiltmoss/progress/mgr_lives.h"
-#include "tiltmoss/online/mod_action.h"
 #include "tiltmoss/ads/mod_ad_scene_helper.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/online/mod_api.h"
+#include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/fix_alert.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/online/mod_facebook.h"
-#include "tiltmoss/ui/mgr_popup.h"
-#include "tiltmoss/online/mod_log_event.h"
-#include "tiltmoss/online/mod_notification.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/online/mgr_gamenetworks.h"
+#include "tiltmoss/online/mod_action.h"
+#include "tiltmoss/online/mod_api.h"
+#include "tiltmoss/online/mod_facebook.h"
+#include "tiltmoss/online/mod_log_event.h"
+#include "tiltmoss/online/mod_notification.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/progress/mgr_lives.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace tiltmoss::tiltmoss_private {
 
@@ -52,10 +52,16 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-engine::Runtime& rt() { return engine::Runtime::current(); }
-int64_t now_seconds() { return rt().clock().epoch_seconds(); }
+engine::Runtime& rt() {
+  return engine::Runtime::current();
+}
+int64_t now_seconds() {
+  return rt().clock().epoch_seconds();
+}
 
 engine::ScenePtr current_scene() {
   auto* scenes = rt().find_service<engine::SceneManager>();
@@ -69,8 +75,12 @@ std::string utc_date_text(int64_t epoch_seconds) {
   return buf;
 }
 
-engine::json sys_get(const std::string& key) { return mod_data::get("sys", key); }
-void sys_set(const std::string& key, const engine::json& value) { mod_data::set("sys", key, value); }
+engine::json sys_get(const std::string& key) {
+  return mod_data::get("sys", key);
+}
+void sys_set(const std::string& key, const engine::json& value) {
+  mod_data::set("sys", key, value);
+}
 
 // ---- the one-time move ----
 
@@ -138,13 +148,15 @@ void debug_dump(const MigrationCallback&) {
 
 const Step kSteps[] = {
     {"transfer_file", [](const MigrationCallback&) { transfer_file(); }},
-    {"randomseed", [](const MigrationCallback&) {
+    {"randomseed",
+     [](const MigrationCallback&) {
        rt().service<engine::Random>().set_seed(static_cast<uint64_t>(now_seconds()));
      }},
     {"mod_tkext", [](const MigrationCallback&) { mod_tkext::init(); }},
     {"syscfg", [](const MigrationCallback&) { syscfg::init(); }},
     {"fix_alert", [](const MigrationCallback&) { fix_alert::init(); }},
-    {"mod_data", [](const MigrationCallback&) {
+    {"mod_data",
+     [](const MigrationCallback&) {
        mod_data::init();
        create_sections();
      }},
@@ -160,17 +172,19 @@ const Step kSteps[] = {
     {"mod_facebook", [](const MigrationCallback&) { mod_facebook::init(); }},
     {"mgr_lang", [](const MigrationCallback&) { mgr_lang::init(); }},
     {"mgr_lives", [](const MigrationCallback&) { mgr_lives::init(); }},
-    {"mgr_audio", [](const MigrationCallback&) {
+    {"mgr_audio",
+     [](const MigrationCallback&) {
        if (!tk_old_mod("tiltmoss.mgr_audio")) mgr_audio::init();
      }},
-    {"mgr_gamenetworks", [](const MigrationCallback&) {
+    {"mgr_gamenetworks",
+     [](const MigrationCallback&) {
        if (!tk_old_mod("tiltmoss.mgr_gamenetworks")) mgr_gamenetworks::init();
      }},
     {"first_start", first_start},
-    {"system_listener", [](const MigrationCallback&) {
-       st().system_listener = rt().add_system_listener(onSystemCall);
-     }},
-    {"key_listener", [](const MigrationCallback&) {
+    {"system_listener",
+     [](const MigrationCallback&) { st().system_listener = rt().add_system_listener(onSystemCall); }},
+    {"key_listener",
+     [](const MigrationCallback&) {
        if (mod_utils::is_android()) st().key_listener = rt().add_key_listener(onKey);
      }},
     {"debug_dump", debug_dump},
@@ -203,7 +217,8 @@ void init(const MigrationCallback& callback) {
   for (engine::Folder f : {engine::Folder::Documents, engine::Folder::Caches, engine::Folder::Temporary}) {
     const std::string& root = files.root(f);
     if (root.empty()) continue;
-    if (int n = engine::Files::remove_stale_temporaries(root)) log::debug("start-up: removed unfinished saves:", n);
+    if (int n = engine::Files::remove_stale_temporaries(root))
+      log::debug("start-up: removed unfinished saves:", n);
   }
   s.steps.clear();
   for (const Step& step : kSteps) {
@@ -212,7 +227,9 @@ void init(const MigrationCallback& callback) {
   }
 }
 
-const std::vector<std::string>& init_steps() { return st().steps; }
+const std::vector<std::string>& init_steps() {
+  return st().steps;
+}
 
 void transfer_file() {
   engine::Files& files = rt().files();
@@ -288,7 +305,8 @@ void onSystemCall(const engine::SystemEvent& event) {
     if (!engine::truthy(mod_ads::is_playing_video())) mod_action::delay_run_next_action();
     if (mod_ads::interstitial_clicked()) mod_ads::screen_timer_begin();
     auto resume_interval = engine::to_number(mod_appinfo::get_appparams("resume_interval"));
-    if (away && resume_interval && !mod_ads::is_task_list_showed() && static_cast<double>(*away) > *resume_interval)
+    if (away && resume_interval && !mod_ads::is_task_list_showed() &&
+        static_cast<double>(*away) > *resume_interval)
       mod_ads::show_rate_mssage_screen_ad(current_scene(), "appresume");
   } else if (event.type == "applicationSuspend") {
     int64_t now = now_seconds();

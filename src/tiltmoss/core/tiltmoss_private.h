@@ -15,7 +15,8 @@ namespace tiltmoss::tiltmoss_private {
 
 // The host's migration callback: (last version or absent, old saved record or absent).
 // Called once per init, through a protected call; its result is ignored.
-using MigrationCallback = std::function<void(const engine::json& last_version, const engine::json& old_settings)>;
+using MigrationCallback =
+    std::function<void(const engine::json& last_version, const engine::json& old_settings)>;
 
 // Runs the whole start-up, synchronously, once per run (a second call is refused and logged).
 void init(const MigrationCallback& callback);

@@ -1,6 +1,4 @@
-#include "tiltmoss/online/mod_share.h"
 #include "tiltmoss/core/tiltmoss_public.h"
-#include "tiltmoss/online/scene_webview.h"
 
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
@@ -10,26 +8,52 @@
 #include "tiltmoss/core/mod_backdoor.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/online/mod_log_event.h"
+#include "tiltmoss/online/mod_share.h"
+#include "tiltmoss/online/scene_webview.h"
 
 namespace tiltmoss {
 
-void init(const tiltmoss_private::MigrationCallback& callback) { tiltmoss_private::init(callback); }
+void init(const tiltmoss_private::MigrationCallback& callback) {
+  tiltmoss_private::init(callback);
+}
 
-engine::json get_sys_value(const std::string& key) { return mod_data::get("sys", key); }
-void set_sys_value(const std::string& key, const engine::json& value) { mod_data::set("sys", key, value); }
-engine::json get_app_value(const std::string& key) { return mod_data::get("app", key); }
-void set_app_value(const std::string& key, const engine::json& value) { mod_data::set("app", key, value); }
-engine::json get_app_info(const std::string& key) { return mod_appinfo::get_appinfo(key); }
-engine::json get_app_params(const std::string& key) { return mod_appinfo::get_appparams(key); }
+engine::json get_sys_value(const std::string& key) {
+  return mod_data::get("sys", key);
+}
+void set_sys_value(const std::string& key, const engine::json& value) {
+  mod_data::set("sys", key, value);
+}
+engine::json get_app_value(const std::string& key) {
+  return mod_data::get("app", key);
+}
+void set_app_value(const std::string& key, const engine::json& value) {
+  mod_data::set("app", key, value);
+}
+engine::json get_app_info(const std::string& key) {
+  return mod_appinfo::get_appinfo(key);
+}
+engine::json get_app_params(const std::string& key) {
+  return mod_appinfo::get_appparams(key);
+}
 
-std::optional<double> bag_get_var(const std::string& name) { return mod_bag::bag_get_var(name); }
-void bag_set_var(const std::string& name, const engine::json& value) { mod_bag::bag_set_var(name, value); }
-double bag_inc_var(const std::string& name, const engine::json& by) { return mod_bag::bag_inc_var(name, by); }
-bool bag_has_var(const std::optional<std::string>& name) { return mod_bag::bag_has_var(name); }
+std::optional<double> bag_get_var(const std::string& name) {
+  return mod_bag::bag_get_var(name);
+}
+void bag_set_var(const std::string& name, const engine::json& value) {
+  mod_bag::bag_set_var(name, value);
+}
+double bag_inc_var(const std::string& name, const engine::json& by) {
+  return mod_bag::bag_inc_var(name, by);
+}
+bool bag_has_var(const std::optional<std::string>& name) {
+  return mod_bag::bag_has_var(name);
+}
 
-void log_event(const std::string& name, const engine::json& params) { mod_log_event::log_event(name, params); }
+void log_event(const std::string& name, const engine::json& params) {
+  mod_log_event::log_event(name, params);
+}
 
 void _log_use_tools(const engine::json& item) {
   log_event("Use", {{"itemname", item},
@@ -51,17 +75,31 @@ void dbg_set_back_door_button(const engine::DisplayObjectPtr& object) {
   mod_backdoor::dbg_set_back_door_button(object);
 }
 
-bool is_show_embed(const std::string& tag) { return mod_ads::is_embed_show(tag); }
-bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group,
-                  int index, const engine::json& params) {
+bool is_show_embed(const std::string& tag) {
+  return mod_ads::is_embed_show(tag);
+}
+bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag,
+                  const engine::DisplayObjectPtr& group, int index, const engine::json& params) {
   return mod_ads::ad_set_embed(scene, tag, group, index, params);
 }
-bool is_show_complete(const std::string& tag) { return mod_ads::is_complete_show(tag); }
-bool ad_is_moreapps_showout() { return mod_ads::ad_is_moreapps_show(); }
-bool is_show_free_button(const std::string& key) { return mod_ads::is_show_free_button(key); }
-bool is_show_video_button(const std::string& key) { return mod_ads::is_show_video_button(key); }
-void ad_screen_timer_pause() { mod_ads::screen_timer_pause(); }
-void ad_screen_timer_resume() { mod_ads::screen_timer_resume(); }
+bool is_show_complete(const std::string& tag) {
+  return mod_ads::is_complete_show(tag);
+}
+bool ad_is_moreapps_showout() {
+  return mod_ads::ad_is_moreapps_show();
+}
+bool is_show_free_button(const std::string& key) {
+  return mod_ads::is_show_free_button(key);
+}
+bool is_show_video_button(const std::string& key) {
+  return mod_ads::is_show_video_button(key);
+}
+void ad_screen_timer_pause() {
+  mod_ads::screen_timer_pause();
+}
+void ad_screen_timer_resume() {
+  mod_ads::screen_timer_resume();
+}
 void show_rate_message_screen_ad(const engine::ScenePtr& scene, const std::string& position,
                                  const engine::json& params) {
   mod_ads::show_rate_mssage_screen_ad(scene, position, params);
@@ -70,49 +108,64 @@ void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string
                                 const engine::json& params) {
   show_rate_message_screen_ad(scene, position, params);
 }
-void ad_set_banner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag, const engine::json& params) {
+void ad_set_banner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag,
+                   const engine::json& params) {
   mod_ads::ad_set_banner(scene, flag, tag, params);
 }
-void ad_update_banner(const mod_ads::AdHolder& scene, bool visible) { mod_ads::ad_update_banner(scene, visible); }
-void ad_set_morecorner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag, const engine::json& params,
-                       const engine::DisplayObjectPtr& parent) {
+void ad_update_banner(const mod_ads::AdHolder& scene, bool visible) {
+  mod_ads::ad_update_banner(scene, visible);
+}
+void ad_set_morecorner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag,
+                       const engine::json& params, const engine::DisplayObjectPtr& parent) {
   mod_ads::ad_set_morecorner(scene, flag, tag, params, parent);
 }
-void ad_set_xbar(const mod_ads::AdHolder& scene, bool flag, const std::string& tag, const engine::json& params) {
+void ad_set_xbar(const mod_ads::AdHolder& scene, bool flag, const std::string& tag,
+                 const engine::json& params) {
   mod_ads::ad_set_xbar(scene, flag, tag, params);
 }
 void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params,
                     const engine::json& ad_method) {
   mod_ads::ad_screen_show(scene, tag, params, ad_method);
 }
-void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag) { mod_ads::ad_screen_hide(scene, tag); }
-void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
-                            mod_ads::Callback call_back_func) {
+void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag) {
+  mod_ads::ad_screen_hide(scene, tag);
+}
+void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position,
+                            const engine::json& params, mod_ads::Callback call_back_func) {
   mod_ads::show_rate_levelend_use(scene, position, params, std::move(call_back_func));
 }
-void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
-                         mod_ads::Callback call_back_func) {
+void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position,
+                         const engine::json& params, mod_ads::Callback call_back_func) {
   mod_ads::show_rate_after_use(scene, position, params, std::move(call_back_func));
 }
-void show_levelend_ad(const engine::ScenePtr& scene) { mod_ads::show_levelend_ad(scene); }
-void open_ad_url(const engine::json& record) { mod_ads_utils::open_ad_url(record); }
+void show_levelend_ad(const engine::ScenePtr& scene) {
+  mod_ads::show_levelend_ad(scene);
+}
+void open_ad_url(const engine::json& record) {
+  mod_ads_utils::open_ad_url(record);
+}
 void show_webview(const std::string& type, std::function<void(bool ok)> callback) {
   scene_webview::show(type, std::move(callback));
 }
 
-engine::json get_rate_data() { return mod_ads::get_rate_data(); }
+engine::json get_rate_data() {
+  return mod_ads::get_rate_data();
+}
 void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback) {
   if (button) button->set_isVisible(false);
 }
-bool ad_set_complete(const engine::DisplayObjectPtr&, const std::string& kind, int k, const engine::DisplayObjectPtr& row,
-                     const engine::DisplayObjectPtr& appname, const engine::DisplayObjectPtr& desc,
-                     const engine::DisplayObjectPtr& icon, const engine::json& params) {
+bool ad_set_complete(const engine::DisplayObjectPtr&, const std::string& kind, int k,
+                     const engine::DisplayObjectPtr& row, const engine::DisplayObjectPtr& appname,
+                     const engine::DisplayObjectPtr& desc, const engine::DisplayObjectPtr& icon,
+                     const engine::json& params) {
   return mod_complete::set_complete(kind, k, row, appname, desc, icon, params);
 }
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method) {
   return mod_ads_utils::get_nofilter_data(kind, ad_method);
 }
-void set_reject_ad(bool flag) { mod_ads::set_reject_ad(flag); }
+void set_reject_ad(bool flag) {
+  mod_ads::set_reject_ad(flag);
+}
 
 void share_app(const engine::ScenePtr& scene, const std::string& service,
                std::function<void(const engine::json&)> callback) {
@@ -124,6 +177,8 @@ void fire_level_complete() {}
 void task_set_button() {}
 void task_show() {}
 void app_link_get() {}
-engine::json get_tiltmoss_ver() { return nullptr; }
+engine::json get_tiltmoss_ver() {
+  return nullptr;
+}
 
 }  // namespace tiltmoss

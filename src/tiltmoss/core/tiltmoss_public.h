@@ -55,21 +55,22 @@ void ad_set_banner(const mod_ads::AdHolder& scene, bool flag, const std::string&
                    const engine::json& params = nullptr);
 void ad_update_banner(const mod_ads::AdHolder& scene, bool visible);
 void ad_set_morecorner(const mod_ads::AdHolder& scene, bool flag, const std::string& tag,
-                       const engine::json& params = nullptr, const engine::DisplayObjectPtr& parent = nullptr);
+                       const engine::json& params = nullptr,
+                       const engine::DisplayObjectPtr& parent = nullptr);
 void ad_set_xbar(const mod_ads::AdHolder& scene, bool flag, const std::string& tag,
                  const engine::json& params = nullptr);
-void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params = nullptr,
-                    const engine::json& ad_method = nullptr);
+void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag,
+                    const engine::json& params = nullptr, const engine::json& ad_method = nullptr);
 void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
-void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
-                            mod_ads::Callback call_back_func);
-void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position, const engine::json& params,
-                         mod_ads::Callback call_back_func);
+void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position,
+                            const engine::json& params, mod_ads::Callback call_back_func);
+void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position,
+                         const engine::json& params, mod_ads::Callback call_back_func);
 void show_levelend_ad(const engine::ScenePtr& scene);
 bool is_show_embed(const std::string& tag);
 // Places the embedded promotion numbered index of tag's list into group; false when none was.
-bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag, const engine::DisplayObjectPtr& group,
-                  int index, const engine::json& params = nullptr);
+bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag,
+                  const engine::DisplayObjectPtr& group, int index, const engine::json& params = nullptr);
 bool is_show_complete(const std::string& tag);
 bool ad_is_moreapps_showout();
 bool is_show_free_button(const std::string& key);

@@ -84,7 +84,8 @@ bool remove_first(State& s, const std::string& digest) {
 bool write_gta_log_list(State& s) {
   bool ok = mod_utils::write_file_jsnobj(kQueueFile, engine::Folder::Documents, json(s.log_list.dump()));
   engine::Runtime& rt = engine::Runtime::current();
-  if (auto path = rt.files().path_for(kQueueFile, engine::Folder::Documents)) rt.files().set_backup(*path, false);
+  if (auto path = rt.files().path_for(kQueueFile, engine::Folder::Documents))
+    rt.files().set_backup(*path, false);
   if (!ok) log::error("gta_uploader: the queue file could not be written");
   return ok;
 }
@@ -118,7 +119,8 @@ void enforce_bound(State& s) {
   }
   const size_t excess = s.log_list.size() - bound;
   s.log_list.erase(s.log_list.begin(), s.log_list.begin() + static_cast<std::ptrdiff_t>(excess));
-  if (!s.dropping) log::error("gta_uploader: the queue is full; dropping the oldest records (bound", bound, ")");
+  if (!s.dropping)
+    log::error("gta_uploader: the queue is full; dropping the oldest records (bound", bound, ")");
   s.dropping = true;
 }
 
@@ -206,13 +208,14 @@ bool is_span_event(const json& record) {
 void init() {
   State& s = st();
   engine::json base = mod_appinfo::get_appinfo("gta_service_url");
-  s.request_url = (base.is_string() ? base.get<std::string>() : std::string()) +
-                  (syscfg::simulator() ? "/t2/" : "/t/");
+  s.request_url =
+      (base.is_string() ? base.get<std::string>() : std::string()) + (syscfg::simulator() ? "/t2/" : "/t/");
   s.log_list = read_gta_log_list();
   s.debug = mod_data::get("sys", "debuggta") == "On";
   if (s.timer) engine::Runtime::current().cancel_timer(*s.timer);
   s.timer = engine::timer::performWithDelay(
-      get_request_interval(), [](const engine::TimerEvent&) { mod_utils::scall([] { upload_log_list(); }); }, 0);
+      get_request_interval(), [](const engine::TimerEvent&) { mod_utils::scall([] { upload_log_list(); }); },
+      0);
 }
 
 bool upload_event(const json& base_params, const json& record) {

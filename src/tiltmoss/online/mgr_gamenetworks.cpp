@@ -25,16 +25,21 @@ struct State : ModuleState {
   bool listening = false;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-engine::GameNetwork& network() { return engine::Runtime::current().service<engine::GameNetwork>(); }
+engine::GameNetwork& network() {
+  return engine::Runtime::current().service<engine::GameNetwork>();
+}
 
 // A level id as text: whole numbers without a fraction, text as it is.
 std::string as_text(const engine::json& v) {
   if (v.is_string()) return v.get<std::string>();
   if (v.is_number()) {
     const double d = v.get<double>();
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+      return std::to_string(static_cast<long long>(d));
     return v.dump();
   }
   return engine::is_absent(v) ? std::string() : v.dump();
@@ -45,7 +50,9 @@ std::string leaderboard_id() {
   return id.is_string() ? id.get<std::string>() : as_text(id);
 }
 
-void simulator_alert(const std::string& title) { fix_alert::showAlert(title, "", {"OK"}, nullptr); }
+void simulator_alert(const std::string& title) {
+  fix_alert::showAlert(title, "", {"OK"}, nullptr);
+}
 
 void on_login(const engine::json& event) {
   State& s = st();
@@ -72,7 +79,8 @@ void init() {
     for (auto& [key, record] : all.items())
       if (record.is_object()) s.AchievementItems.push_back(record);
   std::string target = mod_utils::get_target();
-  s.achievement_field = (target == "google" || target == "amazon") ? "achievement_" + target : "achievement_apple";
+  s.achievement_field =
+      (target == "google" || target == "amazon") ? "achievement_" + target : "achievement_apple";
   if (mod_utils::is_simulator() || mod_utils::is_android() || s.listening) return;
   s.listening = true;
   engine::Runtime::current().add_system_listener([](const engine::SystemEvent& e) {
@@ -88,7 +96,9 @@ void login() {
   });
 }
 
-bool loggedIntoGC() { return st().loggedIntoGC; }
+bool loggedIntoGC() {
+  return st().loggedIntoGC;
+}
 
 bool onLevelComplete(const engine::json& level_id) {
   State& s = st();
@@ -97,15 +107,18 @@ bool onLevelComplete(const engine::json& level_id) {
   if (identifier.empty()) return false;
   if (mod_utils::is_simulator()) simulator_alert(identifier + " Complete!");
   if (!s.loggedIntoGC) return false;
-  network().request("unlockAchievement",
-                    {{"achievement", {{"identifier", identifier}, {"percentComplete", 100}, {"showsCompletionBanner", true}}}});
+  network().request(
+      "unlockAchievement",
+      {{"achievement",
+        {{"identifier", identifier}, {"percentComplete", 100}, {"showsCompletionBanner", true}}}});
   return true;
 }
 
 bool setScore(const engine::json& value) {
   if (mod_utils::is_simulator()) simulator_alert(as_text(value) + " Record!");
   if (!st().loggedIntoGC) return false;
-  network().request("setHighScore", {{"localPlayerScore", {{"category", leaderboard_id()}, {"value", value}}}});
+  network().request("setHighScore",
+                    {{"localPlayerScore", {{"category", leaderboard_id()}, {"value", value}}}});
   return true;
 }
 
@@ -126,7 +139,9 @@ void checkGameCenterLogin(std::function<void()> on_success, std::function<void()
   }
 }
 
-const std::string& achievement_field() { return st().achievement_field; }
+const std::string& achievement_field() {
+  return st().achievement_field;
+}
 
 std::string achievement_for_level(const engine::json& level_id) {
   const std::string wanted = as_text(level_id);

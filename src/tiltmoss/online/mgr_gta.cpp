@@ -5,23 +5,23 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/clock.h"
 #include "engine/digest.h"
 #include "engine/files.h"
-#include "engine/clock.h"
 #include "engine/profile.h"
 #include "engine/runtime.h"
-#include "tiltmoss/online/gta_uploader.h"
-#include "tiltmoss/core/log.h"
-#include "tiltmoss/progress/mgr_level.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ads/mod_ad_scene_helper.h"
+#include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/online/mod_log_event_flurry.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
+#include "tiltmoss/online/gta_uploader.h"
+#include "tiltmoss/online/mod_log_event_flurry.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace tiltmoss::mgr_gta {
 
@@ -35,9 +35,9 @@ struct State : ModuleState {
   json items_used = json::object();
   bool reserve_items = false;
   std::string event_from, event_from_old;
-  std::string debug_file;  // fixed at init; "" before
-  bool loaded = false;     // the parameter file has been read: writes may replace it
-  std::string install_state;  // "install", "update" or "" for this run
+  std::string debug_file;                  // fixed at init; "" before
+  bool loaded = false;                     // the parameter file has been read: writes may replace it
+  std::string install_state;               // "install", "update" or "" for this run
   int close_hour = 23, close_minute = 59;  // the day-end target (second 59)
   std::optional<engine::TimerId> day_end_timer;
   std::optional<engine::ListenerId> system_listener;
@@ -293,7 +293,8 @@ void write_params(State& s) {
   if (!s.loaded) return;  // before init the file has not been read: keep what it holds
   mod_utils::write_file_jsnobj(kParamsFile, engine::Folder::Documents, json(s.params.dump()));
   engine::Runtime& r = rt();
-  if (auto path = r.files().path_for(kParamsFile, engine::Folder::Documents)) r.files().set_backup(*path, false);
+  if (auto path = r.files().path_for(kParamsFile, engine::Folder::Documents))
+    r.files().set_backup(*path, false);
 }
 
 json read_params() {
@@ -320,8 +321,8 @@ std::string utc_day_text() {
 
 void set_device_facts(json& p) {
   const engine::DeviceProfile& d = rt().profile();
-  const bool apple_model = d.model.rfind("iPad", 0) == 0 || d.model.rfind("iPhone", 0) == 0 ||
-                           d.model.rfind("iPod touch", 0) == 0;
+  const bool apple_model =
+      d.model.rfind("iPad", 0) == 0 || d.model.rfind("iPhone", 0) == 0 || d.model.rfind("iPod touch", 0) == 0;
   const std::string client = apple_model || d.is_ios() ? "iOS" : "Android";
   p["sys_ver"] = sys_ver();
   p["client"] = client;
@@ -452,7 +453,10 @@ void init(const json& init_params) {
   if (!s.system_listener) s.system_listener = r.add_system_listener(on_system_event);
   if (!s.day_end_timer)
     s.day_end_timer = engine::timer::performWithDelay(
-        10000, [](const engine::TimerEvent&) { mod_utils::safe_call("mgr_gta.day_end", nullptr, [] { day_end_check(); }); },
+        10000,
+        [](const engine::TimerEvent&) {
+          mod_utils::safe_call("mgr_gta.day_end", nullptr, [] { day_end_check(); });
+        },
         0);
 }
 
@@ -681,7 +685,8 @@ void trackevent_open(const json& resume) {
   State& s = st();
   json& p = s.params;
   const std::string today = utc_day_text();
-  if (engine::field(p, "last_open_date") == today && !engine::is_absent(engine::field(p, "open_count_today"))) {
+  if (engine::field(p, "last_open_date") == today &&
+      !engine::is_absent(engine::field(p, "open_count_today"))) {
     p["open_count_today"] = number_json(number_or(p["open_count_today"], 0) + 1);
   } else {
     p["last_open_date"] = today;

@@ -41,9 +41,13 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-bool present(const json& r, const char* key) { return !engine::is_absent(engine::field(r, key)); }
+bool present(const json& r, const char* key) {
+  return !engine::is_absent(engine::field(r, key));
+}
 
 std::string text_of(const json& v) {
   if (v.is_string()) return v.get<std::string>();
@@ -51,12 +55,15 @@ std::string text_of(const json& v) {
   return engine::is_absent(v) ? std::string() : v.dump();
 }
 
-std::string button_key(int k, const char* part) { return "button" + std::to_string(k) + "_" + part; }
+std::string button_key(int k, const char* part) {
+  return "button" + std::to_string(k) + "_" + part;
+}
 
 void append(const json& record, ActionFuncs funcs = {}) {
   if (!record.is_object() || action_exists(record)) return;
   if (engine::field(record, "type") != "msgbox") {
-    log::error("mod_action: an action of type", text_of(engine::field(record, "type")), "is not a message box; dropped");
+    log::error("mod_action: an action of type", text_of(engine::field(record, "type")),
+               "is not a message box; dropped");
     return;
   }
   st().actions.push_back({record, std::move(funcs)});
@@ -75,12 +82,13 @@ void dispatch_alert(const json& action) {
 }
 
 void dispatch_reward(const json& action) {
-  mod_utils::dispatch_event_to_all_scene_and_popup({{"name", "tiltmossEvent"},
-                                                   {"phase", "tad"},
-                                                   {"type", "task_done"},
-                                                   {"reward_var", engine::field(action, "reward_var")},
-                                                   {"reward_count", engine::field(action, "reward_count")},
-                                                   {"action_type_name", engine::field(action, "action_type_name")}});
+  mod_utils::dispatch_event_to_all_scene_and_popup(
+      {{"name", "tiltmossEvent"},
+       {"phase", "tad"},
+       {"type", "task_done"},
+       {"reward_var", engine::field(action, "reward_var")},
+       {"reward_count", engine::field(action, "reward_count")},
+       {"action_type_name", engine::field(action, "action_type_name")}});
 }
 
 void exe_cmd_noshow(const json& action) {
@@ -100,8 +108,9 @@ json click_params(const json& action, const json& aid) {
 
 void exe_cmd_install(const json& action, const std::string& app_id) {
   mod_log_event::log_event("Message", click_params(action, app_id));
-  mod_ads_utils::open_ad_url(
-      {{"adid", engine::field(action, "adid")}, {"aid", app_id}, {"ad_method", engine::field(action, "ad_method")}});
+  mod_ads_utils::open_ad_url({{"adid", engine::field(action, "adid")},
+                              {"aid", app_id},
+                              {"ad_method", engine::field(action, "ad_method")}});
 }
 
 void exe_cmd_reward(const json& action, const std::optional<std::string>& value) {
@@ -146,7 +155,8 @@ void exe_cmd(const std::string& cmd, const json& action, int index, const Action
         exe_cmd_reward(action, value);
       } else if (name == "callback") {
         auto it = funcs.find(index);
-        if (it != funcs.end() && it->second) mod_utils::safe_call("mod_action.callback", nullptr, [&] { it->second(); });
+        if (it != funcs.end() && it->second)
+          mod_utils::safe_call("mod_action.callback", nullptr, [&] { it->second(); });
       }
     });
   }
@@ -155,7 +165,8 @@ void exe_cmd(const std::string& cmd, const json& action, int index, const Action
 
 void process_action_msgbox(const Entry& entry) {
   const json& action = entry.record;
-  if (present(action, "id") && !engine::is_absent(mod_data::get("sys", "noshow_msgbox_" + text_of(action["id"])))) {
+  if (present(action, "id") &&
+      !engine::is_absent(mod_data::get("sys", "noshow_msgbox_" + text_of(action["id"])))) {
     action_done();
     return;
   }
@@ -169,12 +180,13 @@ void process_action_msgbox(const Entry& entry) {
   }
   dispatch_alert(action);
   const size_t shown = buttons.size();
-  fix_alert::showAlert(text_of(engine::field(action, "title")), text_of(engine::field(action, "content")), buttons,
-                       [entry, shown](const engine::AlertEvent& e) {
+  fix_alert::showAlert(text_of(engine::field(action, "title")), text_of(engine::field(action, "content")),
+                       buttons, [entry, shown](const engine::AlertEvent& e) {
                          int k = e.index;
                          if (e.action == "cancelled") k = shown == 3 ? 2 : 1;
                          // The k-th shown button runs the k-th command.
-                         const std::string cmd = text_of(engine::field(entry.record, button_key(k, "cmd").c_str()));
+                         const std::string cmd =
+                             text_of(engine::field(entry.record, button_key(k, "cmd").c_str()));
                          exe_cmd(cmd, entry.record, k, entry.funcs);
                        });
 }
@@ -190,7 +202,8 @@ void init() {
 bool action_exists(const json& record) {
   if (!present(record, "type") || !present(record, "name")) return false;
   for (const auto& a : st().actions)
-    if (engine::field(a.record, "type") == record["type"] && engine::field(a.record, "name") == record["name"])
+    if (engine::field(a.record, "type") == record["type"] &&
+        engine::field(a.record, "name") == record["name"])
       return true;
   return false;
 }
@@ -211,7 +224,8 @@ void run_reward_action(const json& reward_count, const json& reward_name, const 
   if (replay && replay_queued()) return;
   json box = {{"type", "msgbox"},
               {"title", mgr_lang::getString("reward_action_title")},
-              {"content", mgr_lang::getString("reward_action_content", json{{"reward_count", reward_count}, {"reward_name", reward_name}})},
+              {"content", mgr_lang::getString("reward_action_content", json{{"reward_count", reward_count},
+                                                                            {"reward_name", reward_name}})},
               {"button1_title", "OK"},
               {"button1_cmd", "reward," + text_of(reward_count)},
               {"reward_var", reward_var},
@@ -230,10 +244,11 @@ bool replay_queued() {
 void exe_cmd_rate(const json& record) {
   const json own = mod_appinfo::get_appinfo("aid");
   mod_log_event::log_event("Rate", click_params(record, own));
-  mod_ads_utils::open_ad_url(
-      {{"adid", engine::field(record, "adid")}, {"aid", own}, {"ad_method", engine::field(record, "ad_method")}});
-  if (mod_utils::get_target() == "amazon" && present(record, "reward_count") && present(record, "reward_name") &&
-      present(record, "reward_var"))
+  mod_ads_utils::open_ad_url({{"adid", engine::field(record, "adid")},
+                              {"aid", own},
+                              {"ad_method", engine::field(record, "ad_method")}});
+  if (mod_utils::get_target() == "amazon" && present(record, "reward_count") &&
+      present(record, "reward_name") && present(record, "reward_var"))
     run_reward_action(record["reward_count"], record["reward_name"], record["reward_var"], false);
 }
 
@@ -263,6 +278,8 @@ std::vector<json> get_actions() {
   return out;
 }
 
-bool running() { return st().running; }
+bool running() {
+  return st().running;
+}
 
 }  // namespace tiltmoss::mod_action

@@ -30,7 +30,7 @@ struct State : ModuleState {
   int request_counter = 1;
   std::vector<engine::TimerId> timers;
   std::optional<engine::HttpRequestId> active;  // the session request on the wire
-  std::optional<std::string> sign_word;          // read once per run
+  std::optional<std::string> sign_word;         // read once per run
   ~State() override {
     engine::Runtime* rt = engine::Runtime::current_or_null();
     if (!rt) return;
@@ -40,9 +40,13 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-int64_t now_seconds() { return engine::Runtime::current().clock().epoch_seconds(); }
+int64_t now_seconds() {
+  return engine::Runtime::current().clock().epoch_seconds();
+}
 
 // Read directly, never through a logging reader: the word must not reach a log line.
 const std::string& sign_word() {
@@ -76,7 +80,9 @@ std::string status_failure_text(long status) {
   return "Request failed. Response code: " + std::to_string(status) + " is not valid (>=200 and <300)";
 }
 
-bool status_ok(const engine::HttpResponse& r) { return !r.is_error && r.status >= 200 && r.status < 300; }
+bool status_ok(const engine::HttpResponse& r) {
+  return !r.is_error && r.status >= 200 && r.status < 300;
+}
 
 // Decodes a body in a protected call; absent when it does not decode or decodes to null.
 engine::json decode(const std::string& body) {
@@ -162,7 +168,8 @@ void init(ResponseHandler handler) {
 }
 
 void request_delay_send(double delay_ms) {
-  double interval_min = engine::to_number(mod_appinfo::get_appparams("send_request_interval_min")).value_or(0);
+  double interval_min =
+      engine::to_number(mod_appinfo::get_appparams("send_request_interval_min")).value_or(0);
   auto last = engine::to_number(mod_data::get("sys", "last_response_time"));
   if (last && static_cast<double>(now_seconds()) - *last < interval_min * 60) return;
   State& s = st();
@@ -191,7 +198,8 @@ engine::json get_base_param() {
   const auto& profile = engine::Runtime::current().profile();
   engine::json ver = mod_appinfo::get_appinfo("ver");
   std::string stamp_key;
-  if (!engine::is_absent(ver)) stamp_key = "timestamp_" + (ver.is_string() ? ver.get<std::string>() : ver.dump());
+  if (!engine::is_absent(ver))
+    stamp_key = "timestamp_" + (ver.is_string() ? ver.get<std::string>() : ver.dump());
   engine::json p = engine::json::object();
   put(p, "a", mod_appinfo::get_appinfo("aid"));
   put(p, "v", ver);
@@ -214,7 +222,9 @@ engine::json get_base_param() {
   return p;
 }
 
-void inc_play_sessions() { mod_data::inc("sys", "play_sessions", 1); }
+void inc_play_sessions() {
+  mod_data::inc("sys", "play_sessions", 1);
+}
 
 void do_request_success(const engine::json& response) {
   State& s = st();

@@ -16,7 +16,9 @@ struct State : ModuleState {
   bool connect_used = false;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 }  // namespace
 
@@ -38,6 +40,8 @@ void connect(const std::function<void(bool)>& callback) {
 
 void on_application_open(const std::string&) {}
 
-bool is_connected() { return st().connected; }
+bool is_connected() {
+  return st().connected;
+}
 
 }  // namespace tiltmoss::mod_facebook

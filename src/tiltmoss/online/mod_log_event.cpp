@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/files.h"
-#include "tiltmoss/core/log.h"
-#include "tiltmoss/online/mod_log_event_flurry.h"
 #include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
+#include "tiltmoss/online/mod_log_event_flurry.h"
 
 namespace tiltmoss::mod_log_event {
 

@@ -20,21 +20,30 @@ struct State : ModuleState {
   bool cancel_enabled = false;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-engine::LocalNotifications& service() { return engine::Runtime::current().service<engine::LocalNotifications>(); }
+engine::LocalNotifications& service() {
+  return engine::Runtime::current().service<engine::LocalNotifications>();
+}
 
 json content_of(const json& text_or_record, int badge) {
-  json content = text_or_record.is_object() ? text_or_record
-                                            : json{{"alert", text_or_record.is_string() ? text_or_record : json("")},
-                                                   {"sound", "alarm.caf"}};
+  json content =
+      text_or_record.is_object()
+          ? text_or_record
+          : json{{"alert", text_or_record.is_string() ? text_or_record : json("")}, {"sound", "alarm.caf"}};
   if (engine::is_absent(engine::field(content, "badge"))) content["badge"] = badge;
   return content;
 }
 
-json id_or_absent(engine::NotificationId id) { return id ? json(id) : json(); }
+json id_or_absent(engine::NotificationId id) {
+  return id ? json(id) : json();
+}
 
-std::string reminder_text(int days) { return mgr_lang::getString("txt_notif_leave_" + std::to_string(days)); }
+std::string reminder_text(int days) {
+  return mgr_lang::getString("txt_notif_leave_" + std::to_string(days));
+}
 
 }  // namespace
 
@@ -95,6 +104,8 @@ void backdoor_notification_time(double scale) {
 
 void on_application_suspend_or_exit() {}
 
-int badge_count() { return st().badge; }
+int badge_count() {
+  return st().badge;
+}
 
 }  // namespace tiltmoss::mod_notification

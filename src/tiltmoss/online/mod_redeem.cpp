@@ -24,12 +24,16 @@ using engine::json;
 
 constexpr double kTimeoutMs = 180000;
 
-std::string lang(const char* key) { return mgr_lang::getString(key); }
+std::string lang(const char* key) {
+  return mgr_lang::getString(key);
+}
 
 void send_event(const json& action, const json& count, const json& name) {
-  mod_utils::dispatch_event_to_all_scene_and_popup(
-      {{"name", "tiltmossEvent"}, {"phase", "redeem"}, {"action", action}, {"reward_count", count},
-       {"reward_name", name}});
+  mod_utils::dispatch_event_to_all_scene_and_popup({{"name", "tiltmossEvent"},
+                                                    {"phase", "redeem"},
+                                                    {"action", action},
+                                                    {"reward_count", count},
+                                                    {"reward_name", name}});
 }
 
 // The actions of an answer: a JSON text holding a list (a list given as it is is taken too).
@@ -44,7 +48,8 @@ json actions_of(const json& data) {
 
 void on_answer(const std::string& code, const Callback& callback, const engine::HttpResponse& r) {
   if (r.is_error || r.status < 200 || r.status > 299) {
-    log::error("Request failed. Response code: " + std::to_string(r.status) + " is not valid (>=200 and <300)");
+    log::error("Request failed. Response code: " + std::to_string(r.status) +
+               " is not valid (>=200 and <300)");
     mod_utils::scall(callback, false);
     fix_alert::showAlert(lang("redeem_networkerror_title"), lang("redeem_networkerror_content"),
                          {lang("redeem_networkerror_button")}, nullptr);
@@ -72,11 +77,13 @@ void on_answer(const std::string& code, const Callback& callback, const engine::
   }
   for (const json& action : actions_of(data))
     if (!deal_redeem_action(action))
-      send_event(engine::field(action, "action"), engine::field(action, "value"), engine::field(action, "item_name"));
+      send_event(engine::field(action, "action"), engine::field(action, "value"),
+                 engine::field(action, "item_name"));
   mgr_gta::trackevent_redeem(code, 1);
   const json& msg = engine::field(data, "complete_msg");
-  const std::string text =
-      msg.is_string() && !msg.get<std::string>().empty() ? msg.get<std::string>() : lang("redeem_success_content");
+  const std::string text = msg.is_string() && !msg.get<std::string>().empty()
+                               ? msg.get<std::string>()
+                               : lang("redeem_success_content");
   fix_alert::showAlert(lang("redeem_success_title"), text, {lang("redeem_success_button")},
                        [callback](const engine::AlertEvent&) { mod_utils::scall(callback, true); });
 }
@@ -84,9 +91,8 @@ void on_answer(const std::string& code, const Callback& callback, const engine::
 }  // namespace
 
 bool is_valid_code(const std::string& code) {
-  return !code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '-';
-  });
+  return !code.empty() &&
+         std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
 }
 
 std::string request_body(const std::string& code) {

@@ -26,11 +26,14 @@ bool share_debug() {
   return st().debug;
 }
 
-void share_app(const engine::ScenePtr& scene, const std::string& service, std::function<void(const engine::json&)>) {
+void share_app(const engine::ScenePtr& scene, const std::string& service,
+               std::function<void(const engine::json&)>) {
   st().requests.push_back(service);
   log::debug("share_app", service, "from", scene ? scene->name() : std::string("no scene"));
 }
 
-const std::vector<std::string>& share_requests() { return st().requests; }
+const std::vector<std::string>& share_requests() {
+  return st().requests;
+}
 
 }  // namespace tiltmoss::mod_share

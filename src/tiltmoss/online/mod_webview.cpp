@@ -17,7 +17,9 @@ struct State : ModuleState {
   engine::WebViewPtr webView;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 void close_view() {
   State& s = st();
@@ -47,17 +49,20 @@ void show_webview(const std::string& kind, double x, double y, double width, dou
     if (!e.url.empty()) log::debug("webview url", e.url);
     if (e.type == "loaded") log::debug("webview loaded", e.url);
     if (e.errorCode == 0) return;
-    engine::Runtime::current().service<engine::Alerts>().showAlert(
-        "Error!", e.errorMessage, {"OK"}, [weak](const engine::AlertEvent&) {
-          // The page failed: the view that showed it goes.
-          auto v = weak.lock();
-          if (v && st().webView == v) close_view();
-        });
+    engine::Runtime::current().service<engine::Alerts>().showAlert("Error!", e.errorMessage, {"OK"},
+                                                                   [weak](const engine::AlertEvent&) {
+                                                                     // The page failed: the view that showed
+                                                                     // it goes.
+                                                                     auto v = weak.lock();
+                                                                     if (v && st().webView == v) close_view();
+                                                                   });
   });
   // Without an address nothing is requested: the view stays blank.
   if (address) view->request(*address);
 }
 
-engine::WebViewPtr webView() { return st().webView; }
+engine::WebViewPtr webView() {
+  return st().webView;
+}
 
 }  // namespace tiltmoss::mod_webview

@@ -31,7 +31,8 @@ constexpr const char* kRedeemMark = "?redeem=";
 // The full path of a framework image (the app's own copy first), "" when there is none.
 std::string image_file(const std::string& name) {
   const std::string res = mod_utils::get_tiltmoss_image_path(name);
-  auto full = engine::Runtime::current().files().path_for(mgr_res::getFileName(res), engine::Folder::Resource);
+  auto full =
+      engine::Runtime::current().files().path_for(mgr_res::getFileName(res), engine::Folder::Resource);
   return full && engine::Files::exists(*full) ? *full : std::string();
 }
 
@@ -69,17 +70,18 @@ std::shared_ptr<engine::widget::Button> image_button(const std::string& image, c
 
 void register_module() {
   if (!mgr_popup::has_popup_module(kName))
-    mgr_popup::register_popup(kName, [](const std::string&) -> DlgScenePtr { return WebViewPopup::create(); });
+    mgr_popup::register_popup(kName,
+                              [](const std::string&) -> DlgScenePtr { return WebViewPopup::create(); });
 }
 
 void show(const std::string& type, Callback callback) {
   register_module();
   Handover handover;
-  if (callback)
-    handover.set_call("callback_func", [callback](const json& ok) { callback(ok == true); });
-  mgr_popup::show(kName,
-                  {{"isModal", true}, {"effect", "fade"}, {"bgalpha", 0.8}, {"time", 0}, {"params", {{"type", type}}}},
-                  std::move(handover));
+  if (callback) handover.set_call("callback_func", [callback](const json& ok) { callback(ok == true); });
+  mgr_popup::show(
+      kName,
+      {{"isModal", true}, {"effect", "fade"}, {"bgalpha", 0.8}, {"time", 0}, {"params", {{"type", type}}}},
+      std::move(handover));
 }
 
 std::shared_ptr<WebViewPopup> WebViewPopup::create() {
@@ -306,8 +308,8 @@ void WebViewPopup::on_page_event(const engine::UrlRequestEvent& e) {
     alert_pending = true;
     std::weak_ptr<WebViewPopup> weak = self_;
     fix_alert::showAlert("Connection failed!",
-                         "No internet found now. Please check your connection and try again later.", {"No", "Yes"},
-                         [weak](const engine::AlertEvent& a) {
+                         "No internet found now. Please check your connection and try again later.",
+                         {"No", "Yes"}, [weak](const engine::AlertEvent& a) {
                            auto s = weak.lock();
                            if (!s || s->closing_) return;
                            if (a.index == 2) {
@@ -354,7 +356,8 @@ void WebViewPopup::on_error_event(const engine::UrlRequestEvent& e) {
     engine::Runtime::current().service<engine::Http>().request(probe, [weak](const engine::HttpResponse& r) {
       auto s = weak.lock();
       if (!s || !s->error_view) return;
-      s->error_view->request(r.is_error ? mod_utils::path_for_file_safe(kErrorPage).value_or("") : s->failed_address);
+      s->error_view->request(r.is_error ? mod_utils::path_for_file_safe(kErrorPage).value_or("")
+                                        : s->failed_address);
     });
     return;
   }
@@ -363,7 +366,9 @@ void WebViewPopup::on_error_event(const engine::UrlRequestEvent& e) {
 
 // ------------------------------------------------------------------ loading indicator
 
-bool WebViewPopup::loading_shown() const { return loading_ && loading_->isVisible(); }
+bool WebViewPopup::loading_shown() const {
+  return loading_ && loading_->isVisible();
+}
 
 void WebViewPopup::show_loading() {
   auto& rt = engine::Runtime::current();

@@ -6,13 +6,13 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/run.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gamenetworks.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_levelhelper.h"
 #include "tiltmoss/ui/mgr_res.h"
-#include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/run.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 
 namespace tiltmoss::mgr_level {
 namespace {
@@ -36,7 +36,9 @@ struct State : ModuleState {
   bool clicked = false;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 // ---- the edges to the settings store, the resources and the level counters ----
 engine::json edge_read_catalogue(const std::string& name) {
@@ -44,31 +46,45 @@ engine::json edge_read_catalogue(const std::string& name) {
   return table ? *table : engine::json();
 }
 
-engine::json edge_load_progress() { return mod_data::get("levels", "level_config"); }
+engine::json edge_load_progress() {
+  return mod_data::get("levels", "level_config");
+}
 
-void edge_save_progress(const engine::json& record) { mod_data::set("levels", "level_config", record); }
+void edge_save_progress(const engine::json& record) {
+  mod_data::set("levels", "level_config", record);
+}
 
-void edge_report_level_reached(int id) { mgr_gta::trackevent_set_max_level(id); }
-bool edge_backdoor_clear() { return engine::truthy(get_app_value("backdoorclear")); }
+void edge_report_level_reached(int id) {
+  mgr_gta::trackevent_set_max_level(id);
+}
+bool edge_backdoor_clear() {
+  return engine::truthy(get_app_value("backdoorclear"));
+}
 void edge_report_level_complete(int id, int score) {
   mgr_gamenetworks::onLevelComplete(id);
   mgr_gamenetworks::setScore(score);
 }
 void edge_show_level_end_ad() {
-  show_rate_mssage_screen_ad(engine::Runtime::current().service<engine::SceneManager>().currentScene(), "levelend");
+  show_rate_mssage_screen_ad(engine::Runtime::current().service<engine::SceneManager>().currentScene(),
+                             "levelend");
 }
 
 std::optional<int> whole(const engine::json& v) {
   auto d = engine::to_number(v);
-  if (!d || std::floor(*d) != *d || *d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max())
+  if (!d || std::floor(*d) != *d || *d < std::numeric_limits<int>::min() ||
+      *d > std::numeric_limits<int>::max())
     return std::nullopt;
   return static_cast<int>(*d);
 }
 
-int number_or(const engine::json& v, int fallback) { return whole(v).value_or(fallback); }
+int number_or(const engine::json& v, int fallback) {
+  return whole(v).value_or(fallback);
+}
 
 // ---- the saved record's collections ----
-bool is_collection(const engine::json& c) { return c.is_array() || c.is_object(); }
+bool is_collection(const engine::json& c) {
+  return c.is_array() || c.is_object();
+}
 
 engine::json* saved_entry(engine::json& coll, int id) {
   if (id < 1) return nullptr;
@@ -150,7 +166,9 @@ StageRecord* stage_of(Id stage) {
   return it == s.stages.end() ? nullptr : &it->second;
 }
 
-void write_saved() { edge_save_progress(st().saved); }
+void write_saved() {
+  edge_save_progress(st().saved);
+}
 
 }  // namespace
 
@@ -230,7 +248,8 @@ void init() {
 
       engine::json* le = had_levels ? saved_entry(s.saved["levels"], lid) : nullptr;
       if (!le) {
-        put_saved_entry(s.saved["levels"], lid, {{"id", lid}, {"star", 0}, {"clear", 0}, {"unlocked", lr.unlocked}});
+        put_saved_entry(s.saved["levels"], lid,
+                        {{"id", lid}, {"star", 0}, {"clear", 0}, {"unlocked", lr.unlocked}});
       } else {
         lr.star = number_or(engine::field(*le, "star"), 0);
         lr.clear = number_or(engine::field(*le, "clear"), 0);
@@ -250,9 +269,13 @@ void init() {
   }
 }
 
-int get_current_levelid() { return st()._level; }
+int get_current_levelid() {
+  return st()._level;
+}
 
-std::optional<int> get_current_stageid() { return get_stageid(std::nullopt); }
+std::optional<int> get_current_stageid() {
+  return get_stageid(std::nullopt);
+}
 
 std::optional<int> get_stageid(Id level) {
   LevelRecord* r = level_of(level);
@@ -306,8 +329,12 @@ std::optional<int> get_prev_levelid(Id level) {
   return r ? r->prev_levelid : std::nullopt;
 }
 
-int get_total_level_count() { return st().level_count; }
-int get_total_stage_count() { return st().stage_count; }
+int get_total_level_count() {
+  return st().level_count;
+}
+int get_total_stage_count() {
+  return st().stage_count;
+}
 
 int get_stage_level_count(Id stage) {
   StageRecord* sr = stage_of(stage);
@@ -436,7 +463,9 @@ bool get_stage_clear(Id stage) {
   return get_stage_clear_count(sr->id) == sr->levelcount;
 }
 
-const LevelRecord* get_level_info(Id level) { return level_of(level); }
+const LevelRecord* get_level_info(Id level) {
+  return level_of(level);
+}
 
 std::optional<StageInfo> get_stage_info(Id stage, bool with_levels) {
   StageRecord* sr = stage_of(stage);
@@ -454,9 +483,13 @@ void set_params(const engine::json& params) {
   for (auto it = params.begin(); it != params.end(); ++it) st().params[it.key()] = it.value();
 }
 
-const engine::json& get_params() { return st().params; }
+const engine::json& get_params() {
+  return st().params;
+}
 
-void level_begin() { mgr_levelhelper::on_level_start(get_current_levelid()); }
+void level_begin() {
+  mgr_levelhelper::on_level_start(get_current_levelid());
+}
 
 void level_complete(Id level) {
   LevelRecord* r = level_of(level);
@@ -472,13 +505,23 @@ void level_complete(Id level) {
   mgr_levelhelper::on_level_complete(id);
 }
 
-void click_hint() { mgr_levelhelper::click_tools(nullptr, "hint"); }
+void click_hint() {
+  mgr_levelhelper::click_tools(nullptr, "hint");
+}
 
-void show_level_end_ad() { edge_show_level_end_ad(); }
+void show_level_end_ad() {
+  edge_show_level_end_ad();
+}
 
-void save() { write_saved(); }
+void save() {
+  write_saved();
+}
 
-bool clicked() { return st().clicked; }
-void set_clicked(bool value) { st().clicked = value; }
+bool clicked() {
+  return st().clicked;
+}
+void set_clicked(bool value) {
+  st().clicked = value;
+}
 
 }  // namespace tiltmoss::mgr_level

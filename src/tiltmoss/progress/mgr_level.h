@@ -25,9 +25,9 @@ struct StageRecord {
   int unlocked = 0;
   std::string title;
   int levelcount = 0;
-  std::vector<int> levelids;        // in play order
-  std::optional<int> _levelid;      // the level most recently made current in this stage
-  engine::json jsninfo;             // the stage's whole catalogue entry
+  std::vector<int> levelids;    // in play order
+  std::optional<int> _levelid;  // the level most recently made current in this stage
+  engine::json jsninfo;         // the stage's whole catalogue entry
 };
 
 struct LevelRecord {
@@ -36,11 +36,11 @@ struct LevelRecord {
   int sub_index = 0;                // place in its stage, from 1
   std::optional<int> prev_levelid;  // one chain through all stages in play order
   std::optional<int> next_levelid;
-  int star = 0;                     // best stars won
+  int star = 0;  // best stars won
   int clear = 0;
   std::string title;
   int unlocked = 0;
-  engine::json jsninfo;             // the level's catalogue entry; null without one
+  engine::json jsninfo;  // the level's catalogue entry; null without one
 };
 
 // A copy of a stage record; with its levels asked for, `levels` maps each level id to the live

@@ -1,20 +1,32 @@
 #include "tiltmoss/progress/mgr_levelhelper.h"
 
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
 
 namespace tiltmoss::mgr_levelhelper {
 namespace {
 
 // ---- the edges to the settings store and the event log ----
-engine::json edge_sys_get(const std::string& key) { return mod_data::get("sys", key); }
-void edge_sys_set(const std::string& key, const engine::json& value) { mod_data::set("sys", key, value); }
-double edge_sys_inc(const std::string& key) { return mod_data::inc("sys", key); }
-double edge_max_level() { return mod_utils::get_max_level(); }
-void edge_log_event(const std::string& name, const engine::json& params) { log_event(name, params); }
-void edge_log_use_tools(const std::string& item) { _log_use_tools(item); }
+engine::json edge_sys_get(const std::string& key) {
+  return mod_data::get("sys", key);
+}
+void edge_sys_set(const std::string& key, const engine::json& value) {
+  mod_data::set("sys", key, value);
+}
+double edge_sys_inc(const std::string& key) {
+  return mod_data::inc("sys", key);
+}
+double edge_max_level() {
+  return mod_utils::get_max_level();
+}
+void edge_log_event(const std::string& name, const engine::json& params) {
+  log_event(name, params);
+}
+void edge_log_use_tools(const std::string& item) {
+  _log_use_tools(item);
+}
 void edge_rate_after_use(const engine::ScenePtr& scene, const engine::json& extra) {
   show_rate_after_use(scene, "usehint", extra, nullptr);
 }
@@ -40,11 +52,11 @@ void on_level_complete(int level_id) {
   if (edge_max_level() < level_id) edge_sys_set("max_level", level_id);
 }
 
-void click_tools(const engine::ScenePtr& scene, const std::string& item, bool no_rate, const engine::json& extra) {
+void click_tools(const engine::ScenePtr& scene, const std::string& item, bool no_rate,
+                 const engine::json& extra) {
   mgr_level::set_clicked(true);
   edge_log_use_tools(item);
   if (!no_rate) edge_rate_after_use(scene, extra);
 }
 
-}  // namespace tiltmoss::mgr_levelhelper#include <limits>
-
+}  // namespace tiltmoss::mgr_levelhelper

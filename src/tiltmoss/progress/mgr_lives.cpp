@@ -8,15 +8,15 @@
 
 #include "engine/display_text.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_lang.h"
-#include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/core/mod_appinfo.h"
-#include "tiltmoss/ui/mod_bmflabel.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/online/mod_notification.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/online/mod_notification.h"
+#include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/mod_bmflabel.h"
 #include "tiltmoss/ui/ui_label.h"
 
 namespace tiltmoss::mgr_lives {
@@ -44,7 +44,9 @@ struct State : ModuleState {
   engine::TimerId timer = 0;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 std::optional<int64_t> period_of(std::optional<double> seconds) {
   if (!seconds || !std::isfinite(*seconds) || *seconds < 1) return std::nullopt;
@@ -61,7 +63,8 @@ void write_count() {
 void change_handling() {
   State& s = st();
   // A failing listener must not keep the notification from being replaced.
-  engine::json event = {{"name", "tiltmossEvent"}, {"phase", "lives"}, {"type", "change"}, {"is_full", s.count >= s.max}};
+  engine::json event = {
+      {"name", "tiltmossEvent"}, {"phase", "lives"}, {"type", "change"}, {"is_full", s.count >= s.max}};
   mod_utils::scall([&] { mod_utils::dispatch_event_to_all_scene_and_popup(event); });
   mod_notification::cancel_notification();
   if (s.count < s.max && s.refill)
@@ -118,7 +121,8 @@ void set_label_text(const std::weak_ptr<engine::DisplayObject>& weak, const std:
 std::string wait_text(int64_t wait) {
   if (wait == 0) return "Full";
   char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>((wait / 60) % 60), static_cast<int>(wait % 60));
+  std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>((wait / 60) % 60),
+                static_cast<int>(wait % 60));
   return buf;
 }
 
@@ -138,7 +142,8 @@ void init() {
   auto max = engine::to_number(mod_appinfo::get_appparams("lives_max"));
   s.max = max && std::isfinite(*max) ? *max : 0;
   // A refill period without a maximum has nothing to refill towards.
-  s.refill = max ? period_of(engine::to_number(mod_appinfo::get_appparams("lives_refilltime"))) : std::nullopt;
+  s.refill =
+      max ? period_of(engine::to_number(mod_appinfo::get_appparams("lives_refilltime"))) : std::nullopt;
   s.count = engine::to_number(mod_data::get("app", "lives")).value_or(s.max);
   auto start = engine::to_number(mod_data::get("app", "lives_time"));
   auto start_seconds = start ? engine::checked_int<int64_t>(*start) : std::nullopt;
@@ -157,7 +162,9 @@ void init() {
       0);
 }
 
-int64_t get_curr_seconds_from_1970() { return engine::Runtime::current().clock().epoch_seconds(); }
+int64_t get_curr_seconds_from_1970() {
+  return engine::Runtime::current().clock().epoch_seconds();
+}
 
 void set_lives_count_and_time_label(const std::optional<std::string>& scn_name,
                                     const engine::DisplayObjectPtr& lives_label,
@@ -178,8 +185,12 @@ void set_lives_count_and_time_label(const std::optional<std::string>& scn_name,
   }
 }
 
-double get_lives() { return st().count; }
-bool is_lives_full() { return st().count >= st().max; }
+double get_lives() {
+  return st().count;
+}
+bool is_lives_full() {
+  return st().count >= st().max;
+}
 
 bool consume_lives() {
   State& s = st();
@@ -203,6 +214,8 @@ bool add_lives(std::optional<double> n) {
   return true;
 }
 
-void backdoor_set_lives_refilltime(double seconds) { st().refill = period_of(seconds); }
+void backdoor_set_lives_refilltime(double seconds) {
+  st().refill = period_of(seconds);
+}
 
 }  // namespace tiltmoss::mgr_lives

@@ -9,9 +9,13 @@ namespace tiltmoss {
 
 namespace {
 
-uint64_t pair_key(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+uint64_t pair_key(uint32_t a, uint32_t b) {
+  return (static_cast<uint64_t>(a) << 32) | b;
+}
 
-bool is_word_char(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_word_char(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // A code point written as a plain decimal number ("65", not "065" or "+65").
 bool plain_code(const std::string& text, uint32_t& out) {
@@ -100,7 +104,7 @@ std::shared_ptr<BMFont> parse_bmfont(std::string_view text) {
     } else if (tag == "page") {
       if (kv.count("file")) font->page = kv["file"];
     } else if (tag == "char") {
-      BMFontFrame f{number(kv, "x"),       number(kv, "y"),       number(kv, "width"), number(kv, "height"),
+      BMFontFrame f{number(kv, "x"),       number(kv, "y"),       number(kv, "width"),   number(kv, "height"),
                     number(kv, "xoffset"), number(kv, "yoffset"), number(kv, "xadvance")};
       font->frames.push_back(f);
       uint32_t code;

@@ -2,9 +2,9 @@
 // the font's page goes. Drawing the glyphs is the label's business (mod_bmflabel).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -42,7 +42,7 @@ std::shared_ptr<BMFont> parse_bmfont(std::string_view text);
 
 struct BMFontLayout {
   struct Glyph {
-    int frame = 0;     // frame number in the font
+    int frame = 0;        // frame number in the font
     double x = 0, y = 0;  // top-left corner, from the text's top-left corner
   };
   std::vector<Glyph> glyphs;

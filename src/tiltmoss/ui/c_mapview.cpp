@@ -28,9 +28,13 @@ std::shared_ptr<MapView> MapView::create(Params params) {
   return m;
 }
 
-MapView::~MapView() { cancel_preload(); }
+MapView::~MapView() {
+  cancel_preload();
+}
 
-void MapView::initialise() { view = engine::Group::create(); }
+void MapView::initialise() {
+  view = engine::Group::create();
+}
 
 void MapView::create_view() {
   const Params& p = params;
@@ -134,7 +138,9 @@ std::string MapView::grid_file_of(int n) const {
   return file;
 }
 
-json MapView::grid_data(int n) const { return engine::field(params.grids_data, "grid_" + std::to_string(n)); }
+json MapView::grid_data(int n) const {
+  return engine::field(params.grids_data, "grid_" + std::to_string(n));
+}
 
 void MapView::load_grid(int x, int y) {
   const int n = xy2index(x, y);
@@ -308,7 +314,8 @@ std::optional<engine::Point> MapView::get_level_xy(int level_id, bool content) {
     engine::Point at = group->localToContent(icon->x(), icon->y());
     return map_content->contentToLocal(at.x, at.y);
   }
-  return engine::Point{(f->x - 1) * params.grid_width + icon->x(), (f->y - 1) * params.grid_height + icon->y()};
+  return engine::Point{(f->x - 1) * params.grid_width + icon->x(),
+                       (f->y - 1) * params.grid_height + icon->y()};
 }
 
 engine::DisplayObjectPtr MapView::get_itm_level(int level_id) const {

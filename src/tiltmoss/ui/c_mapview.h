@@ -99,7 +99,8 @@ class MapView : public std::enable_shared_from_this<MapView> {
   void scroll_to_level(int level_id, double time = 400, Done on_done = nullptr);
   // The view's top-left corner to map point (x, y); an absent axis loads what the view covers
   // at (0, 0) and only runs on_done.
-  void scroll_to_xy(std::optional<double> x, std::optional<double> y, double time = 400, Done on_done = nullptr);
+  void scroll_to_xy(std::optional<double> x, std::optional<double> y, double time = 400,
+                    Done on_done = nullptr);
 
   // A named sequence (or the autoplay one when name is empty) on one loaded grid or on all;
   // loops 0 repeats without end; on_done runs once per grid.
@@ -127,7 +128,7 @@ class MapView : public std::enable_shared_from_this<MapView> {
   void cancel_preload();
   engine::json grid_data(int n) const;
 
-  std::map<int, engine::GroupPtr> level_groups_;  // the level group of each loaded grid
+  std::map<int, engine::GroupPtr> level_groups_;       // the level group of each loaded grid
   std::map<int, engine::DisplayObjectPtr> map_grids_;  // each loaded grid's layout
   bool removed_ = false;
 };

@@ -25,18 +25,24 @@ struct State : ModuleState {
   std::function<void(const c_timeline::Target&)> remover;
   engine::ListenerId tick = 0;  // one per-frame tick steps every playing timeline in that order
 };
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 // ---- what the class needs of the framework ----
 
-void log_error(const std::string& line) { log::error(line); }
+void log_error(const std::string& line) {
+  log::error(line);
+}
 
 template <class Fn>
 void scall(Fn&& fn) {
   mod_utils::scall(std::forward<Fn>(fn));
 }
 
-double now_ms() { return engine::Runtime::current().now_ms(); }
+double now_ms() {
+  return engine::Runtime::current().now_ms();
+}
 
 // ---- values on targets ----
 
@@ -53,13 +59,20 @@ int resolve(const std::string& name) {
 
 std::optional<double> get_direct(const engine::DisplayObject& t, int f) {
   switch (f) {
-    case kX: return t.x();
-    case kY: return t.y();
-    case kXScale: return t.xScale();
-    case kYScale: return t.yScale();
-    case kRotation: return t.rotation();
-    case kAlpha: return t.alpha();
-    default: return std::nullopt;
+    case kX:
+      return t.x();
+    case kY:
+      return t.y();
+    case kXScale:
+      return t.xScale();
+    case kYScale:
+      return t.yScale();
+    case kRotation:
+      return t.rotation();
+    case kAlpha:
+      return t.alpha();
+    default:
+      return std::nullopt;
   }
 }
 
@@ -67,12 +80,24 @@ std::optional<double> get_direct(const engine::DisplayObject& t, int f) {
 void set_direct(engine::DisplayObject& t, int f, double d) {
   if (*get_direct(t, f) == d) return;
   switch (f) {
-    case kX: t.set_x(d); break;
-    case kY: t.set_y(d); break;
-    case kXScale: t.set_xScale(d); break;
-    case kYScale: t.set_yScale(d); break;
-    case kRotation: t.set_rotation(d); break;
-    case kAlpha: t.set_alpha(d); break;
+    case kX:
+      t.set_x(d);
+      break;
+    case kY:
+      t.set_y(d);
+      break;
+    case kXScale:
+      t.set_xScale(d);
+      break;
+    case kYScale:
+      t.set_yScale(d);
+      break;
+    case kRotation:
+      t.set_rotation(d);
+      break;
+    case kAlpha:
+      t.set_alpha(d);
+      break;
   }
 }
 
@@ -128,9 +153,9 @@ engine::json ease_value(const engine::json& a, const engine::json& b, engine::ea
 }  // namespace
 
 std::string timeline_easing_for_code(int code) {
-  static const char* const kNames[] = {"linear",       "inSine",   "outSine",   "inOutSine", "inElastic",
-                                       "outElastic",   "inOutElastic", "inBounce", "outBounce", "inOutBounce",
-                                       "inBack",       "outBack",  "outInBack"};
+  static const char* const kNames[] = {"linear",     "inSine",       "outSine",  "inOutSine", "inElastic",
+                                       "outElastic", "inOutElastic", "inBounce", "outBounce", "inOutBounce",
+                                       "inBack",     "outBack",      "outInBack"};
   return code >= 1 && code <= 13 ? kNames[code - 1] : "";
 }
 
@@ -253,7 +278,8 @@ double c_timeline::time_ms() const {
 void c_timeline::stop() {
   playing_ = paused_ = false;
   auto& list = st().playing;
-  auto it = std::find_if(list.begin(), list.end(), [this](const c_timeline_ptr& p) { return p.get() == this; });
+  auto it =
+      std::find_if(list.begin(), list.end(), [this](const c_timeline_ptr& p) { return p.get() == this; });
   if (it != list.end()) list.erase(it);
 }
 
@@ -331,7 +357,9 @@ void c_timeline::cancel_all() {
   }
 }
 
-void c_timeline::set_remover(std::function<void(const Target&)> remover) { st().remover = std::move(remover); }
+void c_timeline::set_remover(std::function<void(const Target&)> remover) {
+  st().remover = std::move(remover);
+}
 
 void c_timeline::render_ani(double t) {
   if (t < 0 || t > length_) {
@@ -395,7 +423,8 @@ void c_timeline::render_track(Entry& e, TrackState& ts, const Target& target, do
         if (!pk.value.is_array()) pk.value = engine::json::array();
         for (size_t i = 0; i < tr.properties.size(); ++i) {
           if (i >= pk.value.size()) pk.value.push_back(nullptr);
-          if (engine::is_absent(pk.value[i])) pk.value[i] = read_field(target, tr.properties[i], ts.fields[i]);
+          if (engine::is_absent(pk.value[i]))
+            pk.value[i] = read_field(target, tr.properties[i], ts.fields[i]);
         }
       } else if (engine::is_absent(pk.value)) {
         pk.value = read_field(target, tr.property, ts.fields[0]);

@@ -20,9 +20,9 @@ namespace tiltmoss {
 class c_timeline : public std::enable_shared_from_this<c_timeline> {
  public:
   struct Keyframe {
-    double time = 0;                   // ms from the timeline's start
-    engine::json value;                // null: taken from the target when first needed
-    std::string easing;                // curve name; "" holds the previous value
+    double time = 0;     // ms from the timeline's start
+    engine::json value;  // null: taken from the target when first needed
+    std::string easing;  // curve name; "" holds the previous value
   };
   using Target = engine::DisplayObjectPtr;
   using PropertyFn = std::function<void(const Target&, const engine::json&)>;
@@ -80,7 +80,7 @@ class c_timeline : public std::enable_shared_from_this<c_timeline> {
     Track track;
     bool last_applied = false;
     bool kf_called = false;
-    std::vector<int> fields;  // resolved property names (see c_timeline.cpp)
+    std::vector<int> fields;                 // resolved property names (see c_timeline.cpp)
     std::vector<double (*)(double)> curves;  // per keyframe, its easing curve or null
   };
   struct Entry {

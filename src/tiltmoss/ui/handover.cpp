@@ -12,22 +12,30 @@ struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.handover";
   std::map<std::string, Handover> scenes;
 };
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 }  // namespace
 
 Handover& Handover::set_call(const std::string& key, Call fn) {
-  if (fn) calls_[key] = std::move(fn);
-  else calls_.erase(key);
+  if (fn)
+    calls_[key] = std::move(fn);
+  else
+    calls_.erase(key);
   return *this;
 }
 
 Handover& Handover::set_popup(const std::string& key, const std::shared_ptr<DlgScene>& popup) {
-  if (popup) popups_[key] = popup;
-  else popups_.erase(key);
+  if (popup)
+    popups_[key] = popup;
+  else
+    popups_.erase(key);
   return *this;
 }
 
-bool Handover::has_call(const std::string& key) const { return calls_.count(key) != 0; }
+bool Handover::has_call(const std::string& key) const {
+  return calls_.count(key) != 0;
+}
 
 Handover::Call Handover::call(const std::string& key) const {
   auto it = calls_.find(key);
@@ -54,8 +62,10 @@ Handover::Call guarded(std::weak_ptr<const void> owner, Handover::Call fn) {
 }
 
 void gotoScene(const std::string& name, const engine::json& options, Handover handover) {
-  if (handover.empty()) st().scenes.erase(name);
-  else st().scenes[name] = std::move(handover);
+  if (handover.empty())
+    st().scenes.erase(name);
+  else
+    st().scenes[name] = std::move(handover);
   engine::scene::gotoScene(name, options);
 }
 

@@ -5,10 +5,10 @@
 
 #include "engine/audio.h"
 #include "engine/runtime.h"
-#include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace tiltmoss::mgr_audio {
 
@@ -28,9 +28,13 @@ struct State : ModuleState {
   // channel that a later effect took.
   uint64_t generation = 0;
 };
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-engine::Audio& audio() { return engine::Runtime::current().service<engine::Audio>(); }
+engine::Audio& audio() {
+  return engine::Runtime::current().service<engine::Audio>();
+}
 
 // ---- what the module needs of the framework ----
 
@@ -131,8 +135,8 @@ void playSound(const std::string& id) {
   }
   uint64_t generation = s.generation;
   int played = audio().play(clip, {ch, 0, [generation](const engine::AudioCompletion& done) {
-                                    if (st().generation == generation) unlist(done.channel);
-                                  }});
+                                     if (st().generation == generation) unlist(done.channel);
+                                   }});
   if (played == 0) return;
   if (!listed(played)) s.sound_channels.push_back(played);
 }
@@ -179,8 +183,14 @@ void preloadEventSounds(const std::vector<std::string>& paths) {
   }
 }
 
-int music_channel() { return st().music_channel; }
-const std::string& music_id() { return st().music_id; }
-const std::vector<int>& sound_channels() { return st().sound_channels; }
+int music_channel() {
+  return st().music_channel;
+}
+const std::string& music_id() {
+  return st().music_id;
+}
+const std::vector<int>& sound_channels() {
+  return st().sound_channels;
+}
 
 }  // namespace tiltmoss::mgr_audio

@@ -7,11 +7,11 @@
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/ui/mgr_res.h"
 
 namespace tiltmoss::mgr_lang {
 
@@ -23,13 +23,19 @@ struct State : ModuleState {
   std::vector<std::string> files;
   engine::json table = engine::json::object();
 };
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 // ---- what the module needs of the framework ----
 
-void log_error(const std::string& text) { log::error(text); }
+void log_error(const std::string& text) {
+  log::error(text);
+}
 
-std::string store_target() { return mod_utils::get_target(); }
+std::string store_target() {
+  return mod_utils::get_target();
+}
 
 std::string app_info_lang() {
   if (!mod_data::section("appcfg")) return "";
@@ -58,8 +64,10 @@ std::string lower(std::string s) {
 void merge() {
   State& s = st();
   // The code becomes part of a resource file name: only a plain code may form one.
-  if (is_safe_code(s.lang)) s.files.push_back("tiltmoss_app/lang/lang_" + s.lang + ".jsn");
-  else log_error("mgr_lang  language code refused: " + s.lang);
+  if (is_safe_code(s.lang))
+    s.files.push_back("tiltmoss_app/lang/lang_" + s.lang + ".jsn");
+  else
+    log_error("mgr_lang  language code refused: " + s.lang);
   engine::json table = engine::json::object();
   for (const auto& f : s.files) {
     engine::json obj = read_resource_object(f);
@@ -144,17 +152,25 @@ std::string getString(const std::vector<std::string>& keys, const engine::json& 
   return "";
 }
 
-bool stringExists(const std::string& key) { return !engine::is_absent(engine::field(st().table, key)); }
+bool stringExists(const std::string& key) {
+  return !engine::is_absent(engine::field(st().table, key));
+}
 
-const engine::json& getValue(const std::string& key) { return engine::field(st().table, key); }
+const engine::json& getValue(const std::string& key) {
+  return engine::field(st().table, key);
+}
 
-std::string getLang() { return st().lang; }
+std::string getLang() {
+  return st().lang;
+}
 
 void setLang(const std::string& lang) {
   st().lang = lang;
   merge();
 }
 
-std::vector<std::string> files() { return st().files; }
+std::vector<std::string> files() {
+  return st().files;
+}
 
 }  // namespace tiltmoss::mgr_lang

@@ -18,7 +18,8 @@ void init();
 // A missing key gives "!!MISSING!![key]" and an error log line.
 std::string getString(const std::string& key, const engine::json& values = engine::json::array());
 // The first key of the list that exists; "" (nothing logged) when none does.
-std::string getString(const std::vector<std::string>& keys, const engine::json& values = engine::json::array());
+std::string getString(const std::vector<std::string>& keys,
+                      const engine::json& values = engine::json::array());
 
 bool stringExists(const std::string& key);
 // The raw merged value: a text, or an object keyed by store target.

@@ -7,11 +7,11 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/transition.h"
-#include "tiltmoss/core/log.h"
 #include "tiltmoss/ads/mod_ads.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/ui/popup_effects.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/ui/popup_effects.h"
 
 namespace tiltmoss::mgr_popup {
 
@@ -42,7 +42,9 @@ struct State : ModuleState {
   std::optional<std::pair<std::string, Handover>> pending_handover;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 // A loaded popup module: what its body built, kept until the popup is unloaded.
 struct LoadedPopup : ModuleState {
@@ -111,10 +113,16 @@ void make_backdrop(const DlgScenePtr& scene, double alpha) {
 
 }  // namespace
 
-void register_popup(const std::string& name, PopupModule module) { st().modules[name] = std::move(module); }
-bool has_popup_module(const std::string& name) { return st().modules.count(name) != 0; }
+void register_popup(const std::string& name, PopupModule module) {
+  st().modules[name] = std::move(module);
+}
+bool has_popup_module(const std::string& name) {
+  return st().modules.count(name) != 0;
+}
 
-DlgScenePtr newDlgScene() { return DlgScene::create(); }
+DlgScenePtr newDlgScene() {
+  return DlgScene::create();
+}
 
 void show(const std::string& name, const json& options) {
   State& s = st();
@@ -257,7 +265,9 @@ void hide(const DlgScenePtr& popup, const json& options) {
     mod_ads::screen_timer_resume();
     if (auto under = scene_underneath()) {
       const engine::json& tag = engine::field(under->fields, "tk_banner_ad_tag");
-      if (tag.is_string()) mod_ads::ad_banner_show(under, tag.get<std::string>(), engine::field(under->fields, "tk_banner_params"));
+      if (tag.is_string())
+        mod_ads::ad_banner_show(under, tag.get<std::string>(),
+                                engine::field(under->fields, "tk_banner_params"));
     }
     s.noads.erase(mark);
   }
@@ -283,7 +293,9 @@ DlgScenePtr getTopScene() {
   return stack.empty() ? nullptr : stack.back().scene;
 }
 
-int popupCount() { return static_cast<int>(st().popScenes.size()); }
+int popupCount() {
+  return static_cast<int>(st().popScenes.size());
+}
 
 std::vector<std::string> popupNames() {
   std::vector<std::string> names;
@@ -291,7 +303,9 @@ std::vector<std::string> popupNames() {
   return names;
 }
 
-std::optional<std::string> getCurrentPopSceneName() { return st().latest; }
+std::optional<std::string> getCurrentPopSceneName() {
+  return st().latest;
+}
 
 void dispatchEventtoAllPopup(const json& event) {
   const json& name = engine::field(event, "name");
@@ -309,11 +323,14 @@ DlgScenePtr loadScene(const std::string& name, const json& params) {
   if (it != s.modules.end()) {
     PopupModule body = it->second;
     auto r = mod_utils::scall(body, name);
-    if (r.ok && *r.value) scene = *r.value;
-    else error = r.ok ? "the module built no popup" : "the module failed while loading";
+    if (r.ok && *r.value)
+      scene = *r.value;
+    else
+      error = r.ok ? "the module built no popup" : "the module failed while loading";
   }
   if (!scene) {
-    std::string msg = "Failed to load scene '" + name + "' - Please check if the file exists and it is correct.";
+    std::string msg =
+        "Failed to load scene '" + name + "' - Please check if the file exists and it is correct.";
     log::error(msg, error);
     log::debug(msg, error);
     return nullptr;
@@ -346,6 +363,8 @@ void unloadScene(const std::string& name) {
   scene->removeSelf();
 }
 
-engine::GroupPtr popup_layer() { return st().popup_layer; }
+engine::GroupPtr popup_layer() {
+  return st().popup_layer;
+}
 
 }  // namespace tiltmoss::mgr_popup

@@ -33,16 +33,23 @@ struct State : ModuleState {
         if (p.timer) rt->cancel_timer(p.timer);
   }
 };
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 std::string folder_text(std::optional<engine::Folder> folder) {
   if (!folder) return "nil";
   switch (*folder) {
-    case engine::Folder::Resource: return "ResourceDirectory";
-    case engine::Folder::Documents: return "DocumentsDirectory";
-    case engine::Folder::Caches: return "CachesDirectory";
-    case engine::Folder::Temporary: return "TemporaryDirectory";
-    case engine::Folder::Download: return "DownloadDirectory";
+    case engine::Folder::Resource:
+      return "ResourceDirectory";
+    case engine::Folder::Documents:
+      return "DocumentsDirectory";
+    case engine::Folder::Caches:
+      return "CachesDirectory";
+    case engine::Folder::Temporary:
+      return "TemporaryDirectory";
+    case engine::Folder::Download:
+      return "DownloadDirectory";
   }
   return "nil";
 }
@@ -54,8 +61,8 @@ std::string sheet_key(const std::string& descriptor, std::optional<engine::Folde
 void preload_step(const std::string& preload, std::optional<std::string> type, std::function<void()> callback,
                   std::shared_ptr<const engine::json> list);
 
-void schedule_step(const std::string& preload, std::optional<std::string> type, std::function<void()> callback,
-                   std::shared_ptr<const engine::json> list) {
+void schedule_step(const std::string& preload, std::optional<std::string> type,
+                   std::function<void()> callback, std::shared_ptr<const engine::json> list) {
   auto& p = st().preloads[preload];
   auto& rt = engine::Runtime::current();
   if (p.timer) rt.cancel_timer(p.timer);
@@ -86,8 +93,12 @@ void preload_step(const std::string& preload, std::optional<std::string> type, s
 
 }  // namespace
 
-void set_priority_path(std::optional<std::string> path) { st().priority_path = std::move(path); }
-const std::optional<std::string>& priority_path() { return st().priority_path; }
+void set_priority_path(std::optional<std::string> path) {
+  st().priority_path = std::move(path);
+}
+const std::optional<std::string>& priority_path() {
+  return st().priority_path;
+}
 
 std::string getFileName(const std::string& name, std::optional<engine::Folder> folder) {
   if (name.find("tiltmoss") != std::string::npos) return name;
@@ -137,7 +148,9 @@ engine::ImagePtr image_file(const std::string& name, const engine::GroupPtr& par
 }
 
 // An image that shows nothing: what a missing sheet or frame leaves.
-engine::ImagePtr empty_image(const engine::GroupPtr& parent) { return engine::display::newImage(parent, ""); }
+engine::ImagePtr empty_image(const engine::GroupPtr& parent) {
+  return engine::display::newImage(parent, "");
+}
 
 }  // namespace
 
@@ -149,8 +162,8 @@ engine::ImagePtr newImage(const engine::json& ref, const engine::GroupPtr& paren
     if (!desc.is_string() || desc.get<std::string>().empty())
       return frame.is_string() ? image_file(frame.get<std::string>(), parent) : empty_image(parent);
     auto sheet = newImagesheet(desc.get<std::string>());
-    const engine::json& number = frame.is_string() ? engine::field(sheet.names, frame.get<std::string>())
-                                                   : engine::json();
+    const engine::json& number =
+        frame.is_string() ? engine::field(sheet.names, frame.get<std::string>()) : engine::json();
     if (!sheet.sheet || !number.is_number() || !engine::to_int(number)) {
       log::error("newImage: no frame", frame, "in image sheet", desc);
       return empty_image(parent);
@@ -161,8 +174,10 @@ engine::ImagePtr newImage(const engine::json& ref, const engine::GroupPtr& paren
   return empty_image(parent);
 }
 
-engine::SpritePtr newSprite(const engine::json& pair, const engine::json& options, const engine::GroupPtr& parent) {
-  std::string desc = pair.is_array() && !pair.empty() && pair[0].is_string() ? pair[0].get<std::string>() : "";
+engine::SpritePtr newSprite(const engine::json& pair, const engine::json& options,
+                            const engine::GroupPtr& parent) {
+  std::string desc =
+      pair.is_array() && !pair.empty() && pair[0].is_string() ? pair[0].get<std::string>() : "";
   auto sheet = newImagesheet(desc);
   if (!sheet.sheet) return nullptr;
   auto number = [&](const char* key) -> double {
@@ -176,15 +191,17 @@ engine::SpritePtr newSprite(const engine::json& pair, const engine::json& option
   engine::SpriteSequence seq;
   seq.name = text("name").empty() ? "default" : text("name");
   seq.start = number("start") == 0 ? 1 : engine::checked_int(number("start")).value_or(1);
-  seq.count = number("count") == 0 ? static_cast<int>(sheet.names.size())
-                                   : engine::checked_int(number("count")).value_or(static_cast<int>(sheet.names.size()));
+  seq.count = number("count") == 0
+                  ? static_cast<int>(sheet.names.size())
+                  : engine::checked_int(number("count")).value_or(static_cast<int>(sheet.names.size()));
   seq.time = number("time") == 0 ? 100.0 * seq.count : number("time");
   seq.loopCount = engine::checked_int(number("loopCount")).value_or(0);
   seq.loopDirection = text("loopDirection").empty() ? "forward" : text("loopDirection");
   auto sprite = engine::display::newSprite(parent, sheet.sheet, {seq});
   sprite->fields["_framenames"] = sheet.names;
   sprite->fields["_sequence_start"] = seq.start;
-  std::string name = pair.is_array() && pair.size() >= 2 && pair[1].is_string() ? pair[1].get<std::string>() : "";
+  std::string name =
+      pair.is_array() && pair.size() >= 2 && pair[1].is_string() ? pair[1].get<std::string>() : "";
   const engine::json& first = engine::field(sheet.names, name);
   if (first.is_number()) sprite->fields["defaultFrameIndex"] = first;
   setFramebyName(sprite, name);
@@ -278,7 +295,11 @@ void unload_imagelist(std::optional<std::string> type) {
   s.marks.erase(it);
 }
 
-std::map<std::string, StoredSheet>& storedResource() { return st().stored; }
-std::map<std::string, std::shared_ptr<engine::json>>& tuistoredResource() { return st().tuistored; }
+std::map<std::string, StoredSheet>& storedResource() {
+  return st().stored;
+}
+std::map<std::string, std::shared_ptr<engine::json>>& tuistoredResource() {
+  return st().tuistored;
+}
 
 }  // namespace tiltmoss::mgr_res

@@ -56,8 +56,8 @@ std::optional<std::string> getResString(const std::string& name, std::optional<e
 
 // The decoded file; with cache, one shared table per path and folder (a change made by one
 // caller is seen by every later one). Null when missing or undecodable.
-std::shared_ptr<engine::json> readObjfromFile(const std::string& path, std::optional<engine::Folder> folder = {},
-                                              bool cache = false);
+std::shared_ptr<engine::json> readObjfromFile(const std::string& path,
+                                              std::optional<engine::Folder> folder = {}, bool cache = false);
 
 // The first of "res/", "tiltmoss_app/", "tiltmoss/" + name among the resources; absent (and an
 // error log) when none holds it.

@@ -11,14 +11,14 @@
 #include "engine/widget_button.h"
 #include "engine/widget_scrollview.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui_0.h"
 #include "tiltmoss/ui/mod_bmflabel.h"
 #include "tiltmoss/ui/mod_imagesheet.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/ui/ui_label.h"
 #include "tiltmoss/ui/ui_text.h"
 
@@ -33,9 +33,13 @@ const char* const kNodeField = "tui";
 
 using engine::truthy;
 
-double num(const json& v, double fallback = 0) { return engine::to_number(v).value_or(fallback); }
+double num(const json& v, double fallback = 0) {
+  return engine::to_number(v).value_or(fallback);
+}
 // A number of the layout as an int; fallback when it is not a number or does not fit.
-int int_of(const json& v, int fallback) { return engine::to_int(v).value_or(fallback); }
+int int_of(const json& v, int fallback) {
+  return engine::to_int(v).value_or(fallback);
+}
 const json& item(const json& list, size_t i) {
   static const json none;
   return list.is_array() && i < list.size() ? list[i] : none;
@@ -45,9 +49,13 @@ std::string text_of(const json& v, const std::string& fallback = "") {
   if (v.is_number()) return v.dump();
   return fallback;
 }
-bool present(const json& node, const char* key) { return !engine::is_absent(engine::field(node, key)); }
+bool present(const json& node, const char* key) {
+  return !engine::is_absent(engine::field(node, key));
+}
 
-DisplayObjectPtr ptr(engine::DisplayObject* o) { return o ? o->shared_from_this() : nullptr; }
+DisplayObjectPtr ptr(engine::DisplayObject* o) {
+  return o ? o->shared_from_this() : nullptr;
+}
 
 // One build of one file: the load options and the file's decoded tree.
 struct Builder {
@@ -55,7 +63,8 @@ struct Builder {
   std::shared_ptr<json> tree;
 };
 
-DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const Builder& b, const std::string& filename);
+DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const Builder& b,
+                       const std::string& filename);
 
 // The parent box (W, H): the parent node's content size, else its displayed size; the root's
 // comes from the load options, the content area by default.
@@ -80,15 +89,16 @@ DisplayObjectPtr resolve_parent(const DisplayObjectPtr& obj, const DisplayObject
   engine::Group* p = obj->parent();
   if (!p) return nullptr;
   // A scroll view's content root is measured against the scroll view.
-  if (auto* sv = dynamic_cast<engine::Group*>(p); sv && sv->parent() &&
-                                                  dynamic_cast<engine::widget::ScrollView*>(sv->parent()))
+  if (auto* sv = dynamic_cast<engine::Group*>(p);
+      sv && sv->parent() && dynamic_cast<engine::widget::ScrollView*>(sv->parent()))
     return ptr(sv->parent());
   return ptr(p);
 }
 
 bool anchored_by_box(const std::optional<std::string>& kind) {
   if (!kind) return false;
-  static const char* const kinds[] = {"group", "scale9sprite", "spritegroup", "label", "inputtext", "tui", "scrollview"};
+  static const char* const kinds[] = {"group",     "scale9sprite", "spritegroup", "label",
+                                      "inputtext", "tui",          "scrollview"};
   for (const char* k : kinds)
     if (*kind == k) return true;
   return false;
@@ -101,7 +111,9 @@ std::string TuiEvent::target_id() const {
   return n ? n->id : "";
 }
 
-Node* node(const DisplayObjectPtr& obj) { return obj ? node(obj.get()) : nullptr; }
+Node* node(const DisplayObjectPtr& obj) {
+  return obj ? node(obj.get()) : nullptr;
+}
 Node& attach_node(const DisplayObjectPtr& obj, const std::string& kind) {
   auto n = std::make_shared<Node>();
   if (!kind.empty()) n->tui_type = kind;
@@ -117,12 +129,19 @@ engine::Point position_in_box(const json& e, double W, double H) {
   double x = num(item(e, 0)), y = num(item(e, 1));
   if (e.is_array() && e.size() == 3) {
     switch (int_of(item(e, 2), 0)) {
-      case 0: case 5: return {x, H - y};
-      case 1: return {x, y};
-      case 2: return {W - x, y};
-      case 3: return {W - x, H - y};
-      case 4: return {x * W / 100, H - y * H / 100};
-      default: return {x, y};
+      case 0:
+      case 5:
+        return {x, H - y};
+      case 1:
+        return {x, y};
+      case 2:
+        return {W - x, y};
+      case 3:
+        return {W - x, H - y};
+      case 4:
+        return {x * W / 100, H - y * H / 100};
+      default:
+        return {x, y};
     }
   }
   engine::Point p{x, H - y};
@@ -142,11 +161,16 @@ engine::Point position_in_box(const json& e, double W, double H) {
 std::pair<double, double> size_in_box(const json& e, double W, double H) {
   double w = num(item(e, 0)), h = num(item(e, 1));
   switch (int_of(item(e, 2), 0)) {
-    case 1: return {w * W / 100, h * H / 100};
-    case 2: return {W - w, H - h};
-    case 3: return {w * W / 100, h};
-    case 4: return {w, h * H / 100};
-    default: return {w, h};
+    case 1:
+      return {w * W / 100, h * H / 100};
+    case 2:
+      return {W - w, H - h};
+    case 3:
+      return {w * W / 100, h};
+    case 4:
+      return {w, h * H / 100};
+    default:
+      return {w, h};
   }
 }
 
@@ -274,7 +298,9 @@ void fillTimeLineSet(const DisplayObjectPtr& obj, const std::shared_ptr<c_timeli
   const json& props = engine::field(n->animatedProperties, std::to_string(sequence_id));
   if (props.is_object()) {
     std::vector<c_timeline::Track> tracks;
-    auto frames_of = [&](const char* name) -> const json& { return engine::field(engine::field(props, name), "keyframes"); };
+    auto frames_of = [&](const char* name) -> const json& {
+      return engine::field(engine::field(props, name), "keyframes");
+    };
     auto easing_of = [](const json& kf) {
       return timeline_easing_for_code(int_of(engine::field(engine::field(kf, "easing"), "type"), -1));
     };
@@ -307,7 +333,8 @@ void fillTimeLineSet(const DisplayObjectPtr& obj, const std::shared_ptr<c_timeli
     for (const auto& kf : frames_of("color")) {
       const json& v = engine::field(kf, "value");
       color.keyframes.push_back(
-          {time_of(kf), json::array({num(item(v, 0)) / 255, num(item(v, 1)) / 255, num(item(v, 2)) / 255}), easing_of(kf)});
+          {time_of(kf), json::array({num(item(v, 0)) / 255, num(item(v, 1)) / 255, num(item(v, 2)) / 255}),
+           easing_of(kf)});
     }
     if (n->setFramebyName) {
       auto set_frame = n->setFramebyName;
@@ -404,7 +431,8 @@ void make_touchable(const DisplayObjectPtr& obj, const LoadOptionsPtr& opts) {
   });
 }
 
-engine::widget::ScrollViewOptions scrollview_options(const json& nobj, double w, double h, const LoadOptionsPtr& opts,
+engine::widget::ScrollViewOptions scrollview_options(const json& nobj, double w, double h,
+                                                     const LoadOptionsPtr& opts,
                                                      const ScrollViewHolder& holder) {
   engine::widget::ScrollViewOptions o;
   o.width = w;
@@ -484,15 +512,16 @@ void assemble(const DisplayObjectPtr& obj, const json& nobj, const DisplayObject
   if (present(nobj, "alpha")) obj->set_alpha(num(nobj["alpha"], 1));
   if (present(nobj, "blendmode")) {
     std::string m = text_of(nobj["blendmode"]);
-    obj->set_blendMode(m == "add" ? engine::BlendMode::Add
+    obj->set_blendMode(m == "add"        ? engine::BlendMode::Add
                        : m == "multiply" ? engine::BlendMode::Multiply
-                       : m == "screen" ? engine::BlendMode::Screen
-                                       : engine::BlendMode::Normal);
+                       : m == "screen"   ? engine::BlendMode::Screen
+                                         : engine::BlendMode::Normal);
   }
   if (present(nobj, "visible")) obj->set_isVisible(truthy(nobj["visible"]));
   if (engine::field(nobj, "touchable") == true) make_touchable(obj, b.opts);
   const std::string kind = n->tui_type.value_or("");
-  if ((kind == "group" || kind == "container" || kind == "spritegroup" || kind == "button") && obj->isGroup()) {
+  if ((kind == "group" || kind == "container" || kind == "spritegroup" || kind == "button") &&
+      obj->isGroup()) {
     auto group = std::static_pointer_cast<engine::Group>(obj);
     for (const auto& child : engine::field(nobj, "children")) {
       if (auto built = build(child, obj, b, filename)) group->insert(built);
@@ -500,7 +529,8 @@ void assemble(const DisplayObjectPtr& obj, const json& nobj, const DisplayObject
   }
 }
 
-std::pair<double, double> box_of(const json& nobj, const DisplayObjectPtr& parent, const LoadOptionsPtr& opts) {
+std::pair<double, double> box_of(const json& nobj, const DisplayObjectPtr& parent,
+                                 const LoadOptionsPtr& opts) {
   auto [W, H] = parent_box(parent, opts);
   const json& entry = present(nobj, "boxsize") ? nobj["boxsize"] : engine::field(nobj, "contentsize");
   return size_in_box(entry, W, H);
@@ -515,8 +545,8 @@ std::string resource_path(const std::string& name) {
 bool need(const json& nobj, std::initializer_list<const char*> keys, const std::string& kind) {
   for (const char* k : keys)
     if (!present(nobj, k)) {
-      log::error("layout node " + text_of(engine::field(nobj, "id"), "unknow") + " of kind " + kind + " lacks " + k +
-                 ", skipped");
+      log::error("layout node " + text_of(engine::field(nobj, "id"), "unknow") + " of kind " + kind +
+                 " lacks " + k + ", skipped");
       return false;
     }
   return true;
@@ -562,8 +592,10 @@ DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, co
       std::string image = first;
       if (size_t dot = image.rfind('.'); dot != std::string::npos) image = image.substr(0, dot);
       json sheet_opts{{"frames", frames}};
-      if (desc && present(*desc, "sheetContentWidth")) sheet_opts["sheetContentWidth"] = (*desc)["sheetContentWidth"];
-      if (desc && present(*desc, "sheetContentHeight")) sheet_opts["sheetContentHeight"] = (*desc)["sheetContentHeight"];
+      if (desc && present(*desc, "sheetContentWidth"))
+        sheet_opts["sheetContentWidth"] = (*desc)["sheetContentWidth"];
+      if (desc && present(*desc, "sheetContentHeight"))
+        sheet_opts["sheetContentHeight"] = (*desc)["sheetContentHeight"];
       o.sheet = engine::ImageSheet::create(resource_path(image + ".png"), sheet_opts);
       o.nineSlice = o.sheet != nullptr;
       o.width = num(item(nobj["boxsize"], 0));
@@ -589,9 +621,8 @@ DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, co
 
   auto weak = std::make_shared<std::weak_ptr<engine::widget::Button>>();
   LoadOptionsPtr opts = b.opts;
-  auto guarded = mod_utils::protect_press_func<TuiEvent>(guard_ms, [opts](const TuiEvent& e) {
-    return opts && opts->onTUIEvent ? opts->onTUIEvent(e) : false;
-  });
+  auto guarded = mod_utils::protect_press_func<TuiEvent>(
+      guard_ms, [opts](const TuiEvent& e) { return opts && opts->onTUIEvent ? opts->onTUIEvent(e) : false; });
   o.onEvent = [weak, sound, breath, zoom_in, zoom, guarded](const engine::widget::ButtonEvent& e) -> bool {
     auto btn = weak->lock();
     if (!btn) return false;
@@ -601,9 +632,12 @@ DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, co
       n->yoldScale = btn->yScale();
       if (!sound.empty()) mgr_audio::playSound(sound);
       if (breath && n->stop_breath) n->stop_breath();
-      if (zoom_in) btn->scale(0.9, 0.9);
-      else if (zoom) btn->scale(1.2, 1.2);
-    } else if ((e.phase == "ended" || e.phase == "cancelled") && (zoom || zoom_in) && n->xoldScale.is_number()) {
+      if (zoom_in)
+        btn->scale(0.9, 0.9);
+      else if (zoom)
+        btn->scale(1.2, 1.2);
+    } else if ((e.phase == "ended" || e.phase == "cancelled") && (zoom || zoom_in) &&
+               n->xoldScale.is_number()) {
       btn->set_xScale(n->xoldScale.get<double>());
       btn->set_yScale(n->yoldScale.get<double>());
     }
@@ -663,10 +697,12 @@ DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, co
 }
 
 DisplayObjectPtr new_scale9(const json& nobj) {
-  if (!need(nobj, {"image", "imagesize", "insetleft", "insettop", "insetright", "insetbottom"}, "scale9sprite"))
+  if (!need(nobj, {"image", "imagesize", "insetleft", "insettop", "insetright", "insetbottom"},
+            "scale9sprite"))
     return nullptr;
   double iw = num(item(nobj["imagesize"], 0)), ih = num(item(nobj["imagesize"], 1));
-  double L = num(nobj["insetleft"]), T = num(nobj["insettop"]), R = num(nobj["insetright"]), B = num(nobj["insetbottom"]);
+  double L = num(nobj["insetleft"]), T = num(nobj["insettop"]), R = num(nobj["insetright"]),
+         B = num(nobj["insetbottom"]);
   if (L == 0) L = std::floor(iw / 3);
   if (R == 0) R = std::floor(iw / 3);
   if (T == 0) T = std::floor(ih / 3);
@@ -675,8 +711,10 @@ DisplayObjectPtr new_scale9(const json& nobj) {
   const double ys[3] = {0, T, ih - B}, hs[3] = {T, ih - T - B, B};
   json frames = json::array();
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) frames.push_back({{"x", xs[c]}, {"y", ys[r]}, {"width", ws[c]}, {"height", hs[r]}});
-  auto sheet = engine::ImageSheet::create(resource_path(text_of(item(nobj["image"], 1))), json{{"frames", frames}});
+    for (int c = 0; c < 3; ++c)
+      frames.push_back({{"x", xs[c]}, {"y", ys[r]}, {"width", ws[c]}, {"height", hs[r]}});
+  auto sheet =
+      engine::ImageSheet::create(resource_path(text_of(item(nobj["image"], 1))), json{{"frames", frames}});
   auto g = engine::Group::create();
   Node& n = attach_node(g, "scale9sprite");
   std::vector<engine::ImagePtr> parts;
@@ -719,10 +757,9 @@ DisplayObjectPtr new_animation(const json& nobj) {
                            .files()
                            .path_for("res/" + text_of(item(image, 1)), engine::Folder::Resource)
                            .value_or("");
-    auto sheet = engine::ImageSheet::create(
-        path, json{{"width", num(engine::field(nobj, "s_width"))},
-                   {"height", num(engine::field(nobj, "s_height"))},
-                   {"numFrames", num(nobj["s_numFrames"])}});
+    auto sheet = engine::ImageSheet::create(path, json{{"width", num(engine::field(nobj, "s_width"))},
+                                                       {"height", num(engine::field(nobj, "s_height"))},
+                                                       {"numFrames", num(nobj["s_numFrames"])}});
     if (!sheet) {
       log::error("animation strip missing", path);
       return nullptr;
@@ -783,10 +820,13 @@ DisplayObjectPtr new_label(const json& nobj, const DisplayObjectPtr& parent, con
   std::string key = get_full_id(parent) + text_of(engine::field(nobj, "id"));
   static const char* const ha[] = {"left", "center", "right"};
   static const char* const va[] = {"top", "center", "bottom"};
-  json o{{"text", ui_label::layout_text(key, text_of(engine::field(nobj, "text")))}, {"width", w}, {"height", h}};
+  json o{{"text", ui_label::layout_text(key, text_of(engine::field(nobj, "text")))},
+         {"width", w},
+         {"height", h}};
   for (const char* k : {"color", "font", "wrap", "embossed", "stroke"})
     if (present(nobj, k)) o[k] = nobj[k];
-  if (present(nobj, "fontsize")) o["fontsize"] = nobj["fontsize"].is_array() ? item(nobj["fontsize"], 0) : nobj["fontsize"];
+  if (present(nobj, "fontsize"))
+    o["fontsize"] = nobj["fontsize"].is_array() ? item(nobj["fontsize"], 0) : nobj["fontsize"];
   int hcode = int_of(nobj["halign"], -1), vcode = int_of(nobj["valign"], -1);
   if (hcode >= 0 && hcode <= 2) o["halign"] = ha[hcode];
   if (vcode >= 0 && vcode <= 2) o["valign"] = va[vcode];
@@ -808,9 +848,9 @@ DisplayObjectPtr new_label(const json& nobj, const DisplayObjectPtr& parent, con
 DisplayObjectPtr new_labelbmf(const json& nobj, const DisplayObjectPtr& parent) {
   std::string key = get_full_id(parent) + text_of(engine::field(nobj, "id"));
   std::string text = ui_label::layout_text(key, text_of(engine::field(nobj, "text")));
-  auto label = mod_bmflabel::newBMFLabel(text, mgr_res::getFileNameArray(text_of(engine::field(nobj, "font"))),
-                                         text_of(engine::field(nobj, "align"), "center"),
-                                         text_of(engine::field(nobj, "valign"), "middle"));
+  auto label = mod_bmflabel::newBMFLabel(
+      text, mgr_res::getFileNameArray(text_of(engine::field(nobj, "font"))),
+      text_of(engine::field(nobj, "align"), "center"), text_of(engine::field(nobj, "valign"), "middle"));
   if (!label) return nullptr;
   give_text_ops(attach_node(label, "labelbmf"), label);
   return label;
@@ -826,7 +866,8 @@ DisplayObjectPtr new_inputtext(const json& nobj) {
   int hcode = int_of(engine::field(nobj, "halign"), -1);
   o.align = hcode == 0 ? "left" : hcode == 1 ? "center" : "right";
   o.focusKeyboard = engine::field(nobj, "focusKeyboard") == true;
-  if (present(nobj, "fontsize")) o.size = num(nobj["fontsize"].is_array() ? item(nobj["fontsize"], 0) : nobj["fontsize"]);
+  if (present(nobj, "fontsize"))
+    o.size = num(nobj["fontsize"].is_array() ? item(nobj["fontsize"], 0) : nobj["fontsize"]);
   std::vector<double> color{55, 35, 5, 255};
   if (nobj.contains("color") && nobj["color"].is_array()) {
     color.clear();
@@ -894,7 +935,8 @@ void give_sequences(const DisplayObjectPtr& owner, const json& tree) {
   n->timelineautoplayloop = engine::field(tree, "timelineautoplayloop");
 }
 
-DisplayObjectPtr new_tui(const json& nobj, const DisplayObjectPtr& parent, const Builder& b, const std::string& filename) {
+DisplayObjectPtr new_tui(const json& nobj, const DisplayObjectPtr& parent, const Builder& b,
+                         const std::string& filename) {
   if (!need(nobj, {"tui"}, "tui")) return nullptr;
   auto g = engine::Group::create();
   attach_node(g, "tui");
@@ -956,7 +998,8 @@ DisplayObjectPtr new_emitter(const json& nobj) {
   return e;
 }
 
-DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const Builder& b, const std::string& filename) {
+DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const Builder& b,
+                       const std::string& filename) {
   if (!nobj.is_object()) return nullptr;
   NodeDepth depth(nobj);
   if (depth.too_deep()) return nullptr;
@@ -966,7 +1009,8 @@ DisplayObjectPtr build(const json& nobj, const DisplayObjectPtr& parent, const B
     obj = engine::Group::create();
     attach_node(obj, "group");
     // The root of a nested file hands its file's sequences to the nested layout node.
-    if (Node* pn = node(parent); pn && pn->tui_type == std::string("tui") && b.tree) give_sequences(parent, *b.tree);
+    if (Node* pn = node(parent); pn && pn->tui_type == std::string("tui") && b.tree)
+      give_sequences(parent, *b.tree);
   } else if (type == "container") {
     auto [w, h] = box_of(nobj, parent, b.opts);
     obj = engine::Container::create(w, h);
@@ -1019,11 +1063,17 @@ struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mgr_tui";
   std::string alt_scroll_widget;
 };
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 }  // namespace
 
-void set_alt_scroll_widget(const std::string& module) { st().alt_scroll_widget = module; }
-const std::string& alt_scroll_widget() { return st().alt_scroll_widget; }
+void set_alt_scroll_widget(const std::string& module) {
+  st().alt_scroll_widget = module;
+}
+const std::string& alt_scroll_widget() {
+  return st().alt_scroll_widget;
+}
 
 void preloadBMFFont(const json& table) {
   std::vector<std::string> files;
@@ -1081,6 +1131,8 @@ NodeDepth::NodeDepth(const json& nobj) {
                std::to_string(kMaxNodeDepth) + " levels, not built");
 }
 
-NodeDepth::~NodeDepth() { --node_depth(); }
+NodeDepth::~NodeDepth() {
+  --node_depth();
+}
 
 }  // namespace tiltmoss::mgr_tui

@@ -49,8 +49,8 @@ struct LoadOptions {
   std::optional<double> breath_time;        // breathing pulse peak factor (1.04)
   std::optional<double> root_parent_width;  // the root's parent box (the content area)
   std::optional<double> root_parent_height;
-  engine::json auto_play;                   // play the auto-play sequence with this loop count
-  bool root_no_pos = false;                 // put the root at (0, 0)
+  engine::json auto_play;    // play the auto-play sequence with this loop count
+  bool root_no_pos = false;  // put the root at (0, 0)
 };
 using LoadOptionsPtr = std::shared_ptr<LoadOptions>;
 
@@ -66,7 +66,7 @@ struct Node {
   engine::json tui_flip;  // present only when the file has one
   engine::json animatedProperties;
   std::optional<double> tui_content_width, tui_content_height;
-  std::string filename;  // of the file that held the node
+  std::string filename;                  // of the file that held the node
   std::shared_ptr<c_timeline> timeline;  // the running sequence
 
   // Sequence owners (the root of a load, a nested layout node, a scroll view's content root).
@@ -121,7 +121,8 @@ void make_touchable(const engine::DisplayObjectPtr& obj, const LoadOptionsPtr& o
 // the load's handler as "scroll" events from the view that holder is given once made.
 using ScrollViewHolder = std::shared_ptr<std::weak_ptr<engine::widget::ScrollView>>;
 engine::widget::ScrollViewOptions scrollview_options(const engine::json& nobj, double w, double h,
-                                                     const LoadOptionsPtr& opts, const ScrollViewHolder& holder);
+                                                     const LoadOptionsPtr& opts,
+                                                     const ScrollViewHolder& holder);
 // Grows the scrolling area to hold the content.
 void fit_scroll_area(engine::widget::ScrollView& sv);
 // The text operations of a bitmap-font label node and of a text input node (which can also
@@ -132,7 +133,8 @@ void give_text_ops(Node& n, const std::shared_ptr<ui_text::InputText>& input);
 // Builds the layout file at path (a game layout "ccb/...", or a framework one containing
 // "tiltmoss"). Null when the file cannot be read. A file without "ver" or below version 3 is
 // handed, with the same handler and options, to the older files' builder (mgr_tui_0).
-engine::DisplayObjectPtr loadtui(const std::string& path, Handler handler = nullptr, LoadOptionsPtr opts = nullptr);
+engine::DisplayObjectPtr loadtui(const std::string& path, Handler handler = nullptr,
+                                 LoadOptionsPtr opts = nullptr);
 // Hands the bitmap font files listed under "font_files" of table to the bitmap-font labels'
 // preload; anything else in the table is ignored.
 void preloadBMFFont(const engine::json& table);
@@ -150,7 +152,8 @@ engine::Point calc_position(const engine::DisplayObjectPtr& obj, const engine::j
 // A node of an older file is placed by the older rules (mgr_tui_0::tui_updateLayout).
 void tui_updateLayout(const engine::DisplayObjectPtr& obj, const engine::DisplayObjectPtr& parent = nullptr);
 void tui_updateChildrenLayout(const engine::DisplayObjectPtr& obj);
-void fillTimeLineSet(const engine::DisplayObjectPtr& obj, const std::shared_ptr<c_timeline>& timeline, int sequence_id);
+void fillTimeLineSet(const engine::DisplayObjectPtr& obj, const std::shared_ptr<c_timeline>& timeline,
+                     int sequence_id);
 
 // ---- sequence operations (on sequence owners) ----
 std::optional<int> getSequenceId(const engine::DisplayObjectPtr& obj, const std::string& name);

@@ -14,12 +14,12 @@
 #include "engine/transition.h"
 #include "engine/widget_button.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_utils_press.h"
+#include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mod_bmflabel.h"
-#include "tiltmoss/core/mod_utils_press.h"
-#include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/ui/ui_label.h"
 #include "tiltmoss/ui/ui_text.h"
 
@@ -61,7 +61,9 @@ double num(const json& v, double fallback = 0) {
   return engine::to_number(v).value_or(fallback);
 }
 // A number of the layout as an int; fallback when it is not a number or does not fit.
-int int_of(const json& v, int fallback) { return engine::to_int(v).value_or(fallback); }
+int int_of(const json& v, int fallback) {
+  return engine::to_int(v).value_or(fallback);
+}
 const json& item(const json& list, size_t i) {
   static const json none;
   return list.is_array() && i < list.size() ? list[i] : none;

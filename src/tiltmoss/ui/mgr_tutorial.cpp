@@ -10,9 +10,9 @@
 #include "engine/scene.h"
 #include "engine/transition.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/run.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
-#include "tiltmoss/core/run.h"
 #include "tiltmoss/ui/tutorial_touch.h"
 
 namespace tiltmoss::mgr_tutorial {
@@ -59,15 +59,23 @@ struct State : ModuleState {
   }
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 // Timers and transitions belong to the runtime, which outlives the run: their callbacks reach
 // the state only while a run is on.
-State* live() { return Run::current_or_null() ? &st() : nullptr; }
+State* live() {
+  return Run::current_or_null() ? &st() : nullptr;
+}
 
-double num(const json& v, double fallback) { return engine::to_number(v).value_or(fallback); }
+double num(const json& v, double fallback) {
+  return engine::to_number(v).value_or(fallback);
+}
 
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : ""; }
+std::string text_of(const json& v) {
+  return v.is_string() ? v.get<std::string>() : "";
+}
 
 void cancel_timer(engine::TimerId& id) {
   if (id) engine::Runtime::current().cancel_timer(id);
@@ -99,7 +107,9 @@ void clear_step(State& s) {
 }
 
 // An image of the guide, resolved as any game resource, put into the guide group.
-engine::ImagePtr guide_image(State& s, const std::string& name) { return mgr_res::newImage(json(name), s.group); }
+engine::ImagePtr guide_image(State& s, const std::string& name) {
+  return mgr_res::newImage(json(name), s.group);
+}
 
 // The arrow moves from its rest to its bounce point and back, each leg taking the leg time in
 // force when the leg starts, until it is removed.
@@ -139,10 +149,10 @@ void show_tap_step(State& s, const DisplayObjectPtr& obj, const std::string& adj
   };
   const bool left = at.x <= s.W / 2, top = at.y <= s.H / 2;
   const bool right = at.x >= s.W / 2, bottom = at.y >= s.H / 2;
-  Row row = left && top         ? Row{"images/tutorial/3.png", 1, 1}
-            : right && bottom   ? Row{"images/tutorial/2.png", -1, -1}
-            : left && bottom    ? Row{"images/tutorial/1.png", 1, -1}
-                                : Row{"images/tutorial/4.png", -1, 1};
+  Row row = left && top       ? Row{"images/tutorial/3.png", 1, 1}
+            : right && bottom ? Row{"images/tutorial/2.png", -1, -1}
+            : left && bottom  ? Row{"images/tutorial/1.png", 1, -1}
+                              : Row{"images/tutorial/4.png", -1, 1};
   s.arrow = guide_image(s, row.image);
   const double aw = s.arrow->width(), ah = s.arrow->height();
   const engine::Point rest{at.x + row.sx * (w / 2 + aw / 2), at.y + row.sy * (h / 2 + ah / 2)};
@@ -206,22 +216,22 @@ void fly(const engine::Point hand_from, const engine::Point hand_to, const engin
       gh->set_alpha(0.5);
       gh->set_isVisible(true);
     }));
-    st->flight.push_back(rt.perform_with_delay(500, [=](const engine::TimerEvent&) {
-      fly(hand_from, hand_to, ghost_from, ghost_to, fly_ms);
-    }));
+    st->flight.push_back(rt.perform_with_delay(
+        500, [=](const engine::TimerEvent&) { fly(hand_from, hand_to, ghost_from, ghost_to, fly_ms); }));
   };
   engine::transition::to(s->hand, std::move(p));
 }
 
-void show_drag_step(State& s, const DisplayObjectPtr& source, const DisplayObjectPtr& target, const json& step) {
+void show_drag_step(State& s, const DisplayObjectPtr& source, const DisplayObjectPtr& target,
+                    const json& step) {
   std::weak_ptr<engine::DisplayObject> weak_target = target;
   target->attach(kBackFunction, std::make_shared<BackFunction>([weak_target] {
-    State* st = live();
-    if (!st || st->drag_target.lock() != weak_target.lock() || !st->drag_source.lock()) return;
-    remove_flight(*st);
-    st->drag_source.reset();
-    show_next_after(*st, st->shown);
-  }));
+                   State* st = live();
+                   if (!st || st->drag_target.lock() != weak_target.lock() || !st->drag_source.lock()) return;
+                   remove_flight(*st);
+                   st->drag_source.reset();
+                   show_next_after(*st, st->shown);
+                 }));
   if (target->fields.is_object()) target->fields.erase("rubbish");
   s.drag_target = target;
 
@@ -231,7 +241,8 @@ void show_drag_step(State& s, const DisplayObjectPtr& source, const DisplayObjec
     source->fields["rememberx"] = first.x;
     source->fields["remembery"] = first.y;
   }
-  const engine::Point from{source->fields["rememberx"].get<double>(), source->fields["remembery"].get<double>()};
+  const engine::Point from{source->fields["rememberx"].get<double>(),
+                           source->fields["remembery"].get<double>()};
   const engine::Point to = tutorial_touch::origin_on_screen(*target);
 
   if (auto path = engine::Runtime::current().files().path_for(text_of(engine::field(step, "path")),
@@ -276,12 +287,13 @@ void add_backdrop(State& s, bool opaque) {
       // A stray touch: the arrow hurries for a while.
       st->leg_ms = kQuickLegMs;
       cancel_timer(st->quick_until);
-      st->quick_until = engine::Runtime::current().perform_with_delay(kQuickForMs, [](const engine::TimerEvent&) {
-        if (State* s2 = live()) {
-          s2->leg_ms = kLegMs;
-          s2->quick_until = 0;
-        }
-      });
+      st->quick_until =
+          engine::Runtime::current().perform_with_delay(kQuickForMs, [](const engine::TimerEvent&) {
+            if (State* s2 = live()) {
+              s2->leg_ms = kLegMs;
+              s2->quick_until = 0;
+            }
+          });
     }
     return true;
   });
@@ -406,11 +418,23 @@ bool backFunction(const DisplayObjectPtr& target) {
   return true;
 }
 
-DlgScenePtr guide_group() { return st().group; }
-int step_counter() { return st().step; }
-engine::ImagePtr arrow() { return st().arrow; }
-engine::ImagePtr hand() { return st().hand; }
-engine::ImagePtr ghost() { return st().ghost; }
-double leg_time_ms() { return st().leg_ms; }
+DlgScenePtr guide_group() {
+  return st().group;
+}
+int step_counter() {
+  return st().step;
+}
+engine::ImagePtr arrow() {
+  return st().arrow;
+}
+engine::ImagePtr hand() {
+  return st().hand;
+}
+engine::ImagePtr ghost() {
+  return st().ghost;
+}
+double leg_time_ms() {
+  return st().leg_ms;
+}
 
 }  // namespace tiltmoss::mgr_tutorial

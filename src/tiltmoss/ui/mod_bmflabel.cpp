@@ -16,15 +16,22 @@ struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_bmflabel";
   std::map<std::string, FontPtr> fonts;
 };
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 std::string folder_text(engine::Folder f) {
   switch (f) {
-    case engine::Folder::Resource: return "resource";
-    case engine::Folder::Documents: return "documents";
-    case engine::Folder::Caches: return "caches";
-    case engine::Folder::Temporary: return "temporary";
-    case engine::Folder::Download: return "download";
+    case engine::Folder::Resource:
+      return "resource";
+    case engine::Folder::Documents:
+      return "documents";
+    case engine::Folder::Caches:
+      return "caches";
+    case engine::Folder::Temporary:
+      return "temporary";
+    case engine::Folder::Download:
+      return "download";
   }
   return "";
 }
@@ -61,8 +68,10 @@ FontPtr loadBMFFont(const std::string& path, engine::Folder folder) {
   // The page lies beside the font file. Its name comes from the font file, so it takes the rule
   // of every resource name: no absolute path, no climbing out of the folder.
   size_t slash = path.rfind('/');
-  std::string page_name = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + font->desc->page;
-  std::string page = font->desc->page.empty() ? std::string() : files.path_for(page_name, folder).value_or("");
+  std::string page_name =
+      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + font->desc->page;
+  std::string page =
+      font->desc->page.empty() ? std::string() : files.path_for(page_name, folder).value_or("");
   engine::json frames = engine::json::array();
   for (const auto& f : font->desc->frames)
     frames.push_back({{"x", f.x}, {"y", f.y}, {"width", f.width}, {"height", f.height}});
@@ -71,8 +80,7 @@ FontPtr loadBMFFont(const std::string& path, engine::Folder folder) {
     options["sheetContentWidth"] = font->desc->scaleW;
     options["sheetContentHeight"] = font->desc->scaleH;
   }
-  if (!page.empty() && !font->desc->frames.empty())
-    font->sheet = engine::ImageSheet::create(page, options);
+  if (!page.empty() && !font->desc->frames.empty()) font->sheet = engine::ImageSheet::create(page, options);
   if (!font->sheet) log::error("loadBMFFont: no page image for", path);
   s.fonts[key] = font;
   return font;
@@ -228,8 +236,10 @@ BMFLabelPtr newBMFLabel(const std::string& text, const mgr_res::ResPath& font_fi
 BMFLabelPtr newBMFLabel(const engine::json& o) {
   const engine::json& ff = engine::field(o, "fontFile");
   mgr_res::ResPath rec;
-  if (ff.is_object() && engine::field(ff, "fn").is_string()) rec.fn = ff["fn"].get<std::string>();
-  else if (ff.is_string()) rec = mgr_res::getFileNameArray(ff.get<std::string>());
+  if (ff.is_object() && engine::field(ff, "fn").is_string())
+    rec.fn = ff["fn"].get<std::string>();
+  else if (ff.is_string())
+    rec = mgr_res::getFileNameArray(ff.get<std::string>());
   const engine::json& a = engine::field(o, "align");
   const engine::json& v = engine::field(o, "valign");
   FontPtr font = rec.fn.empty() ? nullptr : loadBMFFont(rec.fn, rec.dir);
@@ -237,7 +247,8 @@ BMFLabelPtr newBMFLabel(const engine::json& o) {
                      v.is_string() ? v.get<std::string>() : "middle");
 }
 
-BMFLabelPtr createLabel(FontPtr font, const std::string& text, const std::string& align, const std::string& valign) {
+BMFLabelPtr createLabel(FontPtr font, const std::string& text, const std::string& align,
+                        const std::string& valign) {
   return BMFLabel::create(std::move(font), text, align, valign);
 }
 

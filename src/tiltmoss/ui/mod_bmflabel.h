@@ -84,8 +84,8 @@ using BMFLabelPtr = std::shared_ptr<BMFLabel>;
 
 // options: text, fontFile {fn, dir} (a resource path record), align, valign.
 BMFLabelPtr newBMFLabel(const engine::json& options);
-BMFLabelPtr newBMFLabel(const std::string& text, const mgr_res::ResPath& font_file, const std::string& align = "center",
-                        const std::string& valign = "middle");
+BMFLabelPtr newBMFLabel(const std::string& text, const mgr_res::ResPath& font_file,
+                        const std::string& align = "center", const std::string& valign = "middle");
 BMFLabelPtr createLabel(FontPtr font, const std::string& text, const std::string& align = "center",
                         const std::string& valign = "middle");
 

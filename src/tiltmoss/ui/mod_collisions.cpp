@@ -10,7 +10,8 @@ namespace {
 // horizontal or vertical span only needs the radius to reach across that span's edge; a
 // centre beyond a corner meets the rectangle only if that nearest corner lies in the shape.
 template <class CornerInShape>
-bool rect_against(double x, double y, double w, double h, double cx, double cy, double r, CornerInShape corner_in) {
+bool rect_against(double x, double y, double w, double h, double cx, double cy, double r,
+                  CornerInShape corner_in) {
   if (x <= cx && cx <= x + w) return y + h >= cy - r && y <= cy + r;
   if (y <= cy && cy <= y + h) return x + w >= cx - r && x <= cx + r;
   const double kx = x < cx ? x + w : x;

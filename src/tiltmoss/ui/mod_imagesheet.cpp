@@ -12,7 +12,8 @@ engine::json load_options_from_file(const std::string& path, std::optional<engin
 std::string sheet_image_name(const std::string& descriptor_path) {
   size_t slash = descriptor_path.find_last_of('/');
   size_t dot = descriptor_path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return descriptor_path + ".png";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return descriptor_path + ".png";
   return descriptor_path.substr(0, dot) + ".png";
 }
 
@@ -23,7 +24,8 @@ std::optional<Sheet> new_imagesheet(const std::string& path, std::optional<engin
   Sheet out;
   const engine::json& names = engine::field(descriptor, "names");
   if (names.is_object()) out.names = names;
-  auto image = mod_utils::path_for_file_safe(sheet_image_name(path), folder.value_or(engine::Folder::Resource));
+  auto image =
+      mod_utils::path_for_file_safe(sheet_image_name(path), folder.value_or(engine::Folder::Resource));
   if (image) out.sheet = engine::ImageSheet::create(*image, engine::field(descriptor, "options"));
   return out;
 }

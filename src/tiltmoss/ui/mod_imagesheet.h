@@ -20,7 +20,7 @@ engine::json load_options_from_file(const std::string& path, std::optional<engin
 std::string sheet_image_name(const std::string& descriptor_path);
 
 struct Sheet {
-  std::shared_ptr<engine::ImageSheet> sheet;  // null when the image or the frame table is missing
+  std::shared_ptr<engine::ImageSheet> sheet;    // null when the image or the frame table is missing
   engine::json names = engine::json::object();  // frame name -> frame number
 };
 

@@ -8,12 +8,12 @@
 #include "engine/runtime.h"
 #include "engine/transition.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_audio.h"
-#include "tiltmoss/ui/mgr_res.h"
-#include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/ui/tutorial_touch.h"
 
 namespace tiltmoss::mod_tutorial {
@@ -38,11 +38,19 @@ struct State : ModuleState {
   bool debug = false;
 };
 
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
-double num(const json& v, double fallback) { return engine::to_number(v).value_or(fallback); }
-std::string text_of(const json& v) { return v.is_string() ? v.get<std::string>() : ""; }
-bool has(const json& record, const char* key) { return record.is_object() && record.contains(key); }
+double num(const json& v, double fallback) {
+  return engine::to_number(v).value_or(fallback);
+}
+std::string text_of(const json& v) {
+  return v.is_string() ? v.get<std::string>() : "";
+}
+bool has(const json& record, const char* key) {
+  return record.is_object() && record.contains(key);
+}
 
 bool holds(const Anchor& a, double x, double y) {
   return std::abs(x - a.x) <= std::abs(a.w) / 2 && std::abs(y - a.y) <= std::abs(a.h) / 2;
@@ -80,7 +88,9 @@ void take_everything(const DisplayObjectPtr& obj, std::function<bool(const engin
 
 }  // namespace
 
-bool& debug() { return st().debug; }
+bool& debug() {
+  return st().debug;
+}
 
 std::string mask_file_name(const std::string& tutorial_name, int step) {
   const json ver = get_app_info("ver_string");
@@ -109,7 +119,9 @@ TutorialPtr create(const DisplayObjectPtr& root, const std::string& name, const 
   return t;
 }
 
-json Tutorial::get_step_data(int number) const { return engine::field(t_data, std::to_string(number)); }
+json Tutorial::get_step_data(int number) const {
+  return engine::field(t_data, std::to_string(number));
+}
 
 DisplayObjectPtr Tutorial::get_anchor_obj(const std::string& anchor_id) const {
   return root_obj ? mgr_tui::tui_all(root_obj, anchor_id) : nullptr;
@@ -124,9 +136,10 @@ Anchor Tutorial::get_anchor_info(const std::string& id) const {
     double fx, fy;  // fractions of the content area
   };
   static const Screen screens[] = {
-      {{"_screen_lt", "_screen_tl"}, 0, 0},   {{"_screen_ct", "_screen_tc"}, 0.5, 0}, {{"_screen_rt", "_screen_tr"}, 1, 0},
-      {{"_screen_lc", "_screen_cl"}, 0, 0.5}, {{"_screen_cc", "_screen_cc"}, 0.5, 0.5},
-      {{"_screen_rc", "_screen_cr"}, 1, 0.5}, {{"_screen_lb", "_screen_bl"}, 0, 1}, {{"_screen_cb", "_screen_bc"}, 0.5, 1},
+      {{"_screen_lt", "_screen_tl"}, 0, 0},     {{"_screen_ct", "_screen_tc"}, 0.5, 0},
+      {{"_screen_rt", "_screen_tr"}, 1, 0},     {{"_screen_lc", "_screen_cl"}, 0, 0.5},
+      {{"_screen_cc", "_screen_cc"}, 0.5, 0.5}, {{"_screen_rc", "_screen_cr"}, 1, 0.5},
+      {{"_screen_lb", "_screen_bl"}, 0, 1},     {{"_screen_cb", "_screen_bc"}, 0.5, 1},
       {{"_screen_rb", "_screen_br"}, 1, 1},
   };
   for (const Screen& sc : screens)
@@ -168,7 +181,8 @@ engine::SnapshotPtr Tutorial::creat_mask__snap(const json& mask) {
     // Only anchor rectangles cut holes; "rect" and "circle" are named and cut nothing.
     if (text_of(engine::field(a, "type")) != "anchor_rect") continue;
     const Anchor at = get_anchor_info(text_of(engine::field(a, "anchor_id")));
-    auto hole = engine::display::newRect(snap->group(), at.x - s.W / 2, at.y - s.H / 2, std::abs(at.w), std::abs(at.h));
+    auto hole = engine::display::newRect(snap->group(), at.x - s.W / 2, at.y - s.H / 2, std::abs(at.w),
+                                         std::abs(at.h));
     hole->set_blendMode(engine::BlendMode::Erase);
   }
   snap->invalidate();
@@ -276,12 +290,15 @@ DisplayObjectPtr Tutorial::show_layout(const json& record, const json& step, con
   auto opts = std::make_shared<mgr_tui::LoadOptions>();
   opts->protectedms = guard_ms;
   opts->root_no_pos = true;
-  auto layout = mgr_tui::loadtui(text_of(engine::field(record, "tui")), [weak, sound](const mgr_tui::TuiEvent& e) {
-    if (e.phase != "ended") return true;
-    if (!sound.empty()) mgr_audio::playSound(sound);
-    if (auto t = weak.lock(); t && e.target_id() == "btn_action") t->click_ok();
-    return true;
-  }, opts);
+  auto layout = mgr_tui::loadtui(
+      text_of(engine::field(record, "tui")),
+      [weak, sound](const mgr_tui::TuiEvent& e) {
+        if (e.phase != "ended") return true;
+        if (!sound.empty()) mgr_audio::playSound(sound);
+        if (auto t = weak.lock(); t && e.target_id() == "btn_action") t->click_ok();
+        return true;
+      },
+      opts);
   place(layout, record, step, into);
   return layout;
 }
@@ -299,10 +316,12 @@ void Tutorial::show_pieces(const json& step, const engine::GroupPtr& into) {
   itm_tip = tip_button = nullptr;
   if (const json& tip = engine::field(step, "tip"); tip.is_object()) {
     itm_tip = show_layout(tip, step, into, 300, text_of(engine::field(tip, "btn_sound")));
-    if (const std::string pop = text_of(engine::field(tip, "pop_sound")); !pop.empty()) mgr_audio::playSound(pop);
+    if (const std::string pop = text_of(engine::field(tip, "pop_sound")); !pop.empty())
+      mgr_audio::playSound(pop);
     if (itm_tip) {
       if (auto scale = engine::field(tip, "scale_font"); scale.is_number())
-        if (auto label = mgr_tui::tui_all(itm_tip, "lbl_tip")) label->scale(scale.get<double>(), scale.get<double>());
+        if (auto label = mgr_tui::tui_all(itm_tip, "lbl_tip"))
+          label->scale(scale.get<double>(), scale.get<double>());
       mgr_tui::set_child_text(itm_tip, "lbl_tip", text_of(engine::field(tip, "txt")));
       mgr_tui::set_child_visible(itm_tip, "btn_action", has(tip, "btn"));
     }
@@ -313,8 +332,8 @@ void Tutorial::show_pieces(const json& step, const engine::GroupPtr& into) {
     auto opts = std::make_shared<mgr_tui::LoadOptions>();
     opts->root_no_pos = true;
     opts->auto_play = 0;  // for ever
-    auto pointer = mgr_tui::loadtui(text_of(engine::field(p, "tui")), [](const mgr_tui::TuiEvent&) { return false; },
-                                    opts);
+    auto pointer = mgr_tui::loadtui(
+        text_of(engine::field(p, "tui")), [](const mgr_tui::TuiEvent&) { return false; }, opts);
     if (!pointer) continue;
     if (auto r = engine::to_number(engine::field(p, "rotation"))) pointer->set_rotation(*r);
     place(pointer, p, step, into);
@@ -358,7 +377,8 @@ void Tutorial::take_actions(const json& step) {
 }
 
 void Tutorial::command(const json& action) const {
-  if (command_fn_) mod_utils::scall(command_fn_, engine::field(action, "cmd"), engine::field(action, "cmd_params"));
+  if (command_fn_)
+    mod_utils::scall(command_fn_, engine::field(action, "cmd"), engine::field(action, "cmd_params"));
 }
 
 bool Tutorial::on_touch(const engine::TouchEvent& e) {

@@ -80,14 +80,15 @@ class Tutorial : public std::enable_shared_from_this<Tutorial> {
   bool touch_disable = false;
 
  private:
-  friend std::shared_ptr<Tutorial> create(const engine::DisplayObjectPtr&, const std::string&, const engine::json&,
-                                          const engine::json&, AnchorFn, CommandFn);
+  friend std::shared_ptr<Tutorial> create(const engine::DisplayObjectPtr&, const std::string&,
+                                          const engine::json&, const engine::json&, AnchorFn, CommandFn);
   Tutorial() = default;
   void show_pieces(const engine::json& step, const engine::GroupPtr& into);
   // A tip or tip button: its layout, whose "btn_action" calls click_ok and whose every
   // release plays sound, placed at its anchor.
   engine::DisplayObjectPtr show_layout(const engine::json& record, const engine::json& step,
-                                       const engine::GroupPtr& into, double guard_ms, const std::string& sound);
+                                       const engine::GroupPtr& into, double guard_ms,
+                                       const std::string& sound);
   void place(const engine::DisplayObjectPtr& layout, const engine::json& record, const engine::json& step,
              const engine::GroupPtr& into) const;
   void take_actions(const engine::json& step);

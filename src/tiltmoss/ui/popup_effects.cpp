@@ -11,7 +11,8 @@ std::optional<Effect> find(const std::string& name, double content_width, double
   if (name == "zoomOutInFade")
     return same({.x = W / 2, .y = H / 2, .xScale = 0.001, .yScale = 0.001, .alpha = 0.001});
   if (name == "zoomInOut") return same({.x = -W / 2, .y = -H / 2, .xScale = 2, .yScale = 2});
-  if (name == "zoomInOutFade") return same({.x = -W / 2, .y = -H / 2, .xScale = 2, .yScale = 2, .alpha = 0.001});
+  if (name == "zoomInOutFade")
+    return same({.x = -W / 2, .y = -H / 2, .xScale = 2, .yScale = 2, .alpha = 0.001});
   if (name == "flip") return same({.x = W / 2, .xScale = 0.001});
   if (name == "flipFadeOutIn") return same({.x = W / 2, .xScale = 0.001, .alpha = 0.001});
   if (name == "zoomOutInRotate")

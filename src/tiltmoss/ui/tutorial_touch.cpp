@@ -13,7 +13,8 @@ uint64_t next_finger() {
   return (1ull << 40) + ++n;
 }
 
-engine::TouchEvent touch_at_centre(const engine::DisplayObjectPtr& obj, const std::string& phase, uint64_t id) {
+engine::TouchEvent touch_at_centre(const engine::DisplayObjectPtr& obj, const std::string& phase,
+                                   uint64_t id) {
   const engine::Bounds b = obj->contentBounds();
   engine::TouchEvent e;
   e.phase = phase;

@@ -7,7 +7,8 @@ namespace tiltmoss::ui_focusedframe {
 
 namespace {
 
-engine::GroupPtr corner_piece(const Options& o, const std::vector<Strip>& corner, double x, double y, double turn) {
+engine::GroupPtr corner_piece(const Options& o, const std::vector<Strip>& corner, double x, double y,
+                              double turn) {
   auto piece = engine::Group::create();
   for (const Strip& s : corner) add_rect(piece, s.left, s.top, s.width, 1, o);
   piece->set_x(x);

@@ -20,8 +20,8 @@ struct Box {
 
 // What every spotlight frame takes, this one and the game's.
 struct Frame {
-  Box rect;         // the area to dim
-  Box focusedRect;  // the hole, relative to the origin of rect
+  Box rect;                    // the area to dim
+  Box focusedRect;             // the hole, relative to the origin of rect
   double r = 0, g = 0, b = 0;  // fill colour, components 0..1 (black by default)
   double alpha = 1;            // fill opacity
   bool rounded = false;

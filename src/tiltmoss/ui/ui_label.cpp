@@ -5,9 +5,9 @@
 
 #include "engine/runtime.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/ui/mgr_lang.h"
 
 namespace tiltmoss::ui_label {
 
@@ -18,7 +18,9 @@ struct State : ModuleState {
   bool font_map_read = false;
   engine::json font_map = engine::json::object();
 };
-State& st() { return tk_require<State>(); }
+State& st() {
+  return tk_require<State>();
+}
 
 std::vector<std::string> split(const std::string& s, char sep) {
   std::vector<std::string> out;
@@ -125,8 +127,10 @@ std::string label_font(const std::string& font) {
   if (!s.font_map_read) {
     s.font_map_read = true;
     engine::json m = mod_utils::read_file_jsnobj("_font.jsn");
-    if (m.is_object()) s.font_map = m;
-    else log::debug("ui_label: no font map");
+    if (m.is_object())
+      s.font_map = m;
+    else
+      log::debug("ui_label: no font map");
   }
   const engine::json& mapped = engine::field(s.font_map, f);
   return mapped.is_string() ? mapped.get<std::string>() : f;
@@ -138,14 +142,16 @@ LabelPtr Label::create(const engine::json& o) {
   LabelPtr l(new Label());
   std::string text = text_of(engine::field(o, "text"), "");
   const engine::json& font_opt = engine::field(o, "font");
-  std::string font = label_font(font_opt.is_string() ? font_opt.get<std::string>() : engine::font::kSystemFontBold);
+  std::string font =
+      label_font(font_opt.is_string() ? font_opt.get<std::string>() : engine::font::kSystemFontBold);
   double size = number_of(engine::field(o, "fontsize"), 20);
   const engine::json& ha = engine::field(o, "halign");
   std::string halign = ha.is_string() ? ha.get<std::string>() : "left";
   const engine::json& va = engine::field(o, "valign");
   l->valign_ = va.is_string() ? va.get<std::string>() : "top";
   engine::Color colour = colour_255(engine::field(o, "color"));
-  bool embossed = engine::truthy(engine::field(o, "embossed")) && !engine::is_absent(engine::field(o, "embossed"));
+  bool embossed =
+      engine::truthy(engine::field(o, "embossed")) && !engine::is_absent(engine::field(o, "embossed"));
   l->box_width_ = number_of(engine::field(o, "width"), 0);
   l->box_height_ = number_of(engine::field(o, "height"), 0);
   const engine::json& stroke_opt = engine::field(o, "stroke");
@@ -204,7 +210,9 @@ void Label::setText(const std::optional<std::string>& text) {
   if (has_box_) updateAlign();
 }
 
-std::string Label::getText() const { return real_label_->text(); }
+std::string Label::getText() const {
+  return real_label_->text();
+}
 
 void Label::setVAlign(const std::string& valign) {
   valign_ = valign;
@@ -215,12 +223,17 @@ void Label::updateAlign() {
   const double H = box_height_;
   if (H == 0) return;
   const double h = real_label_->height();
-  if (valign_ == "top") label_obj_->set_y(h / 2);
-  else if (valign_ == "bottom") label_obj_->set_y(H - h / 2);
-  else label_obj_->set_y(H / 2);
+  if (valign_ == "top")
+    label_obj_->set_y(h / 2);
+  else if (valign_ == "bottom")
+    label_obj_->set_y(H - h / 2);
+  else
+    label_obj_->set_y(H / 2);
 }
 
-LabelPtr newLabel(const engine::json& options) { return Label::create(options); }
+LabelPtr newLabel(const engine::json& options) {
+  return Label::create(options);
+}
 
 // ---- Label0 ----
 
@@ -262,12 +275,18 @@ Label0Ptr Label0::create(const engine::json& o) {
 void Label0::updateAlign() {
   const double w = text_->width(), h = text_->height();
   if (w <= 0) return;
-  if (is_code(halign_, "left", 0)) text_->set_x(w / 2);
-  else if (is_code(halign_, "right", 2)) text_->set_x(box_w_ - w / 2);
-  else text_->set_x(box_w_ / 2);
-  if (is_code(valign_, "top", 0)) text_->set_y(h / 2);
-  else if (is_code(valign_, "bottom", 2)) text_->set_y(box_h_ - h / 2);
-  else text_->set_y(box_h_ / 2);
+  if (is_code(halign_, "left", 0))
+    text_->set_x(w / 2);
+  else if (is_code(halign_, "right", 2))
+    text_->set_x(box_w_ - w / 2);
+  else
+    text_->set_x(box_w_ / 2);
+  if (is_code(valign_, "top", 0))
+    text_->set_y(h / 2);
+  else if (is_code(valign_, "bottom", 2))
+    text_->set_y(box_h_ - h / 2);
+  else
+    text_->set_y(box_h_ / 2);
 }
 
 void Label0::setText(const std::optional<std::string>& text) {
@@ -275,7 +294,9 @@ void Label0::setText(const std::optional<std::string>& text) {
   updateAlign();
 }
 
-std::string Label0::getText() const { return text_->text(); }
+std::string Label0::getText() const {
+  return text_->text();
+}
 
 void Label0::setHAlgin(const engine::json& halign) {
   halign_ = halign;
@@ -299,7 +320,9 @@ void Label0::setTextColor(const engine::json& r, const engine::json& g, const en
   text_->setFillColor(c(r), c(g), c(b), c(a));
 }
 
-Label0Ptr newLabel0(const engine::json& options) { return Label0::create(options); }
+Label0Ptr newLabel0(const engine::json& options) {
+  return Label0::create(options);
+}
 
 std::string layout_text(const std::string& key, const std::string& node_text) {
   if (mgr_lang::stringExists(key) && mgr_lang::getValue(key).is_string()) return mgr_lang::getString(key);

@@ -74,12 +74,14 @@ class Label0 : public engine::Group {
   void setHAlgin(const engine::json& halign);
   void setVAlgin(const engine::json& valign);
   // Newer renderer generation: components 0..1, a missing or non-number one counting as 1.
-  void setFillColor(const engine::json& r, const engine::json& g, const engine::json& b, const engine::json& a);
+  void setFillColor(const engine::json& r, const engine::json& g, const engine::json& b,
+                    const engine::json& a);
   void setColor(const engine::json& r, const engine::json& g, const engine::json& b, const engine::json& a) {
     setFillColor(r, g, b, a);
   }
   // Older generation: components 0..255, a missing one counting as 255.
-  void setTextColor(const engine::json& r, const engine::json& g, const engine::json& b, const engine::json& a);
+  void setTextColor(const engine::json& r, const engine::json& g, const engine::json& b,
+                    const engine::json& a);
 
   double tui_content_width() const { return box_w_; }
   double tui_content_height() const { return box_h_; }

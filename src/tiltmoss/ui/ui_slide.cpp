@@ -41,8 +41,10 @@ std::shared_ptr<SlideView> newSlideView(SlideViewOptions options) {
   view->paginationWidth = options.paginationWidth.value_or(options.width);
   view->paginationHeight = options.paginationHeight.value_or(options.height);
   view->onUIEvent = std::move(options.onUIEvent);
-  view->xPageCount = options.width > 0 ? static_cast<int>(std::floor(view->scrollWidth() / options.width)) : 0;
-  view->yPageCount = options.height > 0 ? static_cast<int>(std::floor(view->scrollHeight() / options.height)) : 0;
+  view->xPageCount =
+      options.width > 0 ? static_cast<int>(std::floor(view->scrollWidth() / options.width)) : 0;
+  view->yPageCount =
+      options.height > 0 ? static_cast<int>(std::floor(view->scrollHeight() / options.height)) : 0;
 
   if (options.debug && view->paginationWidth > 0) {
     for (double x = 1; x <= view->scrollWidth(); x += view->paginationWidth) {

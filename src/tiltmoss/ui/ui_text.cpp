@@ -7,26 +7,32 @@
 #include "engine/runtime.h"
 #include "engine/touch.h"
 #include "engine/utf8.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/run.h"
+#include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_res.h"
-#include "tiltmoss/core/run.h"
-#include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/syscfg.h"
 
 namespace tiltmoss::ui_text {
 
 namespace {
 
-engine::TextInput& keyboard_focus() { return engine::Runtime::current().service<engine::TextInput>(); }
+engine::TextInput& keyboard_focus() {
+  return engine::Runtime::current().service<engine::TextInput>();
+}
 
 engine::Color colour_255(const std::vector<double>& c) {
   auto at = [&](size_t i) { return i < c.size() ? c[i] / 255 : 1.0; };
   return {at(0), at(1), at(2), at(3)};
 }
 
-double bound(const std::vector<double>& b, size_t i) { return i < b.size() ? b[i] : 0; }
+double bound(const std::vector<double>& b, size_t i) {
+  return i < b.size() ? b[i] : 0;
+}
 
-bool on_screen_keyboard() { return syscfg::simulator(); }
+bool on_screen_keyboard() {
+  return syscfg::simulator();
+}
 
 }  // namespace
 
@@ -70,9 +76,12 @@ LabelPtr Label::create(const Options& o) {
 void Label::place(Placed& p) {
   double cw = p.text->width() * 0.5;
   if (cw <= 0) return;
-  if (align_ == "left" || align_ == "multiline") p.text->set_x(p.left + cw / 2);
-  else if (align_ == "right") p.text->set_x(p.left + p.width - cw / 2);
-  else p.text->set_x(p.left + p.width / 2);
+  if (align_ == "left" || align_ == "multiline")
+    p.text->set_x(p.left + cw / 2);
+  else if (align_ == "right")
+    p.text->set_x(p.left + p.width - cw / 2);
+  else
+    p.text->set_x(p.left + p.width / 2);
 }
 
 void Label::updateAlign() {
@@ -84,13 +93,17 @@ void Label::setText(const std::optional<std::string>& text) {
   updateAlign();
 }
 
-std::string Label::getText() const { return obj_->text(); }
+std::string Label::getText() const {
+  return obj_->text();
+}
 
 void Label::setFillColor(double r, double g, double b, double a) {
   obj_->setFillColor(r / 255, g / 255, b / 255, a / 255);
 }
 
-LabelPtr newLabel(const Label::Options& options) { return Label::create(options); }
+LabelPtr newLabel(const Label::Options& options) {
+  return Label::create(options);
+}
 
 // ---- the input text node ----
 
@@ -115,13 +128,17 @@ void InputText::setFocus(bool flag) {
     return;
   }
   if (!kb_) return;
-  if (flag) kb_->show();
-  else kb_->hide();
+  if (flag)
+    kb_->show();
+  else
+    kb_->hide();
 }
 
 void InputText::setText(const std::optional<std::string>& text) {
-  if (field_) field_->setText(text.value_or(""));
-  else if (label_) label_->setText(text.value_or(""));
+  if (field_)
+    field_->setText(text.value_or(""));
+  else if (label_)
+    label_->setText(text.value_or(""));
 }
 
 std::string InputText::getText() const {
@@ -130,8 +147,10 @@ std::string InputText::getText() const {
 }
 
 void InputText::setFillColor(double r, double g, double b, double a) {
-  if (field_) field_->setTextColor(r / 255, g / 255, b / 255, a / 255);
-  else if (label_) label_->setFillColor(r, g, b, a);
+  if (field_)
+    field_->setTextColor(r / 255, g / 255, b / 255, a / 255);
+  else if (label_)
+    label_->setFillColor(r, g, b, a);
 }
 
 void InputText::on_removed() {
@@ -302,9 +321,8 @@ void Keyboard::show() {
     if (!self || !self->catcher_) return;
     if (e.phase == "editing") {
       if (e.numDeleted > 0) self->press("del");
-      engine::utf8::for_each(e.newCharacters, [&](char32_t cp, size_t, size_t) {
-        self->press(engine::utf8::encode(cp));
-      });
+      engine::utf8::for_each(e.newCharacters,
+                             [&](char32_t cp, size_t, size_t) { self->press(engine::utf8::encode(cp)); });
       self->catcher_->setText("");
     } else if (e.phase == "submitted") {
       self->press("ok");
@@ -334,8 +352,10 @@ void Keyboard::press(const std::string& key) {
   }
   if (!label) return;
   std::string t = label->getText();
-  if (key == "del") t = std::string(engine::utf8::drop_last(t));
-  else t += key;
+  if (key == "del")
+    t = std::string(engine::utf8::drop_last(t));
+  else
+    t += key;
   label->setText(t);
   if (catcher_ && catcher_->text().empty()) catcher_->setText("x");
 }
@@ -352,20 +372,25 @@ struct ButtonState : ModuleState {
   static constexpr const char* kName = "tiltmoss.ui_text";
   std::weak_ptr<Button> focus;  // "__focus"
 };
-ButtonState& bst() { return tk_require<ButtonState>(); }
+ButtonState& bst() {
+  return tk_require<ButtonState>();
+}
 
 engine::DisplayObjectPtr button_image(const std::string& path, const engine::DisplayObjectPtr& obj,
                                       const std::optional<double>& w, const std::optional<double>& h) {
   if (obj) return obj;
   if (path.empty()) return nullptr;
-  auto full = engine::Runtime::current().files().path_for(mgr_res::getFileName(path), engine::Folder::Resource);
+  auto full =
+      engine::Runtime::current().files().path_for(mgr_res::getFileName(path), engine::Folder::Resource);
   if (!full) return nullptr;
   engine::ImagePtr img = w && h ? engine::Image::create(*full, *w, *h) : engine::Image::create(*full);
   return img;
 }
 }  // namespace
 
-ButtonPtr pressed_button() { return bst().focus.lock(); }
+ButtonPtr pressed_button() {
+  return bst().focus.lock();
+}
 
 ButtonPtr Button::create(const Options& o) {
   ButtonPtr b(new Button());
@@ -386,8 +411,7 @@ ButtonPtr Button::create(const Options& o) {
   b->add_touch_listener([weak](const engine::TouchEvent& e) {
     auto self = weak.lock();
     if (!self) return false;
-    auto handled = mod_utils::safe_call("ui.newButtonHandler", nullptr,
-                                        [&] { return self->on_touch(e); });
+    auto handled = mod_utils::safe_call("ui.newButtonHandler", nullptr, [&] { return self->on_touch(e); });
     return handled.value_or(false);
   });
   return b;
@@ -416,8 +440,10 @@ void Button::setText(const std::string& text) {
 void Button::restoreDefault() {
   if (isActive) {
     if (default_) default_->set_isVisible(true);
-    if (disabled_) disabled_->set_isVisible(false);
-    else set_alpha(1);
+    if (disabled_)
+      disabled_->set_isVisible(false);
+    else
+      set_alpha(1);
   } else if (disabled_) {
     disabled_->set_isVisible(true);
     if (default_) default_->set_isVisible(false);
@@ -453,8 +479,10 @@ bool Button::on_touch(const engine::TouchEvent& e) {
   std::optional<bool> result;
   if (e.phase == "began") {
     pressed_look(true);
-    if (o_.onEvent) result = o_.onEvent({"press", o_.id, isActive, self});
-    else if (o_.onPress) result = o_.onPress(e);
+    if (o_.onEvent)
+      result = o_.onEvent({"press", o_.id, isActive, self});
+    else if (o_.onPress)
+      result = o_.onPress(e);
     bst().focus = self;
     if (inDragParent) {
       // The parent keeps the touch; whoever listens learns which button is pressed.
@@ -490,9 +518,13 @@ bool Button::on_touch(const engine::TouchEvent& e) {
   return result.value_or(true);
 }
 
-ButtonPtr newButton(const Button::Options& options) { return Button::create(options); }
+ButtonPtr newButton(const Button::Options& options) {
+  return Button::create(options);
+}
 
-bool isVellumSimulatorOnWindows() { return engine::Runtime::current().profile().platform == "Win"; }
+bool isVellumSimulatorOnWindows() {
+  return engine::Runtime::current().profile().platform == "Win";
+}
 
 // ---- image holder ----
 
@@ -501,11 +533,13 @@ engine::GroupPtr newDisplayObject(const engine::json& o) {
   const engine::json& fn = engine::field(o, "filename");
   if (fn.is_string()) {
     auto path = engine::Runtime::current().files().path_for(mgr_res::getFileName(fn.get<std::string>()),
-                                                             engine::Folder::Resource);
+                                                            engine::Folder::Resource);
     auto w = engine::to_number(engine::field(o, "width")), h = engine::to_number(engine::field(o, "height"));
     if (path) {
-      if (w && h) engine::display::newImageRect(group, *path, *w, *h);
-      else engine::display::newImage(group, *path);
+      if (w && h)
+        engine::display::newImageRect(group, *path, *w, *h);
+      else
+        engine::display::newImage(group, *path);
     }
   }
   group->set_x(engine::to_number(engine::field(o, "x")).value_or(0));

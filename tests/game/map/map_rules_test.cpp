@@ -14,7 +14,8 @@ TEST(MapRules, StageScrollIsHeldBetweenTheBorders) {
     double item_y, item_h, want;
   };
   // border_bottom -1424, border_top 80: item y -897, height 214 aims at -1424 + 897 - 321.
-  for (const Case& c : {Case{-897, 214, -848}, Case{-10, 214, -1424}, Case{-3000, 214, 80}, Case{-1825, 214, 80}}) {
+  for (const Case& c :
+       {Case{-897, 214, -848}, Case{-10, 214, -1424}, Case{-3000, 214, 80}, Case{-1825, 214, 80}}) {
     EXPECT_DOUBLE_EQ(rules::stage_scroll_y(c.item_y, c.item_h, -1424, 80), c.want) << c.item_y;
   }
 }
@@ -53,7 +54,8 @@ TEST(MapRules, TitleAlphasAndColours) {
   EXPECT_DOUBLE_EQ(rules::stage_title_alpha(json::object()), 0.8);
   EXPECT_DOUBLE_EQ(rules::stage_title_alpha({{"map__stage_title__alpha", 0.6}}), 0.6);
   EXPECT_DOUBLE_EQ(rules::stage_soon_alpha({{"map__stage_title__alpha", 0.6}}), 0.6);
-  EXPECT_DOUBLE_EQ(rules::stage_soon_alpha({{"map__stage_soon__alpha", 0.3}, {"map__stage_title__alpha", 0.6}}), 0.3);
+  EXPECT_DOUBLE_EQ(
+      rules::stage_soon_alpha({{"map__stage_soon__alpha", 0.3}, {"map__stage_title__alpha", 0.6}}), 0.3);
   EXPECT_FALSE(rules::colour(json::object(), "c"));
   EXPECT_FALSE(rules::colour({{"c", {1, 2}}}, "c"));
   EXPECT_FALSE(rules::colour({{"c", {1, "x", 2}}}, "c"));

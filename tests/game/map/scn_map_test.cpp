@@ -1,6 +1,8 @@
 // The stage map through the real start-up: entries from the menu and from the game, the stage
 // taps, the level panel, the level start popup over the map and over the game, the back key in
 // each state, and a player's whole path by injected touches; screenshots kept as artefacts.
+#include "map/scn_map.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,15 +14,14 @@
 
 #include "engine/display.h"
 #include "engine/files.h"
+#include "engine/png_fixture.h"
 #include "engine/scene.h"
 #include "engine/stage.h"
 #include "game/info_game.h"
+#include "game/scn_game_scene.h"
 #include "map/map_rules.h"
 #include "map/pop_map_play.h"
-#include "map/scn_map.h"
-#include "game/scn_game_scene.h"
 #include "screens/shape.h"
-#include "engine/png_fixture.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
 #include "support/screen_helpers.h"
@@ -49,29 +50,33 @@ struct MapRun {
       : h(options(app, profile)) {
     h.frames(3);
   }
-  std::shared_ptr<ScnMap> map() { return std::dynamic_pointer_cast<ScnMap>(harness::scenes(h).getScene("map.scn_map")); }
+  std::shared_ptr<ScnMap> map() {
+    return std::dynamic_pointer_cast<ScnMap>(harness::scenes(h).getScene("map.scn_map"));
+  }
   void enter_from_menu() {
     harness::scenes(h).gotoScene("map.scn_map", game::info_game::get_scene_change_options("scn_map__2"));
   }
   void enter_from_game(int stage) {
-    harness::scenes(h).gotoScene(
-        "map.scn_map", game::info_game::get_scene_change_options(
-                           "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", stage}}));
+    harness::scenes(h).gotoScene("map.scn_map",
+                                 game::info_game::get_scene_change_options(
+                                     "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", stage}}));
   }
 };
-
 
 using harness::Shown;
 
 std::shared_ptr<game::map::PopMapPlay> start_popup() {
-  return std::dynamic_pointer_cast<game::map::PopMapPlay>(tiltmoss::mgr_popup::getScene(game::map::kStartPopup));
+  return std::dynamic_pointer_cast<game::map::PopMapPlay>(
+      tiltmoss::mgr_popup::getScene(game::map::kStartPopup));
 }
 
 engine::DisplayObjectPtr in(const engine::DisplayObjectPtr& root, const std::string& id) {
   return root ? tiltmoss::mgr_tui::tui_all(root, id) : nullptr;
 }
 
-bool shown(const engine::DisplayObjectPtr& obj) { return obj && harness::shown(*obj); }
+bool shown(const engine::DisplayObjectPtr& obj) {
+  return obj && harness::shown(*obj);
+}
 
 // Entered from the menu, the map shows its top through the scene change, then scrolls to the
 // current stage, and taps wait for the end of that scroll.
@@ -368,7 +373,7 @@ TEST(StageMapPath, MenuMapStageLevelPlayClearAndBack) {
   ASSERT_TRUE(harness::tap_object(r.h.rt(), *m->icons().at(1).normal));
   r.h.advance_ms(1200);
   ASSERT_TRUE(harness::tap_node(r.h, "btn_no_star"));  // level 1
-  r.h.advance_ms(600);  // past the press guard of the last release
+  r.h.advance_ms(600);                                 // past the press guard of the last release
   ASSERT_TRUE(start_popup());
   ASSERT_TRUE(harness::tap_node(r.h, "btn_play"));
   r.h.advance_ms(2800);
@@ -438,7 +443,6 @@ TEST(StageMapShots, TopOfTheMapOnAPhoneAndATablet) {
     harness::keep_screenshot(r.h.rt(), std::string("map_level_start_") + profile + ".png");
   }
 }
-
 
 // A game type without a map layout that is routed to the map goes to where it chooses its
 // levels instead.

@@ -1,6 +1,8 @@
 // The main menu through the real start-up of each game type, driven by injected touches and the
 // back key: where start-up lands, every route with its options and saved values, the switches
 // across a restart, the exit request, the debug console, the picture, and a player's path.
+#include "screens/scn_mainmenu.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "engine/runtime.h"
 #include "game/gameengine.h"
 #include "game/scn_game_scene.h"
-#include "screens/scn_mainmenu.h"
 #include "support/board_helpers.h"
 #include "support/harness.h"
 #include "support/screen_helpers.h"
@@ -36,7 +37,8 @@ using game::screens::ScnMainmenu;
 
 const char* const kMapApps[] = {"stonebloom", "bellpath", "shellcove"};
 
-harness::Options started(const std::string& app, const std::string& reuse = "", const std::string& profile = "android") {
+harness::Options started(const std::string& app, const std::string& reuse = "",
+                         const std::string& profile = "android") {
   harness::Options o;
   o.app = app;
   o.profile = profile;
@@ -99,18 +101,17 @@ struct Route {
   int current_before;  // 0: leave as start-up made it
   const char* scene;
   json options;
-  int current_after;  // the stage index (1-based) whose first level becomes current; 0: unchanged; -1: level 1
+  int current_after;  // the stage index (1-based) whose first level becomes current; 0: unchanged; -1: level
+                      // 1
 };
 
 TEST(MainMenu, EachStageRouteChangesSceneWithItsOptionsAndLevel) {
   const json game = {{"effect", "fade"}, {"time", 100}, {"params", json::object()}};
   const json map = {{"effect", "slideLeft"}, {"time", 500}, {"params", json::object()}};
   const Route routes[] = {
-      {"btnStart", false, 0, "game.scn_game", game, -1},
-      {"btnStart", true, 0, "map.scn_map", map, 0},
-      {"btnEasy", false, 0, "game.scn_game", game, -1},
-      {"btnEasy", true, 0, "map.scn_map", map, 1},
-      {"btnHard", true, 0, "map.scn_map", map, 3},  // current level in stage 1: moves to stage 3
+      {"btnStart", false, 0, "game.scn_game", game, -1}, {"btnStart", true, 0, "map.scn_map", map, 0},
+      {"btnEasy", false, 0, "game.scn_game", game, -1},  {"btnEasy", true, 0, "map.scn_map", map, 1},
+      {"btnHard", true, 0, "map.scn_map", map, 3},    // current level in stage 1: moves to stage 3
       {"btnMedium", true, 2, "map.scn_map", map, 0},  // already inside stage 2: kept
   };
   for (const auto& r : routes) {
@@ -122,7 +123,8 @@ TEST(MainMenu, EachStageRouteChangesSceneWithItsOptionsAndLevel) {
     const auto stages = lv::get_stage_ids();
     ASSERT_GE(stages.size(), 3u);
     if (r.level1_cleared) lv::set_level_clear(1, 1);
-    if (r.current_before > 0) lv::set_current_levelid(lv::get_stage_levelids(stages[r.current_before - 1]).back());
+    if (r.current_before > 0)
+      lv::set_current_levelid(lv::get_stage_levelids(stages[r.current_before - 1]).back());
     const int before = lv::get_current_levelid();
     std::vector<harness::Shown> changes;
     harness::record_scene_changes(m->h, changes);
@@ -131,7 +133,7 @@ TEST(MainMenu, EachStageRouteChangesSceneWithItsOptionsAndLevel) {
     EXPECT_EQ(changes[0].name, r.scene);
     EXPECT_EQ(changes[0].options, r.options);
     EXPECT_TRUE(menu->b_click_disable) << "input stays blocked until the menu is left";
-    const int want = r.current_after == -1 ? 1
+    const int want = r.current_after == -1  ? 1
                      : r.current_after == 0 ? before
                                             : lv::get_stage_levelids(stages[r.current_after - 1]).front();
     EXPECT_EQ(lv::get_current_levelid(), want);
@@ -259,8 +261,9 @@ TEST(MainMenu, IsDrawnWithEveryButtonOnScreen) {
     const char* app;
     const char* profile;
   };
-  for (const Look look : {Look{"stonebloom", "android"}, Look{"bellpath", "android"}, Look{"shellcove", "android"},
-                          Look{"rainglass", "android"}, Look{"stonebloom", "tablet"}, Look{"rainglass", "tablet"}}) {
+  for (const Look look :
+       {Look{"stonebloom", "android"}, Look{"bellpath", "android"}, Look{"shellcove", "android"},
+        Look{"rainglass", "android"}, Look{"stonebloom", "tablet"}, Look{"rainglass", "tablet"}}) {
     SCOPED_TRACE(std::string(look.app) + " " + look.profile);
     harness::TempDir data;
     std::unique_ptr<Menu> m;
@@ -277,12 +280,13 @@ TEST(MainMenu, IsDrawnWithEveryButtonOnScreen) {
     m->h.advance_ms(2500);  // the logo letters and the sub-logo have settled
     auto menu = m->menu();
     ASSERT_TRUE(menu);
-    auto shot = harness::keep_screenshot(m->h.rt(), std::string("scn_mainmenu_") + look.app + "_" + look.profile + ".png");
+    auto shot = harness::keep_screenshot(
+        m->h.rt(), std::string("scn_mainmenu_") + look.app + "_" + look.profile + ".png");
     ASSERT_TRUE(shot);
     const double w = engine::display::contentWidth(), hgt = engine::display::contentHeight();
     const harness::Rgb wash = harness::pixel_at(*shot, 4, hgt / 2, w, hgt);
-    std::vector<std::string> ids = {"btn_settings", "btnSoundOn", "btnMusicOn", "btn_howtoplay", "btnGameCenter",
-                                    "btn_facebook"};
+    std::vector<std::string> ids = {"btn_settings",  "btnSoundOn",    "btnMusicOn",
+                                    "btn_howtoplay", "btnGameCenter", "btn_facebook"};
     if (std::string(look.app) != "rainglass")
       for (const char* id : {"btnStart", "btnEasy", "btnMedium", "btnHard"}) ids.push_back(id);
     for (const auto& id : ids) {
@@ -311,7 +315,9 @@ TEST(MainMenu, APlayerStartsPlaysAndComesBack) {
   if (!tiltmoss::mgr_popup::has_popup_module("pop_game_level_clear"))
     tiltmoss::mgr_popup::register_popup("pop_game_level_clear", [&](const std::string&) {
       auto popup = tiltmoss::mgr_popup::newDlgScene();
-      popup->handlers["on_create"] = [&](const json& e) { clear_requests.push_back(e.value("params", json())); };
+      popup->handlers["on_create"] = [&](const json& e) {
+        clear_requests.push_back(e.value("params", json()));
+      };
       return popup;
     });
   std::vector<harness::Shown> shows;

@@ -82,7 +82,9 @@ class CardScreen : public Screen {
   void on_back() override { trail().push_back(name() + ":back"); }
 
  protected:
-  void declare() override { tiltmoss::ad_set_xbar(std::static_pointer_cast<Screen>(self().lock()), true, "card"); }
+  void declare() override {
+    tiltmoss::ad_set_xbar(std::static_pointer_cast<Screen>(self().lock()), true, "card");
+  }
 };
 
 class ScreensSkeleton : public ::testing::Test {

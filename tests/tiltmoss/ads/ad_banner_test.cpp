@@ -41,8 +41,11 @@ TEST_F(Banner, RequestsAreRefusedQuietlyAndEachHideSaysHeightZeroOnce) {
   tiltmoss::mod_ads::ad_banner_hide();
   h.frames(1);
   ASSERT_EQ(tad.size(), 1u);
-  EXPECT_EQ(tad[0], (json{{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "banner_show"},
-                          {"is_visible", false}, {"height", 0}}));
+  EXPECT_EQ(tad[0], (json{{"name", "tiltmossEvent"},
+                          {"phase", "tad"},
+                          {"type", "banner_show"},
+                          {"is_visible", false},
+                          {"height", 0}}));
   tiltmoss::mod_ads::ad_banner_hide();
   EXPECT_EQ(tad.size(), 2u);
 }

@@ -26,9 +26,18 @@ namespace {
 using engine::json;
 
 json complete_record(int adid, const std::string& aid, const std::string& name, int priority = 1) {
-  return {{"adid", adid}, {"aid", aid}, {"ad_method", "cpl"}, {"priority", priority}, {"loc", "*"},
-          {"begin_date", "0000-00-00 00:00:00"}, {"end_date", "0000-00-00 00:00:00"}, {"img", "icon.png"},
-          {"width", 72}, {"height", 72}, {"appname", name}, {"target_desc", "desc of " + name}};
+  return {{"adid", adid},
+          {"aid", aid},
+          {"ad_method", "cpl"},
+          {"priority", priority},
+          {"loc", "*"},
+          {"begin_date", "0000-00-00 00:00:00"},
+          {"end_date", "0000-00-00 00:00:00"},
+          {"img", "icon.png"},
+          {"width", 72},
+          {"height", 72},
+          {"appname", name},
+          {"target_desc", "desc of " + name}};
 }
 
 struct Row {
@@ -68,7 +77,8 @@ struct CompleteRows : ::testing::Test {
 TEST_F(CompleteRows, RecordsFillRowsInPriorityOrderAndARowWithoutARecordStaysUntouched) {
   // A show rule that would refuse everything: rows are filled all the same.
   tiltmoss::mod_data::set_all("appparams", {{"ac_default", 0}});
-  tiltmoss::mod_ads::set_ads_data({{"complete", {complete_record(1, "11", "Low", 1), complete_record(2, "12", "High", 5)}}});
+  tiltmoss::mod_ads::set_ads_data(
+      {{"complete", {complete_record(1, "11", "Low", 1), complete_record(2, "12", "High", 5)}}});
   Row a = row(100), b = row(200), c = row(300);
   EXPECT_TRUE(fill(1, a));
   EXPECT_TRUE(fill(2, b));
@@ -94,10 +104,10 @@ TEST_F(CompleteRows, WithoutAListNothingIsFilled) {
 
 TEST_F(CompleteRows, InstalledAppsAreSkippedAndLongNamesCut) {
   tiltmoss::mod_data::set("sys", "aids", "11");
-  tiltmoss::mod_ads::set_ads_data({{"complete",
-                                    {complete_record(1, "11", "Installed"),
-                                     complete_record(2, "12", "Tilestorm - Words Across Time"),
-                                     complete_record(3, "13", "Averyveryverylongappname")}}});
+  tiltmoss::mod_ads::set_ads_data(
+      {{"complete",
+        {complete_record(1, "11", "Installed"), complete_record(2, "12", "Tilestorm - Words Across Time"),
+         complete_record(3, "13", "Averyveryverylongappname")}}});
   Row a = row(100), b = row(200), c = row(300);
   EXPECT_TRUE(fill(1, a));
   EXPECT_TRUE(fill(2, b));

@@ -32,10 +32,19 @@ namespace {
 using engine::json;
 namespace embed = tiltmoss::mod_ad_embed;
 
-json embed_record(int adid, const std::string& aid, const std::string& name, const std::string& img = "tile.png") {
-  return {{"adid", adid}, {"aid", aid}, {"ad_method", "emb"}, {"priority", 1}, {"loc", "*"},
-          {"begin_date", "0000-00-00 00:00:00"}, {"end_date", "0000-00-00 00:00:00"}, {"img", img},
-          {"width", 140}, {"height", 140}, {"display_name", name}};
+json embed_record(int adid, const std::string& aid, const std::string& name,
+                  const std::string& img = "tile.png") {
+  return {{"adid", adid},
+          {"aid", aid},
+          {"ad_method", "emb"},
+          {"priority", 1},
+          {"loc", "*"},
+          {"begin_date", "0000-00-00 00:00:00"},
+          {"end_date", "0000-00-00 00:00:00"},
+          {"img", img},
+          {"width", 140},
+          {"height", 140},
+          {"display_name", name}};
 }
 
 struct Slots : ::testing::Test {
@@ -54,10 +63,13 @@ struct Slots : ::testing::Test {
     auto path = tiltmoss::mod_ad_cache::get_cache_image_pathfull(name);
     ASSERT_TRUE(path);
     engine::Files::make_dirs(path->substr(0, path->rfind('/')));
-    ASSERT_TRUE(engine::Files::write_atomic(
-        *path, fixture::make_png(140, 140, [](int x, int y) { return (x / 20 + y / 20) % 2 ? 0x118AB2FFu : 0xFFD166FFu; })));
+    ASSERT_TRUE(engine::Files::write_atomic(*path, fixture::make_png(140, 140, [](int x, int y) {
+      return (x / 20 + y / 20) % 2 ? 0x118AB2FFu : 0xFFD166FFu;
+    })));
   }
-  void lists(const std::vector<json>& records) { tiltmoss::mod_ads::set_ads_data({{"embed", json(records)}}); }
+  void lists(const std::vector<json>& records) {
+    tiltmoss::mod_ads::set_ads_data({{"embed", json(records)}});
+  }
   // A cell group at (x, y), optionally holding a title label node.
   engine::GroupPtr cell(double x, double y, bool with_title = false) {
     auto g = engine::Group::create();
@@ -145,14 +157,15 @@ TEST_F(Slots, TheTitleIsCutToItsLength) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {"Wordfall - Daily Tile", 12, "Wordfall"},        // 21 characters, " - " after the 8th
-      {"Abcdefghijklmnopqrst", 12, "Abcdefghij..."},    // 20 characters, no "-"
+      {"Wordfall - Daily Tile", 12, "Wordfall"},      // 21 characters, " - " after the 8th
+      {"Abcdefghijklmnopqrst", 12, "Abcdefghij..."},  // 20 characters, no "-"
       {"Short", 12, "Short"},
       {"A name of twenty-six chars", nullptr, "A name of twenty-six chars"},  // default: its own length
   };
   int index = 1;
   std::vector<json> records;
-  for (size_t i = 0; i < cases.size(); ++i) records.push_back(embed_record(static_cast<int>(i + 1), "1", cases[i].name));
+  for (size_t i = 0; i < cases.size(); ++i)
+    records.push_back(embed_record(static_cast<int>(i + 1), "1", cases[i].name));
   lists(records);
   for (const auto& c : cases) {
     auto g = cell(10, 10, true);
@@ -222,9 +235,11 @@ TEST_F(Slots, AFramedSlotWithItsTitleOnScreen) {
   ASSERT_TRUE(shot);
   // The picture inside the frame, and the frame's ring over the picture's edge.
   const harness::Rgb inside = harness::pixel_at(*shot, 250, 470, 640, 1136);
-  EXPECT_TRUE(harness::near_colour(inside, {0x11, 0x8A, 0xB2}, 30) || harness::near_colour(inside, {0xFF, 0xD1, 0x66}, 30));
+  EXPECT_TRUE(harness::near_colour(inside, {0x11, 0x8A, 0xB2}, 30) ||
+              harness::near_colour(inside, {0xFF, 0xD1, 0x66}, 30));
   const harness::Rgb ring = harness::pixel_at(*shot, 183, 470, 640, 1136);
-  EXPECT_TRUE(harness::near_colour(ring, {0xD9, 0xC3, 0xA0}, 30)) << ring[0] << "," << ring[1] << "," << ring[2];
+  EXPECT_TRUE(harness::near_colour(ring, {0xD9, 0xC3, 0xA0}, 30))
+      << ring[0] << "," << ring[1] << "," << ring[2];
 }
 
 }  // namespace

@@ -33,9 +33,16 @@ std::string png() {
 }
 
 json screen_record(int adid, const std::string& aid, const std::string& img, json extra = json::object()) {
-  json r = {{"adid", adid}, {"aid", aid}, {"ad_method", "sas"}, {"priority", 1}, {"loc", "*"},
-            {"begin_date", "0000-00-00 00:00:00"}, {"end_date", "0000-00-00 00:00:00"}, {"img", img},
-            {"width", 400}, {"height", 600}};
+  json r = {{"adid", adid},
+            {"aid", aid},
+            {"ad_method", "sas"},
+            {"priority", 1},
+            {"loc", "*"},
+            {"begin_date", "0000-00-00 00:00:00"},
+            {"end_date", "0000-00-00 00:00:00"},
+            {"img", img},
+            {"width", 400},
+            {"height", 600}};
   for (auto& [k, v] : extra.items()) r[k] = v;
   return r;
 }
@@ -45,8 +52,9 @@ struct Promotions : ::testing::Test {
     engine::display::getCurrentStage().set_content_size(640, 1136);
     tiltmoss::load_root().init(nullptr);
     // No warm-up, no interval, a show at every call of every position.
-    tiltmoss::mod_data::set_all("appparams", {{"as_until", 0}, {"as_interval", 0}, {"as_default", 1},
-                                              {"ams_interval", 0}, {"ams_default", 1}});
+    tiltmoss::mod_data::set_all(
+        "appparams",
+        {{"as_until", 0}, {"as_interval", 0}, {"as_default", 1}, {"ams_interval", 0}, {"ams_default", 1}});
   }
   // Puts the image into the cache as a download would have.
   void cached(const std::string& name, const std::string& bytes) {
@@ -84,7 +92,8 @@ TEST_F(Promotions, ACachedImageGrowsOverADimmedBackdropAndClosesByItsButton) {
   const harness::Rgb corner = harness::pixel_at(*shot, 20, 20, 640, 1136);
   EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 120);
   const harness::Rgb centre = harness::pixel_at(*shot, 320, 568, 640, 1136);
-  EXPECT_TRUE(harness::near_colour(centre, {0x11, 0x8A, 0xB2}, 30) || harness::near_colour(centre, {0xFF, 0xD1, 0x66}, 30));
+  EXPECT_TRUE(harness::near_colour(centre, {0x11, 0x8A, 0xB2}, 30) ||
+              harness::near_colour(centre, {0xFF, 0xD1, 0x66}, 30));
   // The back key's way out: the framework closes the image before any screen hears the key.
   tiltmoss::mod_ads::screen_sas_hide();
   EXPECT_FALSE(tiltmoss::mod_ads::is_sas_show());
@@ -106,9 +115,12 @@ TEST_F(Promotions, AnImageThatDoesNotArriveEndsTheShowUnseenAndTheBannerCountSta
 
 TEST_F(Promotions, EachAppWaitsForItsOwnInterval) {
   cached("promo.png", png());
-  lists({{"screen", {screen_record(3, "55", "promo.png", {{"ad_interval", 300}}), screen_record(4, "66", "promo.png")}}});
+  lists(
+      {{"screen",
+        {screen_record(3, "55", "promo.png", {{"ad_interval", 300}}), screen_record(4, "66", "promo.png")}}});
   const int64_t now = h.rt().clock().epoch_seconds();
-  tiltmoss::mod_data::set("sys", "screen_showed", {{"55", {{"time", now - 100}, {"num", 1}}}, {"66", {{"time", now}, {"num", 1}}}});
+  tiltmoss::mod_data::set("sys", "screen_showed",
+                          {{"55", {{"time", now - 100}, {"num", 1}}}, {"66", {{"time", now}, {"num", 1}}}});
   json list = tiltmoss::mod_ad_screen::screen_list();
   ASSERT_EQ(list.size(), 1u);  // 66 has no interval of its own: offered again at once
   EXPECT_EQ(list[0]["adid"], 4);
@@ -145,11 +157,20 @@ TEST_F(Promotions, AtResumeTheResumeTimeIsStoredAtPickTime) {
 
 TEST_F(Promotions, TheChainPrefersADueMessageToTheFullScreen) {
   cached("promo.png", png());
-  json msg = {{"type", "msgbox"}, {"name", "m1"}, {"title", "New game"}, {"content", "Try it"},
+  json msg = {{"type", "msgbox"},
+              {"name", "m1"},
+              {"title", "New game"},
+              {"content", "Try it"},
               {"button1_title", "OK"}};
   lists({{"screen", {screen_record(3, "55", "promo.png")}},
-         {"message", {{{"adid", 8}, {"ad_method", "x"}, {"priority", 1}, {"loc", "map"},
-                       {"begin_date", "0000-00-00 00:00:00"}, {"end_date", "0000-00-00 00:00:00"}, {"msg", msg}}}}});
+         {"message",
+          {{{"adid", 8},
+            {"ad_method", "x"},
+            {"priority", 1},
+            {"loc", "map"},
+            {"begin_date", "0000-00-00 00:00:00"},
+            {"end_date", "0000-00-00 00:00:00"},
+            {"msg", msg}}}}});
   tiltmoss::mod_ads::show_rate_mssage_screen_ad(nullptr, "map");
   auto queued = tiltmoss::mod_action::get_actions();
   ASSERT_EQ(queued.size(), 1u);
@@ -173,8 +194,9 @@ TEST_F(Promotions, TheChainPrefersADueMessageToTheFullScreen) {
 TEST_F(Promotions, NamesThatAreNotPlainFileNamesAreRefused) {
   harness::LoopbackServer server;
   tiltmoss::mod_data::set("ads", "img_base", server.url() + "/img/");
-  const std::vector<std::string> names = {"../sys.jsn", "a/b.png", "..png",   ".hidden", "x\\y.png",
-                                         std::string("a\0b", 3), std::string(129, 'a'), ""};
+  const std::vector<std::string> names = {
+      "../sys.jsn",          "a/b.png", "..png", ".hidden", "x\\y.png", std::string("a\0b", 3),
+      std::string(129, 'a'), ""};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(cache::valid_image_name(name));
@@ -191,7 +213,8 @@ TEST_F(Promotions, ADownloadedImageFillsItsGroupAtItsCentre) {
   server.answer({200, png(), "image/png"});
   tiltmoss::mod_data::set("ads", "img_base", server.url() + "/img/");
   int called = 0;
-  auto group = std::dynamic_pointer_cast<engine::Group>(cache::load_image("new promo.png", 10, 20, 40, 30, [&] { ++called; }));
+  auto group = std::dynamic_pointer_cast<engine::Group>(
+      cache::load_image("new promo.png", 10, 20, 40, 30, [&] { ++called; }));
   ASSERT_TRUE(group);
   EXPECT_EQ(group->numChildren(), 0);
   settle();

@@ -45,8 +45,8 @@ TEST_F(NativeAds, EachEventBecomesItsRecordAndItsTadEvent) {
   struct Case {
     const char* type;
     json param1;
-    const char* record;     // the analytics event, "" for none
-    const char* tad_type;   // "" for none
+    const char* record;    // the analytics event, "" for none
+    const char* tad_type;  // "" for none
   };
   const Case cases[] = {
       {"interstitial_show", "AdMob", "ad_view_s_am", "screen_show"},
@@ -81,7 +81,8 @@ TEST_F(NativeAds, EachEventBecomesItsRecordAndItsTadEvent) {
 
 TEST_F(NativeAds, ErrorsChangeNothingButTheVideosAnswer) {
   const size_t records = tiltmoss::gta_uploader::log_list().size();
-  for (const char* type : {"interstitial_show", "banner_show", "moreapps_show", "adjust_name"}) send(type, true);
+  for (const char* type : {"interstitial_show", "banner_show", "moreapps_show", "adjust_name"})
+    send(type, true);
   EXPECT_EQ(tiltmoss::gta_uploader::log_list().size(), records);
   EXPECT_TRUE(tad.empty());
 }
@@ -101,7 +102,10 @@ TEST_F(NativeAds, TheBannerHeightFallsBackToTheSavedThenTheEstimatedOne) {
   send("banner_show");
   EXPECT_EQ(tad[2]["height"], 90);  // the saved one
   send("banner_hide");
-  EXPECT_EQ(tad[3], (json{{"name", "tiltmossEvent"}, {"phase", "tad"}, {"type", "banner_hide"}, {"is_visible", false},
+  EXPECT_EQ(tad[3], (json{{"name", "tiltmossEvent"},
+                          {"phase", "tad"},
+                          {"type", "banner_hide"},
+                          {"is_visible", false},
                           {"height", 0}}));
 }
 

@@ -22,7 +22,10 @@ using engine::json;
 namespace u = tiltmoss::mod_ads_utils;
 
 json rec(json fields) {
-  json r = {{"priority", 1}, {"begin_date", "0000-00-00 00:00:00"}, {"end_date", "0000-00-00 00:00:00"}, {"loc", "*"}};
+  json r = {{"priority", 1},
+            {"begin_date", "0000-00-00 00:00:00"},
+            {"end_date", "0000-00-00 00:00:00"},
+            {"loc", "*"}};
   for (auto& [k, v] : fields.items()) r[k] = v;
   return r;
 }
@@ -35,7 +38,9 @@ std::vector<json> adids(const json& list) {
 }
 
 struct Ads : ::testing::Test {
-  explicit Ads(const std::string& profile = "android") : h(options(profile)) { tiltmoss::load_root().init(nullptr); }
+  explicit Ads(const std::string& profile = "android") : h(options(profile)) {
+    tiltmoss::load_root().init(nullptr);
+  }
   static harness::Options options(const std::string& p) {
     harness::Options o;
     o.profile = p;
@@ -55,7 +60,8 @@ struct Ads : ::testing::Test {
     int64_t t = h.rt().clock().epoch_seconds() + plus;
     engine::Date d = engine::utc_date(t);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
     return buf;
   }
   harness::Harness h;
@@ -75,8 +81,10 @@ TEST_F(Ads, ListsAreSortedByPriorityAndAMissingListIsAbsent) {
 }
 
 TEST_F(Ads, TheDateWindowKeepsItsFirstAndLastSecond) {
-  lists({{"more", {rec({{"adid", 1}, {"end_date", now_text()}}), rec({{"adid", 2}, {"begin_date", now_text()}}),
-                   rec({{"adid", 3}, {"begin_date", now_text(1)}}), rec({{"adid", 4}, {"end_date", now_text(-1)}})}}});
+  lists(
+      {{"more",
+        {rec({{"adid", 1}, {"end_date", now_text()}}), rec({{"adid", 2}, {"begin_date", now_text()}}),
+         rec({{"adid", 3}, {"begin_date", now_text(1)}}), rec({{"adid", 4}, {"end_date", now_text(-1)}})}}});
   EXPECT_EQ(adids(u::get_ad_data("more")), (std::vector<json>{1, 2}));
   h.advance_ms(1000);
   EXPECT_EQ(adids(u::get_ad_data("more")), (std::vector<json>{2, 3}));
@@ -84,8 +92,10 @@ TEST_F(Ads, TheDateWindowKeepsItsFirstAndLastSecond) {
 
 TEST_F(Ads, InstalledAppsGoButRatingRecordsAndTheMoreListKeepThem) {
   sys("aids", "7,12");
-  lists({{"task", {rec({{"adid", 1}, {"aid", 7}, {"ad_method", "tap"}}), rec({{"adid", 2}, {"aid", "12"}, {"ad_method", "tvg"}}),
-                   rec({{"adid", 3}, {"aid", 8}, {"ad_method", "tap"}})}},
+  lists({{"task",
+          {rec({{"adid", 1}, {"aid", 7}, {"ad_method", "tap"}}),
+           rec({{"adid", 2}, {"aid", "12"}, {"ad_method", "tvg"}}),
+           rec({{"adid", 3}, {"aid", 8}, {"ad_method", "tap"}})}},
          {"rate", {rec({{"adid", 4}, {"aid", 7}, {"ad_method", "rrw"}})}},
          {"more", {rec({{"adid", 5}, {"aid", 7}})}}});
   // Ids sent as numbers or as texts compare alike.
@@ -99,23 +109,29 @@ TEST_F(Ads, InstalledAppsGoButRatingRecordsAndTheMoreListKeepThem) {
 
 TEST_F(Ads, TheScreenListKeepsOnlyItsOwnMethodAndTasksFollowTheStore) {
   lists({{"screen", {rec({{"adid", 1}, {"ad_method", "sas"}}), rec({{"adid", 2}, {"ad_method", "other"}})}},
-         {"task", {rec({{"adid", 3}, {"ad_method", "tap"}}), rec({{"adid", 4}, {"ad_method", "trw"}}),
-                   rec({{"adid", 5}, {"ad_method", "tvg"}})}}});
+         {"task",
+          {rec({{"adid", 3}, {"ad_method", "tap"}}), rec({{"adid", 4}, {"ad_method", "trw"}}),
+           rec({{"adid", 5}, {"ad_method", "tvg"}})}}});
   EXPECT_EQ(adids(u::get_ad_data("screen")), (std::vector<json>{1}));
   EXPECT_EQ(adids(u::get_ad_data("task")), (std::vector<json>{3, 5}));  // Google: no rating task
 }
 
 TEST_F(AdsOnApple, RewardRecordsAndInstallTasksAreNotOffered) {
-  lists({{"screen", {rec({{"adid", 1}, {"ad_method", "sas"}, {"reward_count", 2}}), rec({{"adid", 2}, {"ad_method", "sas"}})}},
+  lists({{"screen",
+          {rec({{"adid", 1}, {"ad_method", "sas"}, {"reward_count", 2}}),
+           rec({{"adid", 2}, {"ad_method", "sas"}})}},
          {"task", {rec({{"adid", 3}, {"ad_method", "tap"}}), rec({{"adid", 5}, {"ad_method", "tvg"}})}}});
   EXPECT_EQ(adids(u::get_ad_data("screen")), (std::vector<json>{2}));
   EXPECT_EQ(adids(u::get_ad_data("task")), (std::vector<json>{5}));
 }
 
 TEST_F(AdsOnAmazon, RatedPlayersAreNotOfferedRatingRewards) {
-  lists({{"rate", {rec({{"adid", 1}, {"ad_method", "rrw"}, {"reward_count", 3}}), rec({{"adid", 2}, {"ad_method", "r"}})}},
+  lists({{"rate",
+          {rec({{"adid", 1}, {"ad_method", "rrw"}, {"reward_count", 3}}),
+           rec({{"adid", 2}, {"ad_method", "r"}})}},
          {"task", {rec({{"adid", 3}, {"ad_method", "trw"}}), rec({{"adid", 4}, {"ad_method", "tap"}})}}});
-  EXPECT_EQ(adids(u::get_ad_data("rate")), (std::vector<json>{1, 2}));  // Amazon keeps rewarded rating records
+  EXPECT_EQ(adids(u::get_ad_data("rate")),
+            (std::vector<json>{1, 2}));  // Amazon keeps rewarded rating records
   EXPECT_EQ(adids(u::get_ad_data("task")), (std::vector<json>{3, 4}));
   sys("rated", 1);
   EXPECT_EQ(adids(u::get_ad_data("rate")), (std::vector<json>{2}));
@@ -181,8 +197,16 @@ TEST_F(Ads, TheShowRule) {
       {"step 2 shows every second call", {{"as_levelend", 2}}, "as", "levelend", {false, true, false, true}},
       {"step 0 never", {{"as_levelend", 0}, {"as_default", 1}}, "as", "levelend", none},
       {"no step at all never", json::object(), "as", "map", none},
-      {"an absent position counts as default", {{"as_default", 1}}, "as", std::nullopt, {true, true, true, true}},
-      {"a warm-up of 5", {{"ams_map", 1}, {"ams_map_until", 5}}, "ams", "map", {false, false, false, false, true, true}},
+      {"an absent position counts as default",
+       {{"as_default", 1}},
+       "as",
+       std::nullopt,
+       {true, true, true, true}},
+      {"a warm-up of 5",
+       {{"ams_map", 1}, {"ams_map_until", 5}},
+       "ams",
+       "map",
+       {false, false, false, false, true, true}},
       {"numbers as texts", {{"as_levelend", "2"}}, "as", "levelend", {false, true, false, true}},
       {"the first seconds of play", {{"as_levelend", 1}, {"as_until", 100000}}, "as", "levelend", none},
   };
@@ -243,7 +267,8 @@ TEST_F(Ads, LinksGoThroughTheLinkEndpoint) {
   ASSERT_EQ(opened.size(), 1u);
   const std::string& url = opened[0];
   EXPECT_EQ(url.rfind(tiltmoss::mod_appinfo::get_appinfo("service_url").get<std::string>() + "/l/?", 0), 0u);
-  for (const char* part : {"ad=5", "ta=77", "am=sas", "t=2", "dv=1", "fa="}) EXPECT_NE(url.find(part), std::string::npos) << part;
+  for (const char* part : {"ad=5", "ta=77", "am=sas", "t=2", "dv=1", "fa="})
+    EXPECT_NE(url.find(part), std::string::npos) << part;
 }
 
 TEST_F(Ads, SharedFlags) {

@@ -8,8 +8,8 @@
 
 #include "engine/scene.h"
 #include "support/harness.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 
@@ -43,7 +43,9 @@ class BackKey : public ::testing::Test {
     });
     h.advance_ms(100);
   }
-  bool key(const std::string& name, const std::string& phase) { return h.rt().dispatch_key_event({name, phase}); }
+  bool key(const std::string& name, const std::string& phase) {
+    return h.rt().dispatch_key_event({name, phase});
+  }
 
   harness::Harness h;  // android profile: the chain is installed
   std::vector<std::string> calls;

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "engine/alert.h"
-#include "tiltmoss/fw_data_support.h"
 #include "tiltmoss/core/enc.h"
+#include "tiltmoss/fw_data_support.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ namespace mod_tkext = tiltmoss::mod_tkext;
 TEST(Enc, DecodeUndoesEncodeAndKeepsTheLength) {
   harness::Harness h(options("simulator"));
   std::mt19937 rng(7);
-  std::vector<std::string> texts = {"", "a", std::string(1, '\0'), "{\"k\": 1}", std::string(159, 'x'),
-                                    std::string(160, '\xff')};
+  std::vector<std::string> texts = {
+      "", "a", std::string(1, '\0'), "{\"k\": 1}", std::string(159, 'x'), std::string(160, '\xff')};
   for (int n : {1, 158, 159, 160, 318, 1000}) {
     std::string t(static_cast<size_t>(n), '\0');
     for (char& c : t) c = static_cast<char>(rng());
@@ -52,8 +52,8 @@ TEST(Enc, KeyMovesOnOneByteWithEachPass) {
 }
 
 TEST(Enc, UnusableSettingGivesNothing) {
-  for (const char* setting : {R"({"key": "", "offset": 1})", R"({"key": "abc", "offset": 256})",
-                              R"({"key": "abc"})", "not json"}) {
+  for (const char* setting :
+       {R"({"key": "", "offset": 1})", R"({"key": "abc", "offset": 256})", R"({"key": "abc"})", "not json"}) {
     SCOPED_TRACE(setting);
     Resources res;
     res.write("tiltmoss/dat/scrambler.jsn", setting);
@@ -103,7 +103,8 @@ TEST_F(DeviceTkext, WrappersPassCallsOn) {
   EXPECT_EQ(ext->calls_of("ad_rewardedvideo_sort").at(0).args, json::array({"vungle,admob"}));
   EXPECT_EQ(ext->calls_of("te_adjust_track_event").at(0).args, json::array({{{"name", "level_end"}}}));
   EXPECT_EQ(ext->calls_of("fb_event_level_completeFT").at(0).args, json::array({12}));
-  for (const char* op : {"ad_moreapps_show", "ad_interstitial_show", "ad_interstitial_hide", "ad_banner_hide"})
+  for (const char* op :
+       {"ad_moreapps_show", "ad_interstitial_show", "ad_interstitial_hide", "ad_banner_hide"})
     EXPECT_EQ(ext->calls_of(op).size(), 1u) << op;
   // Events come through the frame loop, never from inside the call.
   EXPECT_TRUE(events.empty());
@@ -162,7 +163,8 @@ TEST_F(DeviceTkext, AFailingEventHandlerStaysInsideTheBridge) {
   mod_tkext::ad_init({}, [](const json&) { throw std::runtime_error("handler broke"); });
   ext->send_event("moreapps_hide");
   h.frames(2);
-  EXPECT_NE(fw_data_test::read_or_empty(tiltmoss::log::_getErrorLogFile()).find("handler broke"), std::string::npos);
+  EXPECT_NE(fw_data_test::read_or_empty(tiltmoss::log::_getErrorLogFile()).find("handler broke"),
+            std::string::npos);
 }
 
 TEST_F(DeviceTkext, ExtensionScramblingRoundTripsAndDiffersFromTheFramework) {

@@ -1,15 +1,14 @@
 // The facade over the started framework: stored values, the event log, the promotion chain's
 // after-use offers and the scenes' advert declarations.
-#include "tiltmoss/core/tiltmoss_public.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/harness.h"
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/progress/mgr_level.h"
 
 namespace {
 
@@ -78,7 +77,9 @@ struct AfterUseCase {
   bool want_clicked_after;
 };
 
-void PrintTo(const AfterUseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AfterUseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AfterUse : public ::testing::TestWithParam<AfterUseCase> {};
 

@@ -1,12 +1,12 @@
 // The expression evaluator: tokens, reverse Polish order, values of arithmetic and logic over
 // variables, and the errors of malformed expressions. Names of anything else are plain values.
+#include "tiltmoss/core/lib_rpn.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "tiltmoss/core/lib_rpn.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // Logging lines and files, and the debug switch with its sources.
+#include "tiltmoss/core/log.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tiltmoss/fw_data_support.h"
-#include "tiltmoss/core/log.h"
 
 namespace {
 
@@ -17,9 +18,15 @@ using fw_data_test::start_core;
 namespace log = tiltmoss::log;
 namespace syscfg = tiltmoss::syscfg;
 
-std::string debug_log() { return read_or_empty(log::_getDebugLogFile()); }
-std::string error_log() { return read_or_empty(log::_getErrorLogFile()); }
-std::string here(int line) { return "log_test.cpp:" + std::to_string(line) + " "; }
+std::string debug_log() {
+  return read_or_empty(log::_getDebugLogFile());
+}
+std::string error_log() {
+  return read_or_empty(log::_getErrorLogFile());
+}
+std::string here(int line) {
+  return "log_test.cpp:" + std::to_string(line) + " ";
+}
 
 TEST(Log, DebugLinesCarryDateSourceAndTabSeparatedArguments) {
   harness::Harness h(options("simulator"));
@@ -200,7 +207,8 @@ TEST(DebugSwitch, TheScramblerKeyIsNeverLogged) {
   tiltmoss::mod_data::set("sys", "k", 2);
   json key = json::parse(*engine::Files::read(harness::resource_dir() + "/tiltmoss/dat/scrambler.jsn"));
   std::string k = key["key"];
-  for (const std::string& text : {debug_log(), error_log()}) EXPECT_EQ(text.find(k.substr(0, 20)), std::string::npos);
+  for (const std::string& text : {debug_log(), error_log()})
+    EXPECT_EQ(text.find(k.substr(0, 20)), std::string::npos);
 }
 
 }  // namespace
@@ -210,22 +218,26 @@ namespace more {
 // A chain of calls whose places the traceback shows; each records the line of its call.
 int line_outer = 0, line_middle = 0, line_inner = 0;
 __attribute__((noinline)) void trace_inner() {
-  line_inner = __LINE__; tiltmoss::log::traceback("why", 1);
+  line_inner = __LINE__;
+  tiltmoss::log::traceback("why", 1);
   asm volatile("" ::: "memory");
 }
 __attribute__((noinline)) void trace_middle() {
-  line_middle = __LINE__; trace_inner();
+  line_middle = __LINE__;
+  trace_inner();
   asm volatile("" ::: "memory");
 }
 __attribute__((noinline)) void trace_outer() {
-  line_outer = __LINE__; trace_middle();
+  line_outer = __LINE__;
+  trace_middle();
   asm volatile("" ::: "memory");
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   size_t at = 0;
-  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    out.push_back(text.substr(at, nl - at));
   out.push_back(text.substr(at));
   return out;
 }
@@ -233,7 +245,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(Log, TracebackBlockAndDeeperDumps) {
   harness::Harness h(options("simulator"));
   start_core();
-  int line = __LINE__; trace_outer();
+  int line = __LINE__;
+  trace_outer();
   std::string text = debug_log();
   std::string place = "log_test.cpp:";
   ASSERT_GE(text.size(), 2u);

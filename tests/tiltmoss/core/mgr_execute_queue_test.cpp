@@ -1,12 +1,13 @@
 // Callback queues: items run one after another, each when the one before calls its "next",
 // and a finished queue leaves the manager's list.
+#include "tiltmoss/core/mgr_execute_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/harness.h"
-#include "tiltmoss/core/mgr_execute_queue.h"
 
 namespace {
 

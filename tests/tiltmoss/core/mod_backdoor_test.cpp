@@ -18,15 +18,15 @@
 #include "engine/text_field.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_input_prompt.h"
-#include "tiltmoss/online/mod_share.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/online/mod_share.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 

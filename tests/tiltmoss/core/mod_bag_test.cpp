@@ -1,8 +1,9 @@
 // Named counters over section "sys" and the app parameters' starting values.
+#include "tiltmoss/core/mod_bag.h"
+
 #include <gtest/gtest.h>
 
 #include "tiltmoss/fw_data_support.h"
-#include "tiltmoss/core/mod_bag.h"
 
 namespace {
 

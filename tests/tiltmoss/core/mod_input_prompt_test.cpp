@@ -15,8 +15,8 @@
 #include "engine/text_field.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
-#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 
@@ -26,9 +26,10 @@ TEST(InputPrompt, DrawsItsPanelFieldAndButtonsAboveTheCentre) {
   harness::Harness h;
   engine::display::getCurrentStage().set_content_size(640, 960);
   load_root().init(nullptr);
-  mod_input_prompt::show(engine::json{{"isModal", true},
-                                      {"bgalpha", 0},
-                                      {"params", {{"title", "Backdoor"}, {"msg", "Enter text in the input box"}}}});
+  mod_input_prompt::show(
+      engine::json{{"isModal", true},
+                   {"bgalpha", 0},
+                   {"params", {{"title", "Backdoor"}, {"msg", "Enter text in the input box"}}}});
   h.advance_ms(100);
   h.rt().service<engine::TextInput>().type("level7");
   h.frames(2);
@@ -37,7 +38,8 @@ TEST(InputPrompt, DrawsItsPanelFieldAndButtonsAboveTheCentre) {
   // to the right of Ok.
   auto ok = mod_input_prompt::button("btn_ok"), cancel = mod_input_prompt::button("btn_cancel");
   ASSERT_TRUE(ok && cancel && mod_input_prompt::field());
-  engine::Bounds f = mod_input_prompt::field()->contentBounds(), o = ok->contentBounds(), c = cancel->contentBounds();
+  engine::Bounds f = mod_input_prompt::field()->contentBounds(), o = ok->contentBounds(),
+                 c = cancel->contentBounds();
   EXPECT_NEAR(f.xMin, 75, 1);
   EXPECT_NEAR(f.yMin, 320, 1);
   EXPECT_NEAR(c.xMin - o.xMin, 266, 1e-6);
@@ -53,7 +55,7 @@ TEST(InputPrompt, DrawsItsPanelFieldAndButtonsAboveTheCentre) {
   const std::array<int, 3> face{0xFF, 0xF8, 0xEC};
   EXPECT_TRUE(near(px(60, 330), face));    // inside the panel, left of the field
   EXPECT_FALSE(near(px(320, 700), face));  // below it
-  int accent = 0;  // the buttons' label colour
+  int accent = 0;                          // the buttons' label colour
   for (double y = o.yMin; y < o.yMax; ++y)
     for (double x = o.xMin; x < c.xMax; ++x)
       if (near(px(x, y), {0x11, 0x8A, 0xB2})) ++accent;

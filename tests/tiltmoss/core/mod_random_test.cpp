@@ -1,12 +1,13 @@
 // The multiply-with-carry generator: its sequence from a seed, its three forms of draw, and
 // lists of distinct numbers.
+#include "tiltmoss/core/mod_random.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
 #include "support/harness.h"
-#include "tiltmoss/core/mod_random.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 // device id.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
-
-#include <filesystem>
 
 #include "engine/display.h"
 #include "engine/native_ext.h"
@@ -59,18 +58,24 @@ TEST(ProtectedCalls, ScallGivesResultAndFlagAndLogsFailuresInTwoLines) {
 TEST(ProtectedCalls, SafeCallLogsUnderItsNameThenRunsTheErrorCallback) {
   harness::Harness h(options("ios"));
   std::vector<std::string> seen;
-  auto r = mod_utils::safe_call("sum", nullptr, [](int a, int b, int c, int d, int e, int f) { return a + b + c + d + e + f; },
-                                1, 2, 3, 4, 5, 6);
+  auto r = mod_utils::safe_call(
+      "sum", nullptr, [](int a, int b, int c, int d, int e, int f) { return a + b + c + d + e + f; }, 1, 2, 3,
+      4, 5, 6);
   EXPECT_EQ(r, 21);
   auto failed = mod_utils::safe_call(
-      "parse", [&] { seen.push_back("callback after " + std::to_string(count_lines(read_or_empty(tiltmoss::log::_getErrorLogFile())))); },
+      "parse",
+      [&] {
+        seen.push_back("callback after " +
+                       std::to_string(count_lines(read_or_empty(tiltmoss::log::_getErrorLogFile()))));
+      },
       [] { throw 7; });
   EXPECT_FALSE(failed);
   EXPECT_EQ(seen, Pieces{"callback after 2"});
   std::string log = read_or_empty(tiltmoss::log::_getErrorLogFile());
   EXPECT_NE(log.find("=================Error in safe_call :parse\r\n"), std::string::npos);
   // A failing error callback is caught too.
-  EXPECT_FALSE(mod_utils::safe_call("x", [] { throw 1; }, [] { throw 2; }));
+  EXPECT_FALSE(mod_utils::safe_call(
+      "x", [] { throw 1; }, [] { throw 2; }));
 }
 
 TEST(ProtectedCalls, DelayScallRunsLaterWithTheArgumentsOfTheCall) {
@@ -97,8 +102,10 @@ TEST(UtilFiles, PathTexts) {
     std::string path;
     Split split;
   } cases[] = {
-      {"a/b/c", std::make_pair("a/b", "c")}, {"a/b/", std::make_pair("a", "b")},
-      {"/c", std::make_pair("", "c")},        {"c", std::nullopt},
+      {"a/b/c", std::make_pair("a/b", "c")},
+      {"a/b/", std::make_pair("a", "b")},
+      {"/c", std::make_pair("", "c")},
+      {"c", std::nullopt},
       {"a//", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -197,7 +204,8 @@ TEST(UtilFiles, SavedFileReaderAndWriter) {
   EXPECT_FALSE(mod_utils::write_file_jsnobj("../x.jsn", engine::Folder::Documents, {{"a", 1}}));
   EXPECT_EQ(mod_utils::safe_jsn_decode(std::string_view("\xEF\xBB\xBF[1]")), json::array({1}));
   EXPECT_TRUE(mod_utils::safe_jsn_decode(std::string_view("{bad")).is_null());
-  EXPECT_NE(read_or_empty(tiltmoss::log::_getErrorLogFile()).find("Error in safe_call :safeJsnDecode"), std::string::npos);
+  EXPECT_NE(read_or_empty(tiltmoss::log::_getErrorLogFile()).find("Error in safe_call :safeJsnDecode"),
+            std::string::npos);
   EXPECT_TRUE(mod_utils::jsn_zzz_decode(std::nullopt).is_null());
 }
 
@@ -210,9 +218,10 @@ TEST(Platform, StoreDeviceAndOrientationByProfile) {
     std::optional<int> type;
     const char* device;
   } cases[] = {
-      {"simulator", "apple", 1, "mobile"}, {"ios", "apple", 1, "mobile"},     {"tablet", "apple", 1, "tablet"},
-      {"android", "google", 2, "mobile"},  {"android_tablet", "google", 2, "tablet"},
-      {"amazon", "amazon", 3, "tablet"},   {"amazon_phone", "amazon", 3, "mobile"},
+      {"simulator", "apple", 1, "mobile"},       {"ios", "apple", 1, "mobile"},
+      {"tablet", "apple", 1, "tablet"},          {"android", "google", 2, "mobile"},
+      {"android_tablet", "google", 2, "tablet"}, {"amazon", "amazon", 3, "tablet"},
+      {"amazon_phone", "amazon", 3, "mobile"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.profile);
@@ -234,7 +243,10 @@ TEST(Platform, TabletRuleAtFiveInches) {
   struct Case {
     std::optional<double> w, hgt;
     const char* device;
-  } cases[] = {{2.8, 5.0, "mobile"}, {2.8, 5.1, "tablet"}, {5.1, 2.8, "tablet"}, {std::nullopt, std::nullopt, "mobile"}};
+  } cases[] = {{2.8, 5.0, "mobile"},
+               {2.8, 5.1, "tablet"},
+               {5.1, 2.8, "tablet"},
+               {std::nullopt, std::nullopt, "mobile"}};
   for (const auto& c : cases) {
     p.inches_width = c.w;
     p.inches_height = c.hgt;
@@ -287,8 +299,8 @@ TEST(Platform, BannerHeight) {
     double content_h;
     double expect;
   } cases[] = {
-      {"simulator", 1136, 100},              // no store counts as apple; content units are pixels here
-      {"android", 960, 50},                  // 100 device pixels on a 1920-pixel screen
+      {"simulator", 1136, 100},  // no store counts as apple; content units are pixels here
+      {"android", 960, 50},      // 100 device pixels on a 1920-pixel screen
       {"android_tablet", 2560, 119},
       {"tablet", 2048, 90},
   };
@@ -384,7 +396,8 @@ TEST(Texts, PrefixesNamesAndForms) {
   EXPECT_EQ(mod_utils::table2connectstr(json::array({"", "a", "b"})), "a,b");
   EXPECT_EQ(mod_utils::table2connectstr(json::array({1, 2}), "|"), "1|2");
   EXPECT_EQ(mod_utils::table2connectstr("text"), "text");
-  EXPECT_EQ(mod_utils::parse_php_date("2026-12-26 12:30:05"), std::make_pair(std::string("20261226123005"), 5));
+  EXPECT_EQ(mod_utils::parse_php_date("2026-12-26 12:30:05"),
+            std::make_pair(std::string("20261226123005"), 5));
 }
 
 // ---------------------------------------------------------------- tables
@@ -473,16 +486,16 @@ TEST(NineSlice, CornersKeepTheirSizeAndTheRestStretches) {
   auto parent = engine::display::newGroup(stage.root());
   EXPECT_EQ(mod_utils::create_9sprite(parent, "res/frame.png", 200, 100, 10, 20, 30, 40), nullptr);
   ASSERT_EQ(parent->numChildren(), 1);
-  auto box = mod_utils::create_9sprite(parent, "res/frame.png", 200, 100, 10, 20, 30, 40, {{"return_obj", true}});
+  auto box =
+      mod_utils::create_9sprite(parent, "res/frame.png", 200, 100, 10, 20, 30, 40, {{"return_obj", true}});
   ASSERT_TRUE(box);
   ASSERT_EQ(box->numChildren(), 9);
   double left = stage.contentCenterX() - 100, top = stage.contentCenterY() - 50;
   struct Cell {
     double x, y, w, h;
   } cells[] = {
-      {0, 0, 40, 10},    {40, 0, 140, 10},    {180, 0, 20, 10},
-      {0, 10, 40, 60},   {40, 10, 140, 60},   {180, 10, 20, 60},
-      {0, 70, 40, 30},   {40, 70, 140, 30},   {180, 70, 20, 30},
+      {0, 0, 40, 10},    {40, 0, 140, 10}, {180, 0, 20, 10},  {0, 10, 40, 60},   {40, 10, 140, 60},
+      {180, 10, 20, 60}, {0, 70, 40, 30},  {40, 70, 140, 30}, {180, 70, 20, 30},
   };
   for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(i);
@@ -493,7 +506,8 @@ TEST(NineSlice, CornersKeepTheirSizeAndTheRestStretches) {
     EXPECT_NEAR(b.height(), cells[i].h, 1e-9);
   }
   // A missing image builds nothing.
-  EXPECT_EQ(mod_utils::create_9sprite(parent, "res/none.png", 10, 10, 1, 1, 1, 1, {{"return_obj", true}}), nullptr);
+  EXPECT_EQ(mod_utils::create_9sprite(parent, "res/none.png", 10, 10, 1, 1, 1, 1, {{"return_obj", true}}),
+            nullptr);
   EXPECT_EQ(parent->numChildren(), 2);
 }
 

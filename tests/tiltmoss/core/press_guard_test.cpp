@@ -1,5 +1,3 @@
-#include "tiltmoss/core/mod_utils_press.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "engine/events.h"
 #include "engine/scene.h"
 #include "support/harness.h"
+#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
@@ -16,7 +15,9 @@ namespace {
 using engine::json;
 using namespace tiltmoss;
 
-json ev(const char* phase) { return json{{"phase", phase}}; }
+json ev(const char* phase) {
+  return json{{"phase", phase}};
+}
 
 TEST(PressGuards, OneTimeIsSharedByEveryGuard) {
   harness::Harness h;
@@ -52,7 +53,8 @@ TEST(PressGuards, ZeroNeverDropsAndNeverDelaysAnother) {
 
 TEST(PressGuards, AFailingHandlerIsContained) {
   harness::Harness h;
-  auto bad = mod_utils::protect_press_func<json>(std::nullopt, [](const json&) -> int { throw std::runtime_error("x"); });
+  auto bad = mod_utils::protect_press_func<json>(std::nullopt,
+                                                 [](const json&) -> int { throw std::runtime_error("x"); });
   EXPECT_FALSE(bad(ev("ended")).ok);
 }
 
@@ -63,7 +65,9 @@ TEST(FrameworkEvents, ReachListenersThenPopupsBottomToTopThenTheScene) {
   auto& sm = h.rt().service<engine::SceneManager>();
   sm.register_scene("scn", [&](const std::string& n) {
     auto s = std::make_shared<engine::Scene>(n);
-    s->handlers["tiltmossEvent"] = [&](const json& e) { order.push_back("scene:" + e["phase"].get<std::string>()); };
+    s->handlers["tiltmossEvent"] = [&](const json& e) {
+      order.push_back("scene:" + e["phase"].get<std::string>());
+    };
     return s;
   });
   sm.gotoScene("scn", json());
@@ -76,7 +80,8 @@ TEST(FrameworkEvents, ReachListenersThenPopupsBottomToTopThenTheScene) {
     });
   mgr_popup::show("lower");
   mgr_popup::show("upper");
-  h.rt().service<engine::Events>().add_listener("tiltmossEvent", [&](const json&) { order.push_back("global"); });
+  h.rt().service<engine::Events>().add_listener("tiltmossEvent",
+                                                [&](const json&) { order.push_back("global"); });
   mod_utils::dispatch_event_to_all_scene_and_popup(json{{"name", "tiltmossEvent"}, {"phase", "lives"}});
   EXPECT_EQ(order, (std::vector<std::string>{"global", "lower", "upper", "scene:lives"}));
 }

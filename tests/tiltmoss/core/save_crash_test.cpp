@@ -1,8 +1,8 @@
 // A process killed in the middle of saves leaves the old file or the new one, never a torn one,
 // for every file the program saves; the kills land inside writes, and the next start removes
 // the temporary files the killed writes left.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,9 +62,13 @@ void kill_during_saves(const std::string& profile) {
   EXPECT_GT(advanced, 0);
 }
 
-TEST(SaveCrash, KilledDuringScrambledSavesLeavesOldOrNewFile) { kill_during_saves("android"); }
+TEST(SaveCrash, KilledDuringScrambledSavesLeavesOldOrNewFile) {
+  kill_during_saves("android");
+}
 
-TEST(SaveCrash, KilledDuringPlainSavesLeavesOldOrNewFile) { kill_during_saves("simulator"); }
+TEST(SaveCrash, KilledDuringPlainSavesLeavesOldOrNewFile) {
+  kill_during_saves("simulator");
+}
 
 // ---- every saved file ----
 
@@ -83,7 +87,8 @@ std::vector<SavedFile> saved_files() {
   }
   for (const char* name : {"gta_params.jsn", "gta_log_list"})
     files.push_back({name, [name = std::string(name)](int n) {
-                       return tiltmoss::mod_utils::write_file_jsnobj(name, engine::Folder::Documents, record(n));
+                       return tiltmoss::mod_utils::write_file_jsnobj(name, engine::Folder::Documents,
+                                                                     record(n));
                      }});
   return files;
 }
@@ -148,7 +153,8 @@ void kill_during_every_save(const std::string& profile) {
       ASSERT_TRUE(WIFSIGNALED(status));
       std::string reports;
       char buf[4096];
-      for (ssize_t got; (got = ::read(pipe_fd[0], buf, sizeof buf)) > 0;) reports.append(buf, static_cast<size_t>(got));
+      for (ssize_t got; (got = ::read(pipe_fd[0], buf, sizeof buf)) > 0;)
+        reports.append(buf, static_cast<size_t>(got));
       ::close(pipe_fd[0]);
       if (reports.size() >= 2) (reports[reports.size() - 2] == 'S' ? inside : between)++;
 

@@ -10,10 +10,10 @@
 #include "engine/display.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
-#include "tiltmoss/ui/mgr_popup.h"
-#include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 

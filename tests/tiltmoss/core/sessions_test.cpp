@@ -2,21 +2,20 @@
 // session answers.
 #include <gtest/gtest.h>
 
-#include "engine/alert.h"
-#include "tiltmoss/core/mod_bag.h"
-
 #include <string>
 
+#include "engine/alert.h"
 #include "engine/events.h"
 #include "engine/http.h"
 #include "engine/scene.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
-#include "tiltmoss/online/mod_action.h"
+#include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/core/tiltmoss_private.h"
+#include "tiltmoss/online/mod_action.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
@@ -24,7 +23,9 @@ namespace {
 using engine::json;
 using tiltmoss::mod_data::get;
 
-json sys(const std::string& key) { return get("sys", key); }
+json sys(const std::string& key) {
+  return get("sys", key);
+}
 
 // A started app: root, init and the platform's start event.
 struct Started {
@@ -93,7 +94,8 @@ TEST(Sessions, ASessionOnALaterUtcDayRecordsThatDay) {
 TEST(Sessions, AnEventForTheSceneAndPopupsReachesTheCurrentSceneThenEachOpenPopup) {
   Started s;
   std::vector<std::string> got;
-  tiltmoss::tiltmoss_private::dispatchEventtoSceneandPopup(json{{"name", "probe"}});  // no scene yet: popups only
+  tiltmoss::tiltmoss_private::dispatchEventtoSceneandPopup(
+      json{{"name", "probe"}});  // no scene yet: popups only
   auto& sm = s.h.rt().service<engine::SceneManager>();
   sm.register_scene("scn_probe", [&](const std::string& name) {
     auto scene = std::make_shared<engine::Scene>(name);
@@ -179,9 +181,12 @@ TEST_F(Router, ParamsReplaceTheStoredAppParametersWithTheStampUnderTheVersion) {
 
 TEST_F(Router, AdvertListsAreOrderedByPriorityAndStored) {
   respond({{"aids", "7,9"},
-           {"ads", {{"timestamp", 11},
-                    {"screen", {{{"adid", 1}, {"priority", "2"}}, {{"adid", 2}, {"priority", 10}},
-                                {{"adid", 3}, {"priority", 2}}}}}}});
+           {"ads",
+            {{"timestamp", 11},
+             {"screen",
+              {{{"adid", 1}, {"priority", "2"}},
+               {{"adid", 2}, {"priority", 10}},
+               {{"adid", 3}, {"priority", 2}}}}}}});
   EXPECT_EQ(sys("aids"), "7,9");
   json screen = get("ads", "screen");
   ASSERT_EQ(screen.size(), 3u);
@@ -194,9 +199,9 @@ TEST_F(Router, AdvertListsAreOrderedByPriorityAndStored) {
 
 TEST_F(Router, RecordsMarkedNoChangeAndBadShapesLeaveTheStoredDataAlone) {
   respond({{"params", {{"au_interval", 60}}}, {"ads", {{"screen", json::array({{{"adid", 1}}})}}}});
-  for (const json& r : {json{{"params", {{"nc", 1}, {"au_interval", 5}}}, {"ads", {{"nc", 1}}}},
-                        json{{"params", "oops"}, {"ads", 3}, {"actions", "x"}}, json(nullptr), json(7),
-                        json::object()}) {
+  for (const json& r :
+       {json{{"params", {{"nc", 1}, {"au_interval", 5}}}, {"ads", {{"nc", 1}}}},
+        json{{"params", "oops"}, {"ads", 3}, {"actions", "x"}}, json(nullptr), json(7), json::object()}) {
     SCOPED_TRACE(r.dump());
     respond(r);
     EXPECT_EQ(get("appparams", "au_interval"), 60);

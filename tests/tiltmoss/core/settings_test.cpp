@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "tiltmoss/fw_data_support.h"
 #include "tiltmoss/core/c_settings.h"
 #include "tiltmoss/core/mod_appinfo.h"
+#include "tiltmoss/fw_data_support.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ struct SectionsTest : ::testing::Test {
   Resources res;
   std::unique_ptr<harness::Harness> h;
   void SetUp() override {
-    res.write("tiltmoss_app/dat/appparams_google.jsn", R"({"bag_vd_hint": 3, "flag": true, "five": 5, "sub": {"a": 1}})");
+    res.write("tiltmoss_app/dat/appparams_google.jsn",
+              R"({"bag_vd_hint": 3, "flag": true, "five": 5, "sub": {"a": 1}})");
     res.write("tiltmoss_app/dat/appcfg_google.jsn", R"({"aid": 7, "gametype": "stonebloom"})");
     h = std::make_unique<harness::Harness>(options("android", res.path()));
     start_core();
@@ -48,12 +49,12 @@ TEST_F(SectionsTest, IncStartsFromDefaultsAndConvertsTexts) {
     json by;
     double expect;
   } cases[] = {
-      {nullptr, nullptr, 6},   // the default 5, plus 1
-      {nullptr, 2, 7},         // the default 5, plus 2
-      {"7", nullptr, 8},       // a text of digits counts as its number
-      {"abc", nullptr, 1},     // not a number: from 0
-      {json::array(), 4, 4},   // not a number: from 0
-      {1.5, "2", 3.5},         // a "by" that arrives as text
+      {nullptr, nullptr, 6},  // the default 5, plus 1
+      {nullptr, 2, 7},        // the default 5, plus 2
+      {"7", nullptr, 8},      // a text of digits counts as its number
+      {"abc", nullptr, 1},    // not a number: from 0
+      {json::array(), 4, 4},  // not a number: from 0
+      {1.5, "2", 3.5},        // a "by" that arrives as text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.dump() + " + " + c.by.dump());
@@ -118,7 +119,8 @@ TEST_F(SectionsTest, CloudBackupFlagsFollowTheSectionTable) {
 TEST_F(SectionsTest, MemoryOnlySectionNeverWrites) {
   EXPECT_TRUE(mod_data::set("achievement", "k", 1));
   EXPECT_EQ(mod_data::get("achievement", "k"), 1);
-  EXPECT_EQ(std::filesystem::directory_iterator(h->documents()) == std::filesystem::directory_iterator(), true);
+  EXPECT_EQ(std::filesystem::directory_iterator(h->documents()) == std::filesystem::directory_iterator(),
+            true);
 }
 
 TEST_F(SectionsTest, FailedWriteReportsFailureKeepsValuesAndRetries) {
@@ -158,10 +160,14 @@ TEST(SectionFiles, LoadsEachTextFormAndFallsBackOnDamage) {
   } cases[] = {
       {"plain", "android", [] { return std::string(R"({"k": 2})"); }, {{"k", 2}}},
       {"byte-order mark", "android", [] { return std::string("\xEF\xBB\xBF{\"k\": 3}"); }, {{"k", 3}}},
-      {"scrambled by the extension", "android",
-       [] { return "zzz" + *tiltmoss::mod_tkext::string_encode(R"({"k": 4})"); }, {{"k", 4}}},
-      {"scrambled by the framework", "simulator",
-       [] { return "zzz" + *tiltmoss::mod_tkext::string_encode(R"({"k": 5})"); }, {{"k", 5}}},
+      {"scrambled by the extension",
+       "android",
+       [] { return "zzz" + *tiltmoss::mod_tkext::string_encode(R"({"k": 4})"); },
+       {{"k", 4}}},
+      {"scrambled by the framework",
+       "simulator",
+       [] { return "zzz" + *tiltmoss::mod_tkext::string_encode(R"({"k": 5})"); },
+       {{"k", 5}}},
       {"mark before zzz is not skipped", "android",
        [] { return "\xEF\xBB\xBFzzz" + *tiltmoss::mod_tkext::string_encode(R"({"k": 6})"); }, json::object()},
       {"zzz and garbage", "android", [] { return std::string("zzz\x01\x02garbage"); }, json::object()},

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "support/harness.h"
-#include "tiltmoss/online/mgr_gamenetworks.h"
 #include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/online/mgr_gamenetworks.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ TEST(GameNetwork, PicksTheAchievementColumnOfTheStoreTarget) {
     const char* field;
     const char* level10;
   };
-  for (const Case& c : {Case{"ios", "achievement_apple", "com.tiltmoss.level10"},
-                        Case{"android", "achievement_google", "level_10"},
-                        Case{"amazon", "achievement_amazon", "level_10"},
-                        Case{"simulator", "achievement_apple", "com.tiltmoss.level10"}}) {
+  for (const Case& c :
+       {Case{"ios", "achievement_apple", "com.tiltmoss.level10"},
+        Case{"android", "achievement_google", "level_10"}, Case{"amazon", "achievement_amazon", "level_10"},
+        Case{"simulator", "achievement_apple", "com.tiltmoss.level10"}}) {
     SCOPED_TRACE(c.profile);
     harness::Options o;
     o.profile = c.profile;

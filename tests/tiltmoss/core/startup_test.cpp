@@ -8,11 +8,11 @@
 
 #include "support/harness.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/core/tiltmoss_private.h"
+#include "tiltmoss/progress/mgr_level.h"
 
 namespace {
 
@@ -55,12 +55,18 @@ TEST(Startup, FirstRunOnAnEmptyDocumentsFolder) {
     level_during_callback = tiltmoss::mgr_level::get_current_levelid();
   });
 
-  const std::vector<std::string> expected = {
-      "transfer_file", "randomseed",       "mod_tkext",     "syscfg",        "fix_alert",
-      "mod_data",      "mod_appinfo",      "mgr_level",     "transfer_init", "mod_action",
-      "mod_log_event", "mod_ads",          "mod_api",       "mod_ad_scene_helper",
-      "mod_notification", "mod_facebook",  "mgr_lang",      "mgr_lives",     "mgr_audio",
-      "mgr_gamenetworks", "first_start",   "system_listener", "key_listener", "debug_dump"};
+  const std::vector<std::string> expected = {"transfer_file",    "randomseed",
+                                             "mod_tkext",        "syscfg",
+                                             "fix_alert",        "mod_data",
+                                             "mod_appinfo",      "mgr_level",
+                                             "transfer_init",    "mod_action",
+                                             "mod_log_event",    "mod_ads",
+                                             "mod_api",          "mod_ad_scene_helper",
+                                             "mod_notification", "mod_facebook",
+                                             "mgr_lang",         "mgr_lives",
+                                             "mgr_audio",        "mgr_gamenetworks",
+                                             "first_start",      "system_listener",
+                                             "key_listener",     "debug_dump"};
   EXPECT_EQ(tiltmoss::tiltmoss_private::init_steps(), expected);
 
   EXPECT_EQ(calls, 1);
@@ -122,15 +128,17 @@ TEST(Startup, EveryAppAndStoreTargetShipsItsAppInfoAndParameters) {
 
 struct VersionCase {
   const char* name;
-  const char* sys;            // "sys.jsn" before the start, or null
-  const char* settings;       // "settings.jsn", or null
-  const char* app;            // "app.jsn", or null
+  const char* sys;       // "sys.jsn" before the start, or null
+  const char* settings;  // "settings.jsn", or null
+  const char* app;       // "app.jsn", or null
   json want_last;
   json want_old;
   bool want_old_transfered;
 };
 
-void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VersionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VersionCheck : public ::testing::TestWithParam<VersionCase> {};
 
@@ -151,16 +159,17 @@ TEST_P(VersionCheck, HandsTheRightStateToTheCallbackAndRecordsTheVersion) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, VersionCheck,
     ::testing::Values(
-        VersionCase{"PreFrameworkSettings", nullptr, R"({"hint": 4})", R"({"x": 1})", nullptr, json{{"hint", 4}}, true},
+        VersionCase{"PreFrameworkSettings", nullptr, R"({"hint": 4})", R"({"x": 1})", nullptr,
+                    json{{"hint", 4}}, true},
         VersionCase{"SettingsHandedOverOnce", R"({"old_setting_transfered": true})", R"({"hint": 4})",
                     R"({"x": 1})", 1, json{{"x", 1}}, true},
-        VersionCase{"AppFileWithoutARecordedVersion", nullptr, nullptr, "\xEF\xBB\xBF{\"x\": 1}", 1, json{{"x", 1}},
-                    false},
+        VersionCase{"AppFileWithoutARecordedVersion", nullptr, nullptr, "\xEF\xBB\xBF{\"x\": 1}", 1,
+                    json{{"x", 1}}, false},
         VersionCase{"NothingOld", nullptr, nullptr, nullptr, nullptr, nullptr, false},
         VersionCase{"Update", R"({"ver_cur": 0})", nullptr, R"({"level_config": {}})", 0,
                     json{{"level_config", json::object()}}, false},
-        VersionCase{"TextVersionIsNotTheNumber", R"({"ver_cur": "1"})", nullptr, R"({"x": 2})", "1", json{{"x", 2}},
-                    false},
+        VersionCase{"TextVersionIsNotTheNumber", R"({"ver_cur": "1"})", nullptr, R"({"x": 2})", "1",
+                    json{{"x", 2}}, false},
         VersionCase{"SameVersion", R"({"ver_cur": 1})", nullptr, R"({"x": 1})", nullptr, nullptr, false},
         VersionCase{"DamagedSettings", nullptr, "zzz\x01\x02garbage", nullptr, nullptr, nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });

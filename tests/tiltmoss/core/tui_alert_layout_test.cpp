@@ -11,8 +11,8 @@
 #include "engine/image.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
-#include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 
@@ -54,7 +54,9 @@ TEST_F(AlertLayout, ScreenshotShowsThePanelTitleAndTheOneButton) {
   // Points are given in content units and scaled to the picture.
   auto px = [&](double cx, double cy) { return harness::pixel_at(*bmp, cx, cy, 640, 960); };
   // Tight: the stage's wash is only a few steps darker than the panel's face.
-  auto near = [](const harness::Rgb& c, const harness::Rgb& want) { return harness::near_colour(c, want, 5); };
+  auto near = [](const harness::Rgb& c, const harness::Rgb& want) {
+    return harness::near_colour(c, want, 5);
+  };
   const std::array<int, 3> face{0xFF, 0xF8, 0xEC}, accent{0x11, 0x8A, 0xB2};
   // The panel (content 60..580 x 290..670) shows its face inside and nothing of it outside.
   EXPECT_TRUE(near(px(100, 450), face));

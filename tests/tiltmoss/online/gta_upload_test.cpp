@@ -58,8 +58,8 @@ std::vector<std::string> names_of(const json& records) {
 // One start of the framework with analytics, on a documents folder that may be reused. App
 // info and app parameters in the documents folder lie over the shipped ones.
 struct Start {
-  explicit Start(const std::string& data_dir = "", json appcfg = json::object(), json appparams = json::object(),
-                 std::optional<int> utc_time_of_day = std::nullopt) {
+  explicit Start(const std::string& data_dir = "", json appcfg = json::object(),
+                 json appparams = json::object(), std::optional<int> utc_time_of_day = std::nullopt) {
     harness::Options o;
     o.reuse_data_dir = data_dir;
     h = std::make_unique<harness::Harness>(o);
@@ -211,7 +211,8 @@ TEST(AnalyticsParams, Base64QueriesCarryTheIdentityAndCounts) {
     return engine::parse_json(*engine::digest::base64_decode(b64)).value_or(json());
   };
   json share = decode(gta::get_base64_params());
-  for (const char* k : {"aid", "did", "st", "tt", "it", "ct", "sc", "dml", "dcl", "uuid", "v", "c", "m", "o", "p", "in"})
+  for (const char* k :
+       {"aid", "did", "st", "tt", "it", "ct", "sc", "dml", "dcl", "uuid", "v", "c", "m", "o", "p", "in"})
     EXPECT_TRUE(share.contains(k)) << k;
   EXPECT_EQ(share["o"], 1);
   json support = decode(gta::get_base64_params_for_support());
@@ -402,7 +403,8 @@ TEST_F(Upload, TheIntervalFallsBackWhenItIsNotAPositiveNumber) {
 
 TEST_F(Upload, TheQueueSurvivesARestartAndIsBounded) {
   server.stop();  // refused connections from the start
-  s = std::make_unique<Start>("", json{{"gta_service_url", "http://127.0.0.1:1"}}, json{{"gta_max_queue", 50}});
+  s = std::make_unique<Start>("", json{{"gta_service_url", "http://127.0.0.1:1"}},
+                              json{{"gta_max_queue", 50}});
   s->settle();
   queue_levels(60);
   EXPECT_EQ(s->queued().size(), 50u);

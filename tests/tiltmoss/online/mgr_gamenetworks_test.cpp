@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/alert.h"
-
 #include "engine/game_network.h"
 #include "support/harness.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -38,9 +37,9 @@ TEST(GameNetwork, LogsInAtStartAndReportsLevelsScoresAndTheBoard) {
     EXPECT_TRUE(gn::onLevelComplete(level));
     auto unlocks = net.calls_of("request", "unlockAchievement");
     ASSERT_EQ(unlocks.size(), before + 1);
-    EXPECT_EQ(unlocks.back().params["achievement"],
-              (engine::json{{"identifier", "com.tiltmoss.level10"}, {"percentComplete", 100},
-                            {"showsCompletionBanner", true}}));
+    EXPECT_EQ(unlocks.back().params["achievement"], (engine::json{{"identifier", "com.tiltmoss.level10"},
+                                                                  {"percentComplete", 100},
+                                                                  {"showsCompletionBanner", true}}));
   }
   EXPECT_FALSE(gn::onLevelComplete(11));  // no achievement for that level
   EXPECT_EQ(net.calls_of("request", "unlockAchievement").size(), 3u);

@@ -38,7 +38,8 @@ json box(const std::string& name, std::vector<std::pair<std::string, std::string
 struct Actions : ::testing::Test {
   Actions() {
     tiltmoss::load_root().init(nullptr);
-    h.rt().service<engine::Events>().add_listener("tiltmossEvent", [this](const json& e) { events.push_back(e); });
+    h.rt().service<engine::Events>().add_listener("tiltmossEvent",
+                                                  [this](const json& e) { events.push_back(e); });
   }
   engine::Alerts& alerts() { return h.rt().service<engine::Alerts>(); }
   std::string shown() {
@@ -119,7 +120,8 @@ TEST_F(Actions, TheBackKeyAnswersWithTheFirstOrSecondCommand) {
   };
   for (const Case c : {Case{1, "one"}, Case{2, "one"}, Case{3, "two"}}) {
     SCOPED_TRACE(c.buttons);
-    std::vector<std::pair<std::string, std::string>> b = {{"A", "reward,1"}, {"B", "reward,10"}, {"C", "reward,100"}};
+    std::vector<std::pair<std::string, std::string>> b = {
+        {"A", "reward,1"}, {"B", "reward,10"}, {"C", "reward,100"}};
     b.resize(c.buttons);
     const double before = hints();
     act::run_action(box("back" + std::to_string(c.buttons), b, {{"reward_var", "hint"}}));
@@ -156,7 +158,8 @@ TEST_F(Actions, ACallbackRunsTheFunctionOfItsButton) {
   shown();
   alerts().press(2);
   EXPECT_EQ(ran, 1);
-  act::run_action(box("cb2", {{"Boom", "callback"}}), false, {{1, [] { throw std::runtime_error("caught"); }}});
+  act::run_action(box("cb2", {{"Boom", "callback"}}), false,
+                  {{1, [] { throw std::runtime_error("caught"); }}});
   h.advance_ms(1200);
   alerts().press(1);
   h.advance_ms(1200);

@@ -25,7 +25,9 @@ using engine::json;
 using harness::CannedAnswer;
 using tiltmoss::mod_data::get;
 
-json sys(const std::string& key) { return get("sys", key); }
+json sys(const std::string& key) {
+  return get("sys", key);
+}
 
 // Form text back into its pairs.
 std::map<std::string, std::string> form_fields(const std::string& body) {
@@ -102,14 +104,15 @@ TEST_F(ModApi, TheSessionRequestIsASignedFormPostOfTheBaseParameters) {
   EXPECT_EQ(r.header("x-api-ver"), "140");
   EXPECT_EQ(r.header("content-type"), "application/x-www-form-urlencoded;charset=UTF-8");
   EXPECT_EQ(r.header("content-length"), std::to_string(r.body.size()));
-  EXPECT_EQ(r.header("x-signature"), engine::digest::sha1_hex(sign_word() + "\n" + server.url() + "/a/\n" + r.body));
+  EXPECT_EQ(r.header("x-signature"),
+            engine::digest::sha1_hex(sign_word() + "\n" + server.url() + "/a/\n" + r.body));
   EXPECT_NE(r.body.find("m=Pixel%204%20%26%20Co%3d%c3%a9"), std::string::npos) << r.body;
 
   auto f = form_fields(r.body);
   std::map<std::string, std::string> want = {
-      {"a", "101"}, {"v", "1"}, {"av", "140"}, {"d", tiltmoss::mod_utils::get_device_id()},
-      {"t", "2"},   {"dv", "1"}, {"ot", "1"},  {"m", "Pixel 4 & Co=\xc3\xa9"},
-      {"ln", "en"}, {"ps", "2"}, {"ml", "7"},  {"ss", "1"}};
+      {"a", "101"}, {"v", "1"},  {"av", "140"}, {"d", tiltmoss::mod_utils::get_device_id()},
+      {"t", "2"},   {"dv", "1"}, {"ot", "1"},   {"m", "Pixel 4 & Co=\xc3\xa9"},
+      {"ln", "en"}, {"ps", "2"}, {"ml", "7"},   {"ss", "1"}};
   // Unset values (levels begun and completed, the stamps of adverts and parameters) stay out.
   EXPECT_EQ(f, want);
   EXPECT_EQ(sys("play_sessions"), 1);
@@ -214,7 +217,8 @@ TEST_F(ModApi, AServerThatIsDownIsTriedAgainWithoutLimit) {
     settle();
     EXPECT_EQ(sys("play_sessions"), n);
   }
-  EXPECT_NE(error_log().find("Request failed. Response code: 0 is not valid (>=200 and <300)"), std::string::npos);
+  EXPECT_NE(error_log().find("Request failed. Response code: 0 is not valid (>=200 and <300)"),
+            std::string::npos);
   EXPECT_TRUE(sys("last_response_time").is_null());
 }
 
@@ -249,7 +253,8 @@ TEST(ModApiRules, TheIntervalRuleDecidesWhenTheSessionStarts) {
     std::optional<int64_t> minutes_ago;
     bool sent;
   };
-  const Case cases[] = {{"first start", std::nullopt, true}, {"30 minutes ago", 30, false}, {"61 minutes ago", 61, true}};
+  const Case cases[] = {
+      {"first start", std::nullopt, true}, {"30 minutes ago", 30, false}, {"61 minutes ago", 61, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Client cl;
@@ -257,7 +262,8 @@ TEST(ModApiRules, TheIntervalRuleDecidesWhenTheSessionStarts) {
     auto& hh = cl.h;
     tiltmoss::mod_data::set("appparams", "send_request_interval_min", 60);
     if (c.minutes_ago)
-      tiltmoss::mod_data::set("sys", "last_response_time", hh.rt().clock().epoch_seconds() - *c.minutes_ago * 60);
+      tiltmoss::mod_data::set("sys", "last_response_time",
+                              hh.rt().clock().epoch_seconds() - *c.minutes_ago * 60);
     hh.system_event("applicationStart");
     hh.advance_ms(2100);
     ASSERT_TRUE(hh.rt().service<engine::Http>().wait_transfers(10000));
@@ -282,7 +288,8 @@ TEST_F(ModApi, SocialValueRequests) {
   auto got = server.received();
   EXPECT_EQ(got[0].path, "/fb/");
   EXPECT_EQ(form_fields(got[0].body),
-            (std::map<std::string, std::string>{{"n", "score,stars"}, {"fbu", "u1,u2"}, {"aid", "101"}, {"a", "get"}}));
+            (std::map<std::string, std::string>{
+                {"n", "score,stars"}, {"fbu", "u1,u2"}, {"aid", "101"}, {"a", "get"}}));
   EXPECT_EQ(got[0].header("x-signature"),
             engine::digest::sha1_hex(sign_word() + "\n" + server.url() + "/fb/\n" + got[0].body));
 
@@ -294,14 +301,21 @@ TEST_F(ModApi, SocialValueRequests) {
   got = server.received();
   ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[3].path, "/fb2/");
-  EXPECT_EQ(form_fields(got[3].body),
-            (std::map<std::string, std::string>{{"fbu", "u1"}, {"aid", "101"}, {"a", "set"}, {"t", "w"}, {"tB", "x"},
-                                                {"n", "score"}, {"v", "5"}, {"n1", "stats"}, {"v1", R"({"k":1})"},
-                                                {"j1", "1"}}));
+  EXPECT_EQ(form_fields(got[3].body), (std::map<std::string, std::string>{{"fbu", "u1"},
+                                                                          {"aid", "101"},
+                                                                          {"a", "set"},
+                                                                          {"t", "w"},
+                                                                          {"tB", "x"},
+                                                                          {"n", "score"},
+                                                                          {"v", "5"},
+                                                                          {"n1", "stats"},
+                                                                          {"v1", R"({"k":1})"},
+                                                                          {"j1", "1"}}));
   EXPECT_EQ(got[4].path, "/fb/");
-  EXPECT_EQ(form_fields(got[4].body),
-            (std::map<std::string, std::string>{
-                {"fbu", "u1"}, {"aid", "101"}, {"a", "setl"}, {"n", "l1"}, {"v", "3"}, {"n1", "l2"}, {"v1", "4"}}));
+  EXPECT_EQ(
+      form_fields(got[4].body),
+      (std::map<std::string, std::string>{
+          {"fbu", "u1"}, {"aid", "101"}, {"a", "setl"}, {"n", "l1"}, {"v", "3"}, {"n1", "l2"}, {"v1", "4"}}));
   // Social requests never retry and never touch the session state.
   h.advance_ms(30000);
   EXPECT_EQ(server.count(), 5u);

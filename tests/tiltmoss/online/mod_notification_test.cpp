@@ -1,10 +1,11 @@
 // Local notifications through the platform's service: badge numbers follow what is scheduled
 // and cancelled; the simulator schedules nothing.
+#include "tiltmoss/online/mod_notification.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/local_notifications.h"
 #include "support/harness.h"
-#include "tiltmoss/online/mod_notification.h"
 #include "tiltmoss/ui/mgr_lang.h"
 
 namespace {
@@ -20,7 +21,8 @@ TEST(LocalNotifications, CarryTheNextBadgeNumbersAndCancelAllResetsThem) {
   notif::show_notification_with_delay(60, "one");
   notif::show_notification_with_delay(120, "two");
   ASSERT_EQ(service.scheduled().size(), 2u);
-  EXPECT_EQ(service.scheduled()[0].content, (engine::json{{"alert", "one"}, {"sound", "alarm.caf"}, {"badge", 4}}));
+  EXPECT_EQ(service.scheduled()[0].content,
+            (engine::json{{"alert", "one"}, {"sound", "alarm.caf"}, {"badge", 4}}));
   EXPECT_EQ(service.scheduled()[1].content["badge"], 5);
   EXPECT_EQ(service.scheduled()[1].fire_epoch_seconds, h.rt().clock().epoch_seconds() + 120);
 
@@ -61,7 +63,8 @@ TEST(LocalNotifications, RemindersFireAtLocalMidnightTwoFourAndEightDaysOn) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(days[i]);
     EXPECT_EQ(service.scheduled()[i].fire_epoch_seconds, local_midnight_today + days[i] * 86400);
-    EXPECT_EQ(service.scheduled()[i].content["alert"], tiltmoss::mgr_lang::getString("txt_notif_leave_" + std::to_string(days[i])));
+    EXPECT_EQ(service.scheduled()[i].content["alert"],
+              tiltmoss::mgr_lang::getString("txt_notif_leave_" + std::to_string(days[i])));
     EXPECT_EQ(service.scheduled()[i].content["badge"], i + 1);
   }
   notif::backdoor_notification_time(5);

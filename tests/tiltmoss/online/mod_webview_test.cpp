@@ -1,5 +1,7 @@
 // The web-view opener: a blank view over its rectangle, its page events in the debug log, and
 // the "Error!" alert of a failed load, whose answer closes the view.
+#include "tiltmoss/online/mod_webview.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/alert.h"
@@ -7,7 +9,6 @@
 #include "engine/stage.h"
 #include "support/harness.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/online/mod_webview.h"
 #include "tiltmoss/core/tiltmoss.h"
 
 namespace {
@@ -47,7 +48,8 @@ TEST(WebView, AFailedLoadAlertsAndItsAnswerClosesTheView) {
   tiltmoss::load_root().init(nullptr);
   wv::show_webview("redeem", 100, 100, 200, 200);
   auto view = wv::webView();
-  view->deliver({"https://example.invalid/", "other", -1009, "The Internet connection appears to be offline."});
+  view->deliver(
+      {"https://example.invalid/", "other", -1009, "The Internet connection appears to be offline."});
   h.frames(10);
   auto& alerts = h.rt().service<engine::Alerts>();
   ASSERT_NE(alerts.top(), nullptr);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
-#include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress_sections.h"
 
 namespace {
@@ -22,7 +22,8 @@ harness::Options catalogue_options(const std::string& reuse = "") {
 
 // The saved progress record as it stands on disk.
 engine::json saved_record(const harness::Harness&) {
-  return engine::field(tiltmoss::mod_utils::read_file_jsnobj("levels.jsn", engine::Folder::Documents), "level_config");
+  return engine::field(tiltmoss::mod_utils::read_file_jsnobj("levels.jsn", engine::Folder::Documents),
+                       "level_config");
 }
 
 // The start-up of the framework, as far as the catalogue needs it.
@@ -121,9 +122,10 @@ TEST(MgrLevelProgress, SavedStateMergesOverAGrownCatalogue) {
   levels.push_back(nullptr);
   levels.push_back(nullptr);
   levels.push_back({{"id", 10}, {"star", 2}, {"clear", 1}, {"unlocked", 1}});
-  engine::json old = {{"_level", 5},
-                      {"stages", {{{"stageid", 1}, {"unlocked", 1}}, {{"stageid", 2}, {"unlocked", 1}, {"_levelid", 5}}}},
-                      {"levels", levels}};
+  engine::json old = {
+      {"_level", 5},
+      {"stages", {{{"stageid", 1}, {"unlocked", 1}}, {{"stageid", 2}, {"unlocked", 1}, {"_levelid", 5}}}},
+      {"levels", levels}};
   write_saved_record(h, old);
   start();
   EXPECT_EQ(ml::get_current_levelid(), 5);
@@ -265,7 +267,7 @@ TEST(MgrLevelQueries, AbsentIdsMeanTheCurrentLevelAndStage) {
   EXPECT_EQ(info->id, 2);
   ASSERT_EQ(info->levels.size(), 3u);
   EXPECT_EQ(info->levels.at(5), ml::get_level_info(5));  // live records
-  info->levelids.clear();  // a copy: the catalogue keeps its list
+  info->levelids.clear();                                // a copy: the catalogue keeps its list
   EXPECT_EQ(ml::get_stage_level_count(2), 3);
   EXPECT_EQ(ml::get_stage_levelids(2).size(), 3u);
 }
@@ -313,8 +315,8 @@ TEST(MgrLevelCatalogue, UnreadableCatalogueLeavesItEmpty) {
 }
 
 TEST(MgrLevelCatalogue, DamagedSavedRecordStartsFromTheCatalogue) {
-  for (const char* text : {"{\"level_config\": 7}", "{\"level_config\": {\"levels\": 3, \"stages\": \"x\"}}",
-                           "not json"}) {
+  for (const char* text :
+       {"{\"level_config\": 7}", "{\"level_config\": {\"levels\": 3, \"stages\": \"x\"}}", "not json"}) {
     SCOPED_TRACE(text);
     harness::Harness h(catalogue_options());
     h.write_document("levels.jsn", text);

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/online/mod_log_event.h"
-#include "tiltmoss/progress_sections.h"
 #include "tiltmoss/core/syscfg.h"
+#include "tiltmoss/online/mod_log_event.h"
+#include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/progress_sections.h"
 
 namespace {
 
@@ -79,14 +79,16 @@ TEST_F(LevelEvents, FirstClearLogsTheFirstTimeEventBeforeTheOrdinaryOne) {
   ml::set_level_clear(7, 1);
   ml::set_level_clear(7, 1);
   EXPECT_EQ(events(), (std::vector<std::string>{"LevelStart level_id=7", "LevelCompleteFT level_id=7",
-                                                "LevelComplete level_id=7,times=1", "LevelComplete level_id=7,times=2"}));
+                                                "LevelComplete level_id=7,times=1",
+                                                "LevelComplete level_id=7,times=2"}));
 }
 
 TEST_F(LevelEvents, ClearsUnderTheBackdoorAreCountedAndLoggedAlike) {
   tiltmoss::mod_data::set("app", "backdoorclear", 1);
   ml::set_level_clear(3, 1);
   tiltmoss::mod_data::set("app", "backdoorclear", nullptr);
-  EXPECT_EQ(events(), (std::vector<std::string>{"LevelCompleteFT level_id=3", "LevelComplete level_id=3,times=1"}));
+  EXPECT_EQ(events(),
+            (std::vector<std::string>{"LevelCompleteFT level_id=3", "LevelComplete level_id=3,times=1"}));
   EXPECT_EQ(get("sys", "level_completes"), 1);
   EXPECT_EQ(get("sys", "timesoflevel"), (engine::json{{"3", 1}}));
 }

@@ -1,6 +1,8 @@
 // Lives through the framework's start-up on the virtual clock: counted, spent, refilled over
 // time and across restarts, shown on per-scene labels, announced as the framework event
 // "lives" and mirrored by the lives-full notification.
+#include "tiltmoss/progress/mgr_lives.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,10 +15,9 @@
 #include "engine/local_notifications.h"
 #include "support/harness.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/ui/mgr_lang.h"
-#include "tiltmoss/progress/mgr_lives.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/ui_label.h"
 
 namespace {
@@ -32,7 +33,8 @@ class LivesRun {
                     const std::string& reuse = "", int64_t seconds_away = 0)
       : h(make_options(profile, reuse)) {
     if (reuse.empty()) {
-      h.write_document(profile == "simulator" ? "appparams_apple.jsn" : "appparams_google.jsn", params.dump());
+      h.write_document(profile == "simulator" ? "appparams_apple.jsn" : "appparams_google.jsn",
+                       params.dump());
       if (!app.is_null()) h.write_document("app.jsn", app.dump());
     }
     h.rt().virtual_clock()->shift_epoch(seconds_away);
@@ -69,12 +71,15 @@ TEST(Lives, ComeBackWithTheTimeAwayAndScheduleTheFullNotification) {
   EXPECT_EQ(r.saved("lives"), 4);
   EXPECT_EQ(r.saved("lives_time"), r.now() - 300);
   ASSERT_EQ(r.events.size(), 1u);
-  EXPECT_EQ(r.events[0], (json{{"name", "tiltmossEvent"}, {"phase", "lives"}, {"type", "change"}, {"is_full", false}}));
+  EXPECT_EQ(r.events[0],
+            (json{{"name", "tiltmossEvent"}, {"phase", "lives"}, {"type", "change"}, {"is_full", false}}));
   // Scheduled as refill period x lives missing, with the language text and the first badge.
   ASSERT_EQ(r.notifications().size(), 1u);
   EXPECT_EQ(r.notifications()[0].delay_seconds, 600);
   EXPECT_EQ(r.notifications()[0].content,
-            (json{{"alert", tiltmoss::mgr_lang::getString("txt_notif_full_lives")}, {"sound", "alarm.caf"}, {"badge", 1}}));
+            (json{{"alert", tiltmoss::mgr_lang::getString("txt_notif_full_lives")},
+                  {"sound", "alarm.caf"},
+                  {"badge", 1}}));
   EXPECT_EQ(r.notifications()[0].content["alert"], "Your lives are full again. Come back and play!");
 }
 
@@ -251,7 +256,8 @@ namespace {
 TEST(Lives, AFailingEventListenerLeavesTheNotificationReplaced) {
   harness::Harness h;
   h.write_document("appparams_google.jsn", json({{"lives_max", 5}, {"lives_refilltime", 600}}).dump());
-  h.rt().service<engine::Events>().add_listener("tiltmossEvent", [](const json&) { throw std::runtime_error("x"); });
+  h.rt().service<engine::Events>().add_listener("tiltmossEvent",
+                                                [](const json&) { throw std::runtime_error("x"); });
   tiltmoss::load_root().init(nullptr);
   EXPECT_TRUE(lives::consume_lives());
   auto& scheduled = h.rt().service<engine::LocalNotifications>().scheduled();

@@ -58,9 +58,9 @@ TEST(BMFont, LaysOutLinesKerningAndMissingGlyphs) {
   for (const Case& c : std::vector<Case>{
            {"", {}, 0, 20},
            {"AB", {{1, 1, 4}, {3, 14, 3}}, 25, 20},
-           {"AV", {{1, 1, 4}, {2, 9, 4}}, 20, 20},           // kerned 3 to the left
-           {"A V", {{1, 1, 4}, {2, 14, 4}}, 25, 20},         // the pair applies across the space
-           {"AxV", {{1, 1, 4}, {2, 9, 4}}, 20, 20},          // x is missing: no gap
+           {"AV", {{1, 1, 4}, {2, 9, 4}}, 20, 20},    // kerned 3 to the left
+           {"A V", {{1, 1, 4}, {2, 14, 4}}, 25, 20},  // the pair applies across the space
+           {"AxV", {{1, 1, 4}, {2, 9, 4}}, 20, 20},   // x is missing: no gap
            {"AB\nA", {{1, 1, 4}, {3, 14, 3}, {1, 1, 24}}, 25, 40},
            {"A\n\n", {{1, 1, 4}}, 12, 60},
            {"V\nA\xC3\xA9V", {{2, 0, 4}, {1, 1, 24}, {2, 9, 24}}, 20, 40},

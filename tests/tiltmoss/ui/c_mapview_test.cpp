@@ -34,7 +34,8 @@ mv::Params map_params(int cols, int rows, double w = 300, double h = 200) {
   p.grid_width = 400;
   p.grid_height = 300;
   p.grid_file = "ccb/mapview/grid_%d.tui";
-  for (int n = 1; n <= cols * rows; ++n) p.grids_data["grid_" + std::to_string(n)] = {{"begin", 3 * n - 2}, {"count", 3}};
+  for (int n = 1; n <= cols * rows; ++n)
+    p.grids_data["grid_" + std::to_string(n)] = {{"begin", 3 * n - 2}, {"count", 3}};
   p.start_level = 1;
   p.level_update_func = [](int, const engine::DisplayObjectPtr&) {};
   return p;
@@ -69,9 +70,9 @@ TEST(MapViewNumbering, DirectionsChooseWhichGridGoesWhere) {
     int hdir, vdir, x, y, n;
   };
   const Case cases[] = {
-      {1, 1, 1, 1, 1},  {1, 1, 3, 1, 3},  {1, 1, 1, 2, 4}, {1, 1, 3, 2, 6},
+      {1, 1, 1, 1, 1},  {1, 1, 3, 1, 3},  {1, 1, 1, 2, 4},  {1, 1, 3, 2, 6},
       {-1, 1, 1, 1, 3}, {-1, 1, 3, 1, 1}, {-1, 1, 3, 2, 4},  // from the right
-      {1, -1, 1, 2, 1}, {1, -1, 2, 1, 5},                   // from the bottom
+      {1, -1, 1, 2, 1}, {1, -1, 2, 1, 5},                    // from the bottom
   };
   harness::Harness h(fixture_options());
   for (const Case& c : cases) {

@@ -67,9 +67,9 @@ TEST_F(TimelineTest, SampledValuesFollowKeyframesAndEndExactlyOnTheLast) {
 }
 
 TEST_F(TimelineTest, EasingCodes) {
-  const char* names[] = {"",       "linear",  "inSine",    "outSine",   "inOutSine",
-                         "inElastic", "outElastic", "inOutElastic", "inBounce", "outBounce",
-                         "inOutBounce", "inBack", "outBack", "outInBack"};
+  const char* names[] = {"",           "linear",       "inSine",   "outSine",   "inOutSine",   "inElastic",
+                         "outElastic", "inOutElastic", "inBounce", "outBounce", "inOutBounce", "inBack",
+                         "outBack",    "outInBack"};
   for (int code = 0; code <= 13; ++code) EXPECT_EQ(tiltmoss::timeline_easing_for_code(code), names[code]);
   EXPECT_EQ(tiltmoss::timeline_easing_for_code(14), "");
   EXPECT_EQ(tiltmoss::timeline_easing_for_code(-1), "");
@@ -137,8 +137,9 @@ TEST_F(TimelineTest, ListsRecordsFunctionsAndNonNumbers) {
   Track fn;
   fn.property_fn = [&](const c_timeline::Target&, const json& v) { seen.push_back(v); };
   fn.keyframes = {{0, json{{"r", 0}, {"g", 1}}, ""}, {1000, json{{"r", 1}, {"g", 0}}, "linear"}};
-  tl->add_obj_ani(obj, {scale, fn, track("isVisible", {{0, false, ""}, {500, true, "linear"}, {900, false, ""}}),
-                        track("label", {{0, "a", ""}, {1000, "b", "linear"}})});
+  tl->add_obj_ani(obj,
+                  {scale, fn, track("isVisible", {{0, false, ""}, {500, true, "linear"}, {900, false, ""}}),
+                   track("label", {{0, "a", ""}, {1000, "b", "linear"}})});
   tl->play(1);
   ms(500);
   EXPECT_DOUBLE_EQ(obj->xScale(), 1.5);

@@ -51,8 +51,8 @@ struct LayoutDamage : ::testing::Test {
     for (int ver : {3, 2}) {
       std::string v = std::to_string(ver);
       write("within" + v + ".tui", chain(ver, mgr_tui::kMaxNodeDepth - 1));
-      write("deep" + v + ".tui", chain(ver, 100));            // within the parser's limit, past the builders'
-      write("very_deep" + v + ".tui", chain(ver, 100000));    // past the parser's limit
+      write("deep" + v + ".tui", chain(ver, 100));          // within the parser's limit, past the builders'
+      write("very_deep" + v + ".tui", chain(ver, 100000));  // past the parser's limit
     }
     harness::Options o;
     o.resource_dir = resources.path();
@@ -66,7 +66,8 @@ struct LayoutDamage : ::testing::Test {
     return root;
   }
   std::string error_log() {
-    return engine::Files::read(h->path_in(engine::Folder::Download, h->rt().profile().package_name + ".error.log"))
+    return engine::Files::read(
+               h->path_in(engine::Folder::Download, h->rt().profile().package_name + ".error.log"))
         .value_or("");
   }
 };

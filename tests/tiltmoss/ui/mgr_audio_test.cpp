@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/wav_fixture.h"
-
 #include "engine/audio.h"
 #include "engine/files.h"
 #include "support/harness.h"
+#include "support/wav_fixture.h"
 #include "tiltmoss/core/mod_data.h"
 
 namespace {
@@ -126,7 +125,7 @@ TEST_F(MgrAudioTest, SwitchedOffNothingNewStarts) {
   audio::playMusic("game");
   tiltmoss::mod_data::set("app", "Settings.Music", 0);
   tiltmoss::mod_data::set("app", "Settings.Sound", "0");  // numbers may come as texts
-  audio::playMusic("other");  // neither starts nor stops anything
+  audio::playMusic("other");                              // neither starts nor stops anything
   EXPECT_EQ(audio::music_id(), "game");
   EXPECT_TRUE(engine_audio().is_active(audio::music_channel()));
   audio::playSound("short");
@@ -157,8 +156,8 @@ namespace {
 TEST(ShippedSounds, EveryIdPlays) {
   harness::Harness h;
   audio::init();
-  std::vector<std::string> ids = {"click", "tiltmoss_click", "level_start", "level_pass", "level_complete",
-                                  "level_failed", "word_ok", "word_error"};
+  std::vector<std::string> ids = {"click",          "tiltmoss_click", "level_start", "level_pass",
+                                  "level_complete", "level_failed",   "word_ok",     "word_error"};
   for (int n = 1; n <= 10; ++n) ids.push_back("touch_card_" + std::to_string(n));
   auto& engine_audio = h.rt().service<engine::Audio>();
   for (const auto& id : ids) {

@@ -200,7 +200,8 @@ TEST_F(PopupFixture, MisuseIsLoggedAndChangesNothing) {
   mgr_popup::hideTop();
   EXPECT_FALSE(mgr_popup::getCurrentPopSceneName());
   // The Android profile keeps its logs in the download folder, named after the package.
-  auto err = engine::Files::read(h.path_in(engine::Folder::Download, h.rt().profile().package_name + ".error.log"));
+  auto err =
+      engine::Files::read(h.path_in(engine::Folder::Download, h.rt().profile().package_name + ".error.log"));
   ASSERT_TRUE(err);
   for (const char* m : {"Failed to load scene 'no_such_popup'", "mgr_popup.hide scene not found",
                         "mgr_popup.hide dlgScene==nil", "mgr_popup.hide dlgScene.sceneName == nil"})

@@ -50,9 +50,7 @@ class ResFixture : public ::testing::Test {
                "names": {"red": 1, "blue": 2}})";
   }
 
-  static std::string error_log() {
-    return Files::read(tiltmoss::log::_getErrorLogFile()).value_or("");
-  }
+  static std::string error_log() { return Files::read(tiltmoss::log::_getErrorLogFile()).value_or(""); }
 
   harness::TempDir res_;
   std::unique_ptr<harness::Harness> h_;
@@ -108,7 +106,8 @@ TEST_F(ResFixture, AudioComesFromTheSharedFoldersInOrder) {
   EXPECT_EQ(mgr_res::get_audio_path("audio/s_click.mp3"), "res/audio/s_click.mp3");
   EXPECT_EQ(mgr_res::get_audio_path("audio/s_tick.mp3"), "tiltmoss/audio/s_tick.mp3");  // never the game copy
   EXPECT_FALSE(mgr_res::get_audio_path("audio/s_none.mp3"));
-  EXPECT_NE(error_log().find("get audio path error not found\taudio/s_none.mp3"), std::string::npos) << error_log();
+  EXPECT_NE(error_log().find("get audio path error not found\taudio/s_none.mp3"), std::string::npos)
+      << error_log();
   EXPECT_FALSE(mgr_res::loadSound("audio/s_none.mp3"));
   EXPECT_FALSE(mgr_res::loadStream("audio/s_none.mp3"));
 }
@@ -132,7 +131,8 @@ TEST_F(ResFixture, PreloadPacesSheetsOfOneTypeAndUnloadsThem) {
                                            {{"type", "menu"}, {"fn", "dat/icons.jsn"}},
                                            {{"type", "game"}, {"fn", "dat/keys.jsn"}}});
   int called = 0;
-  mgr_res::load_imagelist("game", [&] { ++called; }, list);
+  mgr_res::load_imagelist(
+      "game", [&] { ++called; }, list);
   EXPECT_FALSE(mgr_res::sheet_cached("dat/blocks.jsn"));  // nothing in the calling frame
   h_->advance_ms(50);
   EXPECT_TRUE(mgr_res::sheet_cached("dat/blocks.jsn"));
@@ -155,7 +155,8 @@ TEST_F(ResFixture, PreloadPacesSheetsOfOneTypeAndUnloadsThem) {
   h_->advance_ms(500);
   EXPECT_EQ(called, 1);
 
-  mgr_res::load_imagelist(std::nullopt, [&] { ++called; }, list);
+  mgr_res::load_imagelist(
+      std::nullopt, [&] { ++called; }, list);
   h_->advance_ms(1000);
   EXPECT_EQ(called, 2);
   EXPECT_TRUE(mgr_res::sheet_cached("dat/icons.jsn"));
@@ -183,15 +184,17 @@ TEST_F(ResFixture, ImagesFromNamesPairsAndSheetFrames) {
   EXPECT_EQ(frame->width(), 20);
 
   // Whatever is missing leaves an empty image, never a crash.
-  for (const engine::json& ref : {engine::json("images/missing.png"), engine::json::array({"dat/blocks.jsn", "green"}),
-                                  engine::json::array({"dat/missing.jsn", "red"}),
-                                  engine::json::array({"dat/noimage.jsn", "red"}), engine::json(42)}) {
+  for (const engine::json& ref :
+       {engine::json("images/missing.png"), engine::json::array({"dat/blocks.jsn", "green"}),
+        engine::json::array({"dat/missing.jsn", "red"}), engine::json::array({"dat/noimage.jsn", "red"}),
+        engine::json(42)}) {
     auto img = mgr_res::newImage(ref);
     ASSERT_TRUE(img) << ref.dump();
     EXPECT_FALSE(img->loaded()) << ref.dump();
     EXPECT_EQ(img->width(), 0) << ref.dump();
   }
-  EXPECT_NE(error_log().find("cannot load image sheet\tres/dat/missing.jsn"), std::string::npos) << error_log();
+  EXPECT_NE(error_log().find("cannot load image sheet\tres/dat/missing.jsn"), std::string::npos)
+      << error_log();
   EXPECT_NE(error_log().find("no frame"), std::string::npos);
 }
 

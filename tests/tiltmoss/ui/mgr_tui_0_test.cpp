@@ -14,11 +14,11 @@
 #include "engine/widget_scrollview.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
-#include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/ui/ui_label.h"
 #include "tiltmoss/ui/ui_text.h"
 

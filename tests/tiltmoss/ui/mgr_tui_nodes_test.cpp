@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/display.h"
 #include "engine/display_image.h"
 #include "engine/files.h"
 #include "engine/png_fixture.h"
+#include "engine/touch.h"
+#include "engine/widget_button.h"
 #include "engine/widget_scrollview.h"
 #include "support/harness.h"
 #include "support/wav_fixture.h"
 #include "tiltmoss/ui/mgr_audio.h"
-#include "tiltmoss/ui/mod_bmflabel.h"
-#include "engine/audio.h"
-#include "engine/touch.h"
-#include "engine/widget_button.h"
 #include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/mod_bmflabel.h"
 
 namespace {
 
@@ -62,11 +62,13 @@ char id=66 x=20 y=0 width=10 height=12 xoffset=2 yoffset=3 xadvance=13
     ASSERT_TRUE(engine::Files::write_atomic(p, bytes));
   }
   // A version-3 file whose root is a 400 x 400 group at (0, 0) holding the given children.
-  engine::DisplayObjectPtr load_children(const std::string& children, mgr_tui::LoadOptionsPtr opts = nullptr) {
+  engine::DisplayObjectPtr load_children(const std::string& children,
+                                         mgr_tui::LoadOptionsPtr opts = nullptr) {
     static int serial = 0;
     std::string name = "ccb/t" + std::to_string(++serial) + ".tui";
-    put("res/" + name, R"({"ver": 3, "type": "group", "id": "root", "boxsize": [400, 400, 0], "children": [)" +
-                           children + "]}");
+    put("res/" + name,
+        R"({"ver": 3, "type": "group", "id": "root", "boxsize": [400, 400, 0], "children": [)" + children +
+            "]}");
     if (!opts) opts = std::make_shared<mgr_tui::LoadOptions>();
     opts->root_no_pos = true;
     auto root = mgr_tui::loadtui(
@@ -79,7 +81,9 @@ char id=66 x=20 y=0 width=10 height=12 xoffset=2 yoffset=3 xadvance=13
     if (root) engine::display::getCurrentStage().root()->insert(root);
     return root;
   }
-  static engine::Group& group(const engine::DisplayObjectPtr& obj) { return static_cast<engine::Group&>(*obj); }
+  static engine::Group& group(const engine::DisplayObjectPtr& obj) {
+    return static_cast<engine::Group&>(*obj);
+  }
   // A press and release at the middle of what obj shows.
   void tap(const engine::DisplayObjectPtr& obj) {
     engine::Bounds b = obj->contentBounds();
@@ -100,16 +104,19 @@ TEST_F(TuiNodes, NineSlicesAreSizedBeforeTheAnchorRulePlacesThem) {
     double x, y;                      // the node's origin
     double left, top, right, bottom;  // what it shows, in stage coordinates
   } cases[] = {
-      {R"("anchor": [0.5, 0.5], "boxsize": [100, 40, 0], "pos": [200, 200, 1])", 150, 180, 150, 180, 250, 220},
-      {R"("boxsize": [100, 40, 0], "pos": [10, 20, 0])", 10, 340, 10, 340, 110, 380},  // default anchor [0, 0]
+      {R"("anchor": [0.5, 0.5], "boxsize": [100, 40, 0], "pos": [200, 200, 1])", 150, 180, 150, 180, 250,
+       220},
+      {R"("boxsize": [100, 40, 0], "pos": [10, 20, 0])", 10, 340, 10, 340, 110,
+       380},  // default anchor [0, 0]
       {R"("anchor": [1, 1], "boxsize": [50, 50, 1], "pos": [0, 0, 2])", 200, 0, 200, 0, 400, 200},
-      {R"("anchor": [0.5, 0.5], "boxsize": [100, 40, 0], "pos": [200, 200, 1], "scale": [2, 2])", 100, 160, 100, 160,
-       300, 240},
+      {R"("anchor": [0.5, 0.5], "boxsize": [100, 40, 0], "pos": [200, 200, 1], "scale": [2, 2])", 100, 160,
+       100, 160, 300, 240},
   };
   for (const auto& c : cases) {
-    auto root = load_children(std::string(R"({"type": "scale9sprite", "id": "panel", "image": ["", "images/panel.png"],
+    auto root = load_children(
+        std::string(R"({"type": "scale9sprite", "id": "panel", "image": ["", "images/panel.png"],
         "imagesize": [90, 60], "insetleft": 0, "insettop": 0, "insetright": 0, "insetbottom": 0, )") +
-                              c.keys + "}");
+        c.keys + "}");
     ASSERT_TRUE(root) << c.keys;
     auto panel = mgr_tui::tui_all(root, "panel");
     ASSERT_TRUE(panel) << c.keys;
@@ -141,8 +148,8 @@ TEST_F(TuiNodes, ANineSliceCutsItsImageByItsInsetsAndStretchesOnlyTheMiddle) {
   struct {
     int part;
     double x, y, w, h;  // centre and size of each part, in the node's coordinates
-  } parts[] = {{0, 15, 10, 30, 20},  {1, 100, 10, 140, 20}, {2, 185, 10, 30, 20}, {3, 15, 50, 30, 60},
-               {4, 100, 50, 140, 60}, {5, 185, 50, 30, 60}, {6, 15, 90, 30, 20}, {8, 185, 90, 30, 20}};
+  } parts[] = {{0, 15, 10, 30, 20},   {1, 100, 10, 140, 20}, {2, 185, 10, 30, 20}, {3, 15, 50, 30, 60},
+               {4, 100, 50, 140, 60}, {5, 185, 50, 30, 60},  {6, 15, 90, 30, 20},  {8, 185, 90, 30, 20}};
   for (const auto& p : parts) {
     auto part = group(panel).child(p.part);
     EXPECT_DOUBLE_EQ(part->x(), p.x) << p.part;
@@ -166,13 +173,14 @@ TEST_F(TuiNodes, AScrollViewIsPlacedByTheAnchorRuleLikeAGroup) {
     double x, y;                      // the view's origin
     double left, top, right, bottom;  // its box, in stage coordinates
   } cases[] = {
-      {R"("anchor": [0.5, 0.5], "boxsize": [200, 100, 0], "pos": [200, 300, 1])", 100, 250, 100, 250, 300, 350},
+      {R"("anchor": [0.5, 0.5], "boxsize": [200, 100, 0], "pos": [200, 300, 1])", 100, 250, 100, 250, 300,
+       350},
       {R"("boxsize": [200, 100, 0], "pos": [0, 0, 0])", 0, 300, 0, 300, 200, 400},
       {R"("anchor": [0, 1], "boxsize": [50, 25, 1], "pos": [10, 10, 1])", 10, 10, 10, 10, 210, 110},
   };
   for (const auto& c : cases) {
-    auto root = load_children(std::string(R"({"type": "scrollview", "id": "list", "tui": "ccb/rows.tui", )") + c.keys +
-                              "}");
+    auto root = load_children(std::string(R"({"type": "scrollview", "id": "list", "tui": "ccb/rows.tui", )") +
+                              c.keys + "}");
     ASSERT_TRUE(root) << c.keys;
     auto sv = std::dynamic_pointer_cast<engine::widget::ScrollView>(mgr_tui::tui_all(root, "list"));
     ASSERT_TRUE(sv) << c.keys;
@@ -266,8 +274,9 @@ TEST_F(TuiNodes, ButtonsPlayTheirSoundAndGrowWhilePressed) {
   EXPECT_DOUBLE_EQ(loud->yScale(), 1.5);
   tap(mgr_tui::tui_all(root, "btn_quiet"));
   EXPECT_EQ(audio.plays().size(), 1u);  // no sound of its own
-  EXPECT_EQ(events, (std::vector<std::string>{"button:btn_loud:began", "button:btn_loud:ended",
-                                              "button:btn_quiet:began"}));  // its release within 500 ms is dropped
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"button:btn_loud:began", "button:btn_loud:ended",
+                                      "button:btn_quiet:began"}));  // its release within 500 ms is dropped
 }
 
 TEST_F(TuiNodes, PressGuardTimesComeFromTheNodeElseFromTheLoad) {
@@ -283,17 +292,18 @@ TEST_F(TuiNodes, PressGuardTimesComeFromTheNodeElseFromTheLoad) {
   ASSERT_TRUE(root);
   auto guarded = mgr_tui::tui_all(root, "guarded"), free = mgr_tui::tui_all(root, "free"),
        slow = mgr_tui::tui_all(root, "slow");
-  tap(guarded);     // accepted at 0 ms
+  tap(guarded);  // accepted at 0 ms
   h_->advance_ms(50);
-  tap(guarded);     // within the load's 100 ms: dropped
-  tap(free);        // no guard: passes, and leaves the last accepted time alone
+  tap(guarded);  // within the load's 100 ms: dropped
+  tap(free);     // no guard: passes, and leaves the last accepted time alone
   h_->advance_ms(60);
-  tap(guarded);     // 110 ms after the first: passes
+  tap(guarded);  // 110 ms after the first: passes
   h_->advance_ms(400);
-  tap(slow);        // 400 ms after the last accepted release, inside its own 1000 ms
-  EXPECT_EQ(events, (std::vector<std::string>{"button:guarded:began", "button:guarded:ended", "button:guarded:began",
-                                              "button:free:began", "button:free:ended", "button:guarded:began",
-                                              "button:guarded:ended", "button:slow:began"}));
+  tap(slow);  // 400 ms after the last accepted release, inside its own 1000 ms
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"button:guarded:began", "button:guarded:ended", "button:guarded:began",
+                                      "button:free:began", "button:free:ended", "button:guarded:began",
+                                      "button:guarded:ended", "button:slow:began"}));
 }
 
 TEST_F(TuiNodes, TheCommonKeysSetTheLooksOfEveryKind) {
@@ -487,7 +497,12 @@ TEST_F(TuiNodes, NodesArePlacedAgainAfterTheirBoxesChange) {
     }
   };
   // 400 x 400: the half box is 200 x 200 at the centre.
-  check({{"half", 100, 100}, {"dot", 190, 10}, {"clip", 0, 0}, {"mid", 0, 0}, {"nested", 0, 0}, {"corner", 200, 200},
+  check({{"half", 100, 100},
+         {"dot", 190, 10},
+         {"clip", 0, 0},
+         {"mid", 0, 0},
+         {"nested", 0, 0},
+         {"corner", 200, 200},
          {"row", 0, 0}},
         "as built");
   auto list = std::dynamic_pointer_cast<engine::widget::ScrollView>(mgr_tui::tui_all(root, "list"));
@@ -498,7 +513,12 @@ TEST_F(TuiNodes, NodesArePlacedAgainAfterTheirBoxesChange) {
   mgr_tui::tui_updateLayout(root);
   mgr_tui::tui_updateChildrenLayout(root);
   EXPECT_EQ(root_node->tui_content_width, 200);
-  check({{"half", 50, 25}, {"dot", 90, 10}, {"clip", 0, 0}, {"mid", 0, 0}, {"nested", 0, 0}, {"corner", 100, 50},
+  check({{"half", 50, 25},
+         {"dot", 90, 10},
+         {"clip", 0, 0},
+         {"mid", 0, 0},
+         {"nested", 0, 0},
+         {"corner", 100, 50},
          {"row", 0, 0}},
         "after the root box became 200 x 100");
   // The scroll view's content still starts at the top of its scrolling area.

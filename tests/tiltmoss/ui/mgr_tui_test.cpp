@@ -8,10 +8,10 @@
 #include "engine/display.h"
 #include "engine/display_image.h"
 #include "engine/emitter.h"
-#include "engine/widget_scrollview.h"
-#include "tiltmoss/ui/mgr_lang.h"
 #include "engine/touch.h"
+#include "engine/widget_scrollview.h"
 #include "support/harness.h"
+#include "tiltmoss/ui/mgr_lang.h"
 
 namespace {
 
@@ -23,10 +23,11 @@ TEST(TuiPlacement, PositionAndSizeCodes) {
     json entry;
     double x, y;
   } positions[] = {
-      {json::array({10, 20, 0}), 10, 180}, {json::array({10, 20, 1}), 10, 20},   {json::array({10, 20, 2}), 90, 20},
-      {json::array({10, 20, 3}), 90, 180}, {json::array({50, 50, 4}), 50, 100}, {json::array({10, 20, 5}), 10, 180},
-      {json::array({10, 20, 9}), 10, 20},  {json::array({10, 20}), 10, 180},     {json::array({10, 20, 1, 2}), 90, 160},
-      {json::array({10, 20, 2, 0}), 10, 180},
+      {json::array({10, 20, 0}), 10, 180},    {json::array({10, 20, 1}), 10, 20},
+      {json::array({10, 20, 2}), 90, 20},     {json::array({10, 20, 3}), 90, 180},
+      {json::array({50, 50, 4}), 50, 100},    {json::array({10, 20, 5}), 10, 180},
+      {json::array({10, 20, 9}), 10, 20},     {json::array({10, 20}), 10, 180},
+      {json::array({10, 20, 1, 2}), 90, 160}, {json::array({10, 20, 2, 0}), 10, 180},
   };
   for (auto& c : positions) {
     engine::Point p = mgr_tui::position_in_box(c.entry, 100, 200);
@@ -58,15 +59,19 @@ struct TuiFixture : ::testing::Test {
     engine::display::getCurrentStage().set_content_size(640, 960);
     auto opts = std::make_shared<mgr_tui::LoadOptions>();
     opts->root_no_pos = no_pos;
-    auto root = mgr_tui::loadtui(path, [this](const mgr_tui::TuiEvent& e) {
-      presses.push_back(e.target_id() + ":" + e.phase);
-      return true;
-    }, opts);
+    auto root = mgr_tui::loadtui(
+        path,
+        [this](const mgr_tui::TuiEvent& e) {
+          presses.push_back(e.target_id() + ":" + e.phase);
+          return true;
+        },
+        opts);
     if (root) engine::display::getCurrentStage().root()->insert(root);
     return root;
   }
   std::string error_log() {
-    return engine::Files::read(h.path_in(engine::Folder::Download, h.rt().profile().package_name + ".error.log"))
+    return engine::Files::read(
+               h.path_in(engine::Folder::Download, h.rt().profile().package_name + ".error.log"))
         .value_or("");
   }
 };
@@ -223,10 +228,10 @@ TEST_F(TuiFixture, LabelTextsComeFromTheLanguageByTheirParentsFullId) {
     const char* id;
     const char* text;
   } cases[] = {
-      {"lbl_title", "Welcome"},       // the key exists
-      {"lbl_plain", "from the file"}, // no such key
-      {"lbl_table", "from the file"}, // the key's value is not a text
-      {"lbl_ok", "Okay"},             // inside a button: the button's full id carries the file name
+      {"lbl_title", "Welcome"},        // the key exists
+      {"lbl_plain", "from the file"},  // no such key
+      {"lbl_table", "from the file"},  // the key's value is not a text
+      {"lbl_ok", "Okay"},              // inside a button: the button's full id carries the file name
   };
   for (auto& c : cases) EXPECT_EQ(text(c.id), c.text) << c.id;
   EXPECT_EQ(mgr_tui::get_full_id(mgr_tui::tui_all(root, "lbl_ok")), "kinds.root.btn_ok.lbl_ok");

@@ -14,9 +14,9 @@
 #include "engine/files.h"
 #include "engine/png_fixture.h"
 #include "engine/scene.h"
-#include "tiltmoss/ui/mgr_tui.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ struct GuideResources {
     const std::string images = dir.path() + "/res/images";
     engine::Files::make_dirs(images + "/tutorial");
     for (const char* arrow : {"1", "2", "3", "4"})
-      engine::Files::write_atomic(images + "/tutorial/" + arrow + ".png", fixture::solid_png(40, 40, 0xEF476FFF));
+      engine::Files::write_atomic(images + "/tutorial/" + arrow + ".png",
+                                  fixture::solid_png(40, 40, 0xEF476FFF));
     engine::Files::write_atomic(images + "/tutorial/hand.png", fixture::solid_png(60, 60, 0xFFF8ECFF));
     engine::Files::write_atomic(images + "/card.png", fixture::solid_png(80, 80, 0x118AB2FF));
   }
@@ -71,7 +72,8 @@ struct GuideFixture : ::testing::Test {
     EXPECT_NEAR(o->y(), y, 1e-6);
   }
   std::string error_log() {
-    return engine::Files::read(h.path_in(engine::Folder::Download, h.rt().profile().package_name + ".error.log"))
+    return engine::Files::read(
+               h.path_in(engine::Folder::Download, h.rt().profile().package_name + ".error.log"))
         .value_or("");
   }
 };
@@ -145,7 +147,7 @@ TEST_F(GuideFixture, DragStepFliesTheHandAndGhostUntilTheGameReportsTheDrag) {
   EXPECT_TRUE(guide::backFunction(slot));
   EXPECT_TRUE(hand->removed());
   EXPECT_TRUE(ghost->removed());
-  wait_until([] { return guide::arrow() != nullptr; });  // no delay: at the next frame
+  wait_until([] { return guide::arrow() != nullptr; });                         // no delay: at the next frame
   EXPECT_NE(guide::arrow()->path().find("tutorial/2.png"), std::string::npos);  // bottom-right
   auto next = node("btn_next");
   expect_at(guide::arrow(), 500 - next->width() / 2 - 20, 800 - next->height() / 2 - 20);
@@ -159,7 +161,7 @@ TEST_F(GuideFixture, DragStepFliesTheHandAndGhostUntilTheGameReportsTheDrag) {
   EXPECT_TRUE(group->removed());
   EXPECT_EQ(slot->fields["rubbish"], true);
   EXPECT_FALSE(slot->attachment<void>("backFunction"));
-  h.advance_ms(600);  // past the buttons' press guard
+  h.advance_ms(600);                  // past the buttons' press guard
   harness::tap_at(h.rt(), 100, 100);  // the screen is the player's again
   EXPECT_EQ(events.back(), "btn_play:ended");
 }

@@ -102,7 +102,8 @@ TEST_F(BMFLabelTest, SettersLayOutOnlyOnChange) {
 }
 
 TEST_F(BMFLabelTest, NewLabelFromOptions) {
-  auto l = bmf::newBMFLabel(engine::json{{"text", "BA"}, {"fontFile", {{"fn", "res/fonts/tiny.fnt"}}}, {"align", "left"}});
+  auto l = bmf::newBMFLabel(
+      engine::json{{"text", "BA"}, {"fontFile", {{"fn", "res/fonts/tiny.fnt"}}}, {"align", "left"}});
   EXPECT_EQ(l->font(), font);
   EXPECT_EQ(l->align(), "left");
   EXPECT_EQ(l->valign(), "middle");
@@ -207,7 +208,8 @@ TEST(BMFontPage, APageNameOutsideTheFolderIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
     std::string name = "res/fonts/f" + std::to_string(n++) + ".fnt";
-    engine::Files::write_atomic(res.path() + "/" + name, common + "page id=0 file=\"" + c.page + "\"\n" + glyph);
+    engine::Files::write_atomic(res.path() + "/" + name,
+                                common + "page id=0 file=\"" + c.page + "\"\n" + glyph);
     harness::Options o;
     o.resource_dir = res.path();
     harness::Harness h(o);

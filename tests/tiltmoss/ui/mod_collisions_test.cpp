@@ -20,9 +20,9 @@ TEST(HitTests, PointsOnEdgesCornersAndRimsAreInside) {
     bool rect, circle, diamond;  // against (0, 0, 10, 10), the circle and diamond at (5, 5) radius 5
   };
   const Point cases[] = {
-      {5, 5, true, true, true},       {0, 0, true, false, false},    {10, 10, true, false, false},
-      {10, 5, true, true, true},      {5, 0, true, true, true},      {0, 5, true, true, true},
-      {7.5, 7.5, true, true, true},   {8, 8, true, true, false},     {8.6, 8.6, true, false, false},
+      {5, 5, true, true, true},        {0, 0, true, false, false},      {10, 10, true, false, false},
+      {10, 5, true, true, true},       {5, 0, true, true, true},        {0, 5, true, true, true},
+      {7.5, 7.5, true, true, true},    {8, 8, true, true, false},       {8.6, 8.6, true, false, false},
       {10.01, 5, false, false, false}, {5, -0.01, false, false, false},
   };
   for (const Point& c : cases) {

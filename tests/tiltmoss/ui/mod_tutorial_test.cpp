@@ -16,10 +16,10 @@
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/stage.h"
-#include "tiltmoss/ui/mgr_tui.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 
@@ -63,10 +63,11 @@ struct TutorialFixture : ::testing::Test {
     o.resource_dir = harness::source_dir() + "/tests/tiltmoss/fixtures/tutorial";
     h = std::make_unique<harness::Harness>(o);
     engine::display::getCurrentStage().set_content_size(640, 960);
-    root = tiltmoss::mgr_tui::loadtui("ccb/tutorial_screen.tui", [this](const tiltmoss::mgr_tui::TuiEvent& e) {
-      if (e.name == "button" && e.phase == "ended") presses.push_back(e.target_id());
-      return true;
-    });
+    root =
+        tiltmoss::mgr_tui::loadtui("ccb/tutorial_screen.tui", [this](const tiltmoss::mgr_tui::TuiEvent& e) {
+          if (e.name == "button" && e.phase == "ended") presses.push_back(e.target_id());
+          return true;
+        });
     ASSERT_TRUE(root);
     engine::display::getCurrentStage().root()->insert(root);
     h->advance_ms(600);  // past the buttons' press guard
@@ -132,8 +133,11 @@ TEST_F(TutorialFixture, ADragGoesEitherWayUnlessSingleTrackAndIssuesItsCommandOn
     double x0, x1;  // from one cell's centre to the other's, along y 300
     bool done;
   };
-  const Case cases[] = {{false, 120, 220, true}, {false, 220, 120, true}, {true, 120, 220, true},
-                        {true, 220, 120, false}, {false, 120, 600, false}};
+  const Case cases[] = {{false, 120, 220, true},
+                        {false, 220, 120, true},
+                        {true, 120, 220, true},
+                        {true, 220, 120, false},
+                        {false, 120, 600, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.single_track << " " << c.x0 << "->" << c.x1);
     json steps = kSteps;
@@ -142,7 +146,8 @@ TEST_F(TutorialFixture, ADragGoesEitherWayUnlessSingleTrackAndIssuesItsCommandOn
     auto t = make(steps, "drag");
     drag(c.x0, 300, c.x1, 300);
     EXPECT_EQ(t->curr_step, c.done ? 2 : 1);
-    EXPECT_EQ(commands, c.done ? std::vector<std::string>{R"(move {"from":1,"to":2})"} : std::vector<std::string>{});
+    EXPECT_EQ(commands,
+              c.done ? std::vector<std::string>{R"(move {"from":1,"to":2})"} : std::vector<std::string>{});
     // End what is left, so that the next case starts on a clear screen.
     t->clear_group();
     t->curr_step = 99;
@@ -212,22 +217,31 @@ TEST_F(TutorialFixture, StepsFollowOneAnotherWithTheirWaitsToTheEnd) {
 }
 
 TEST_F(TutorialFixture, AnchorsComeFromTheOwnerThenTheScreenThenTheLayout) {
-  auto t = tut::create(root, "anchors", json::object(), nullptr,
-                       [](const std::string& id) -> std::optional<tut::Anchor> {
-                         if (id == "mine") return tut::Anchor{1, 2, 3, 4};
-                         return std::nullopt;
-                       },
-                       nullptr);
+  auto t = tut::create(
+      root, "anchors", json::object(), nullptr,
+      [](const std::string& id) -> std::optional<tut::Anchor> {
+        if (id == "mine") return tut::Anchor{1, 2, 3, 4};
+        return std::nullopt;
+      },
+      nullptr);
   EXPECT_FALSE(t->is_tutorialing());  // no step 1: over at once
   struct Case {
     const char* id;
     double x, y, w, h;
   };
   const Case cases[] = {
-      {"mine", 1, 2, 3, 4},           {"_screen_lt", 0, 0, 640, 960},     {"_screen_tc", 320, 0, 640, 960},
-      {"_screen_rt", 640, 0, 640, 960}, {"_screen_cl", 0, 480, 640, 960}, {"_screen_cc", 320, 480, 640, 960},
-      {"_screen_rc", 640, 480, 640, 960}, {"_screen_bl", 0, 960, 640, 960}, {"_screen_cb", 320, 960, 640, 960},
-      {"_screen_br", 640, 960, 640, 960}, {"grid_2_1", 220, 300, 80, 80},   {"nowhere", 320, 480, 640, 960},
+      {"mine", 1, 2, 3, 4},
+      {"_screen_lt", 0, 0, 640, 960},
+      {"_screen_tc", 320, 0, 640, 960},
+      {"_screen_rt", 640, 0, 640, 960},
+      {"_screen_cl", 0, 480, 640, 960},
+      {"_screen_cc", 320, 480, 640, 960},
+      {"_screen_rc", 640, 480, 640, 960},
+      {"_screen_bl", 0, 960, 640, 960},
+      {"_screen_cb", 320, 960, 640, 960},
+      {"_screen_br", 640, 960, 640, 960},
+      {"grid_2_1", 220, 300, 80, 80},
+      {"nowhere", 320, 480, 640, 960},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -28,10 +28,26 @@ TEST(PopupEffects, EntersAndLeavesAsNamed) {
 }
 
 TEST(PopupEffects, AllTwentyNamesAreKnownAndNothingElse) {
-  const char* names[] = {"fade", "zoomOutIn", "zoomOutInFade", "zoomInOut", "zoomInOutFade", "flip",
-                         "flipFadeOutIn", "zoomOutInRotate", "zoomOutInFadeRotate", "zoomInOutRotate",
-                         "zoomInOutFadeRotate", "fromRight", "fromLeft", "fromTop", "fromBottom", "slideLeft",
-                         "slideRight", "slideDown", "slideUp", "crossfade"};
+  const char* names[] = {"fade",
+                         "zoomOutIn",
+                         "zoomOutInFade",
+                         "zoomInOut",
+                         "zoomInOutFade",
+                         "flip",
+                         "flipFadeOutIn",
+                         "zoomOutInRotate",
+                         "zoomOutInFadeRotate",
+                         "zoomInOutRotate",
+                         "zoomInOutFadeRotate",
+                         "fromRight",
+                         "fromLeft",
+                         "fromTop",
+                         "fromBottom",
+                         "slideLeft",
+                         "slideRight",
+                         "slideDown",
+                         "slideUp",
+                         "crossfade"};
   for (const char* n : names) EXPECT_TRUE(find(n, 640, 960)) << n;
   for (const char* n : {"", "SlideLeft", "FADE", "slide", "none"}) EXPECT_FALSE(find(n, 640, 960)) << n;
 }

@@ -37,7 +37,7 @@ TEST(FrameworkFocusFrame, CornerPiecesHaveOneStripPerRadiusUnitCentredOnTheEdgeL
       engine::Bounds b = strip->localBounds();
       engine::Point centre = strip->localToContent((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
       engine::Point in_piece = piece->contentToLocal(centre.x, centre.y);
-      EXPECT_NEAR(in_piece.x, 0, 1e-9);        // centred on the edge line
+      EXPECT_NEAR(in_piece.x, 0, 1e-9);          // centred on the edge line
       EXPECT_NEAR(in_piece.y, i - 5 - 1, 1e-9);  // centre row at i - r - 1
       EXPECT_NEAR(strip->width(), want[i - 1], 0.001);
       EXPECT_DOUBLE_EQ(strip->height(), 1);
@@ -69,9 +69,12 @@ TEST(FrameworkFocusFrame, BlockTouchTakesTouchesOnTheDimmedPartOnly) {
   };
   // Hole (100, 500) .. (300, 600), corner radius 20.
   const Case cases[] = {
-      {"hole centre", 200, 550, false},   {"hole, near its left edge", 110, 550, false},
-      {"top strip", 50, 50, true},        {"left strip", 50, 550, true},
-      {"right strip", 400, 550, true},    {"bottom strip", 200, 900, true},
+      {"hole centre", 200, 550, false},
+      {"hole, near its left edge", 110, 550, false},
+      {"top strip", 50, 50, true},
+      {"left strip", 50, 550, true},
+      {"right strip", 400, 550, true},
+      {"bottom strip", 200, 900, true},
       {"top-left corner piece", 101, 505, true},
   };
   for (bool block : {false, true}) {

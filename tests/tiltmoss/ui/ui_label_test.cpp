@@ -27,8 +27,14 @@ TEST(LabelStroke, Grammar) {
   const double N = 2;
   for (const Case& c : std::vector<Case>{
            {"0,0,0,255:stroke_2",
-            {{0, N, 0, 0, 0, 255}, {N, N, 0, 0, 0, 255}, {-N, N, 0, 0, 0, 255}, {N, 0, 0, 0, 0, 255},
-             {-N, 0, 0, 0, 0, 255}, {0, -N, 0, 0, 0, 255}, {N, -N, 0, 0, 0, 255}, {-N, -N, 0, 0, 0, 255}}},
+            {{0, N, 0, 0, 0, 255},
+             {N, N, 0, 0, 0, 255},
+             {-N, N, 0, 0, 0, 255},
+             {N, 0, 0, 0, 0, 255},
+             {-N, 0, 0, 0, 0, 255},
+             {0, -N, 0, 0, 0, 255},
+             {N, -N, 0, 0, 0, 255},
+             {-N, -N, 0, 0, 0, 255}}},
            {"255,0,0,255:1x1;-1x-1|0,0,255,255:0,2",
             {{1, 1, 255, 0, 0, 255}, {-1, -1, 255, 0, 0, 255}, {0, 2, 0, 0, 255, 255}}},
            {"10x20x30x40:3,4", {{3, 4, 10, 20, 30, 40}}},
@@ -55,7 +61,8 @@ class LabelTest : public ::testing::Test {
 };
 
 TEST_F(LabelTest, OutlineCopiesLieBeneathTheMainText) {
-  auto l = ui::newLabel({{"text", "Hi"}, {"stroke", "255,0,0,255:1x1;-1x-1|0,0,255,255:0,2"}, {"embossed", true}});
+  auto l =
+      ui::newLabel({{"text", "Hi"}, {"stroke", "255,0,0,255:1x1;-1x-1|0,0,255,255:0,2"}, {"embossed", true}});
   auto group = std::dynamic_pointer_cast<engine::Group>(l->label_obj());
   ASSERT_NE(group, nullptr);  // the outline form wins over embossing
   ASSERT_EQ(group->numChildren(), 4);
@@ -144,7 +151,8 @@ TEST_F(LabelTest, LegacyLabels) {
   EXPECT_DOUBLE_EQ(l->label_obj()->y(), 50);
   EXPECT_EQ(l->tui_content_width(), 300);
 
-  auto wrapped = ui::newLabel0({{"text", "one two three four five six"}, {"boxsize", {80, 200}}, {"wrap", true}});
+  auto wrapped =
+      ui::newLabel0({{"text", "one two three four five six"}, {"boxsize", {80, 200}}, {"wrap", true}});
   EXPECT_EQ(wrapped->label_obj()->align(), engine::font::Align::Center);
   EXPECT_GT(wrapped->label_obj()->layout().lines.size(), 1u);
   wrapped->setFillColor(0.5, "x", nullptr, 1);
@@ -165,9 +173,14 @@ TEST_F(LabelTest, ScreenshotShowsStrokesAndText) {
   auto bg = engine::Rect::create(2000, 2000);
   bg->setFillColor(0.96, 0.94, 0.89);
   root->insert(bg);
-  auto outlined = ui::newLabel({{"text", "OUTLINE"}, {"fontsize", 40}, {"color", {255, 255, 255, 255}},
-                                {"stroke", "239,71,111,255:stroke_3"}, {"width", 300}, {"height", 60},
-                                {"halign", "center"}, {"valign", "center"}});
+  auto outlined = ui::newLabel({{"text", "OUTLINE"},
+                                {"fontsize", 40},
+                                {"color", {255, 255, 255, 255}},
+                                {"stroke", "239,71,111,255:stroke_3"},
+                                {"width", 300},
+                                {"height", 60},
+                                {"halign", "center"},
+                                {"valign", "center"}});
   outlined->set_x(10);
   outlined->set_y(40);
   root->insert(outlined);
@@ -175,19 +188,19 @@ TEST_F(LabelTest, ScreenshotShowsStrokesAndText) {
   plain->set_x(160);
   plain->set_y(160);
   root->insert(plain);
-  auto legacy = ui::newLabel0({{"text", "Legacy, right"}, {"color", {17, 138, 178}}, {"boxsize", {300, 50}},
-                               {"halign", "right"}});
+  auto legacy = ui::newLabel0(
+      {{"text", "Legacy, right"}, {"color", {17, 138, 178}}, {"boxsize", {300, 50}}, {"halign", "right"}});
   legacy->set_x(10);
   legacy->set_y(220);
   root->insert(legacy);
 
-  auto bmf = tiltmoss::mod_bmflabel::newBMFLabel("Bitmap AV!", tiltmoss::mgr_res::getFileNameArray("fonts/bmf_title.fnt"),
-                                                 "left", "bottom");
+  auto bmf = tiltmoss::mod_bmflabel::newBMFLabel(
+      "Bitmap AV!", tiltmoss::mgr_res::getFileNameArray("fonts/bmf_title.fnt"), "left", "bottom");
   bmf->set_x(10);
   bmf->set_y(300);
   root->insert(bmf);
-  auto white = tiltmoss::mod_bmflabel::newBMFLabel("Level 12", tiltmoss::mgr_res::getFileNameArray("fonts/bmf_white.fnt"),
-                                                   "center", "middle");
+  auto white = tiltmoss::mod_bmflabel::newBMFLabel(
+      "Level 12", tiltmoss::mgr_res::getFileNameArray("fonts/bmf_white.fnt"), "center", "middle");
   white->set_x(180);
   white->set_y(420);
   root->insert(white);

@@ -54,8 +54,6 @@ struct SlideFixture : ::testing::Test {
   void settle() { h.advance_ms(500); }
 };
 
-
-
 TEST_F(SlideFixture, AReleaseSnapsToTheNearestPageWithAnExactHalfGoingBack) {
   struct Case {
     double drag_x;

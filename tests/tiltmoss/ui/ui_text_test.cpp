@@ -27,8 +27,8 @@ TEST(UiText, DeviceFontSizes) {
     std::optional<double> size;
     double want;
   };
-  for (const Case& c : std::vector<Case>{{"android", 40, 20}, {"ios", 40, 40}, {"ios", std::nullopt, 40},
-                                         {"android", std::nullopt, 20}}) {
+  for (const Case& c : std::vector<Case>{
+           {"android", 40, 20}, {"ios", 40, 40}, {"ios", std::nullopt, 40}, {"android", std::nullopt, 20}}) {
     auto h = start(c.profile);
     auto& stage = engine::display::getCurrentStage();
     stage.set_content_size(stage.pixelWidth() * 0.3, stage.pixelHeight() * 0.3);
