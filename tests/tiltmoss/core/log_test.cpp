@@ -218,17 +218,17 @@ namespace more {
 // A chain of calls whose places the traceback shows; each records the line of its call.
 int line_outer = 0, line_middle = 0, line_inner = 0;
 __attribute__((noinline)) void trace_inner() {
-  line_inner = __LINE__;
+  line_inner = __LINE__ + 1;
   tiltmoss::log::traceback("why", 1);
   asm volatile("" ::: "memory");
 }
 __attribute__((noinline)) void trace_middle() {
-  line_middle = __LINE__;
+  line_middle = __LINE__ + 1;
   trace_inner();
   asm volatile("" ::: "memory");
 }
 __attribute__((noinline)) void trace_outer() {
-  line_outer = __LINE__;
+  line_outer = __LINE__ + 1;
   trace_middle();
   asm volatile("" ::: "memory");
 }
@@ -245,7 +245,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(Log, TracebackBlockAndDeeperDumps) {
   harness::Harness h(options("simulator"));
   start_core();
-  int line = __LINE__;
+  int line = __LINE__ + 1;
   trace_outer();
   std::string text = debug_log();
   std::string place = "log_test.cpp:";
