@@ -33,7 +33,7 @@ void PopStageLevels::declare() {
 
 void PopStageLevels::on_create(const json& event) {
   const json& params = engine::field(event, "params");
-  gamestage = static_cast<int>(engine::to_number(engine::field(params, "gamestage")).value_or(1));
+  gamestage = engine::to_int<int>(engine::field(params, "gamestage")).value_or(1);
   params_timeopen = engine::to_number(engine::field(params, "timeopen")).value_or(500);
   params_timeclose = engine::to_number(engine::field(params, "timeclose")).value_or(500);
   params_from = engine::field(params, "from");
@@ -96,10 +96,10 @@ void PopStageLevels::on_click(const std::string& id, const tui::TuiEvent& event)
   if (id == "btn_close") {
     click_close_button();
   } else if (id == "btn_unlock" && event.target) {
-    auto level = engine::to_number(engine::field(event.target->fields, "levelid"));
+    auto level = engine::to_int<int>(engine::field(event.target->fields, "levelid"));
     if (!level) return;
     b_click_disable = true;
-    lv::set_current_levelid(static_cast<int>(*level));
+    lv::set_current_levelid(*level);
     slide_to_left({params_timeclose, curr_scenename});
   }
 }

@@ -144,7 +144,7 @@ void ScnStageLevels::on_create(const json&) {
 void ScnStageLevels::on_will_enter(const json& event) {
   if (auto bar = node("grp_pop_banner")) mod_game_utils::hide_scene_banner_on_create(bar);
   const json& params = params_of(event);
-  gamestage = static_cast<int>(engine::to_number(engine::field(params, "gamestage")).value_or(gamestage));
+  gamestage = engine::to_int<int>(engine::field(params, "gamestage")).value_or(gamestage);
   params_time = engine::to_number(engine::field(params, "time")).value_or(500);
   if (auto bg = node("bg")) bg->set_isVisible(false);
   bind_page_slide();
@@ -402,8 +402,8 @@ bool ScnStageLevels::do_page_slide(const engine::TouchEvent& event, const engine
   const bool item = object != node("grp_touch");
   if (item && !moved_) {
     // A release after moving within the slop is still a tap.
-    auto id = engine::to_number(engine::field(object->fields, "levelid"));
-    if (id) click_unlock_button(static_cast<int>(*id));
+    auto id = engine::to_int<int>(engine::field(object->fields, "levelid"));
+    if (id) click_unlock_button(*id);
     return true;
   }
   locked_page_slide();

@@ -36,8 +36,8 @@ void PopMapPlay::on_will_enter(const json& event) {
   b_click_disable = true;
   curr_scenename = engine::scene::getSceneName("current");
   const json& params = engine::field(event, "params");
-  const auto level = engine::to_number(engine::field(params, "level"));
-  gamelevel = level ? static_cast<int>(*level) : lv::get_current_levelid();
+  const auto level = engine::to_int<int>(engine::field(params, "level"));
+  gamelevel = level ? *level : lv::get_current_levelid();
   gamestage = lv::get_stageid(gamelevel).value_or(0);
   gamestar = lv::get_level_star_count(gamelevel);
   lv::set_current_levelid(gamelevel);

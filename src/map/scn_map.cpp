@@ -163,9 +163,14 @@ void ScnMap::on_create(const json&) {
     return;
   }
   if (auto embeds = std::dynamic_pointer_cast<engine::Group>(node("itm_embeds"))) {
-    // The slots keep their placeholders hidden; the embedded promotions have no form yet.
-    for (int i = embeds->numChildren(); i >= 1; --i)
-      set_visible(node("itm_embed" + std::to_string(i)), "test_grid", false);
+    // Each slot hides its placeholder and asks for the promotion of its number at "map".
+    auto self = std::dynamic_pointer_cast<engine::Scene>(this->self().lock());
+    for (int i = embeds->numChildren(); i >= 1; --i) {
+      auto item = node("itm_embed" + std::to_string(i));
+      set_visible(item, "test_grid", false);
+      if (auto holder = item ? tiltmoss::mgr_tui::tui_all(item, "grp_embed") : nullptr)
+        tiltmoss::ad_set_embed(self, "map", holder, i, nullptr);
+    }
   }
   swallow(node("lay_sublevels"));
   auto mask = node("spr_banner_mask");

@@ -166,8 +166,8 @@ void PackList::load_puzzle_list() {
 void PackList::on_will_enter(const json& params) {
   if (!group("grp_locked")) return;
   remove_puzzle_list();
-  if (auto open = engine::to_number(engine::field(params, "openstage"))) {
-    reload_puzzle_list(static_cast<int>(*open), static_cast<int>(*open));
+  if (auto open = engine::to_int<int>(engine::field(params, "openstage"))) {
+    reload_puzzle_list(*open, *open);
   } else if (engine::truthy(engine::field(params, "stage_clear"))) {
     const int cur = lv::get_current_stageid().value_or(1);
     reload_puzzle_list(cur, cur);
@@ -266,8 +266,7 @@ engine::DisplayObjectPtr PackList::list_cell_insert(const engine::GroupPtr& pare
     if (auto place = tui::tui_all(cell, "spr_star"); place && grp_cell) {
       place->set_isVisible(false);
       if (auto sheet = mod_game_utils::load_imgesheet(kStarSheet, kStarKey); sheet && sheet->count > 0) {
-        const int star =
-            static_cast<int>(engine::to_number(engine::field(info->jsninfo, "star")).value_or(0));
+        const int star = engine::to_int<int>(engine::field(info->jsninfo, "star")).value_or(0);
         auto img = engine::Image::create(sheet->sheet, std::clamp(star + 1, 1, sheet->count));
         set_id(img, "spr_star");
         grp_cell->insert(img);
@@ -426,13 +425,10 @@ bool PackList::onTUIStageEvent(const engine::TouchEvent& event, const engine::Di
     set_cell_pressed(cell, false);
     if (touch.focus(event.id) == cell) touch.release_focus(event.id);
     tiltmoss::mgr_audio::playSound("click");
-    auto id = engine::to_number(engine::field(cell->fields, "stageid"));
+    auto id = engine::to_int<int>(engine::field(cell->fields, "stageid"));
     if (id)
-      click_stage_button({{"stageid", static_cast<int>(*id)},
-                          {"time", 500},
-                          {"timeopen", 500},
-                          {"timeclose", 500},
-                          {"effect", "fromRight"}});
+      click_stage_button(
+          {{"stageid", *id}, {"time", 500}, {"timeopen", 500}, {"timeclose", 500}, {"effect", "fromRight"}});
   }
   return true;
 }
@@ -440,7 +436,7 @@ bool PackList::onTUIStageEvent(const engine::TouchEvent& event, const engine::Di
 void PackList::click_stage_button(json p) {
   if (host_.click_disabled && host_.click_disabled()) return;
   if (host_.set_click_disabled) host_.set_click_disabled(true);
-  const int id = static_cast<int>(engine::to_number(engine::field(p, "stageid")).value_or(0));
+  const int id = engine::to_int<int>(engine::field(p, "stageid")).value_or(0);
   const double time = engine::to_number(engine::field(p, "time")).value_or(500);
   auto slide_then = [this, time](std::function<void()> then) {
     if (host_.hide_scene_banner)
@@ -533,8 +529,7 @@ void PackList::on_enter(const json& event) {
     });
     return;
   }
-  if (auto open = engine::to_number(engine::field(event["params"], "openstage")))
-    scroll_to_stage(static_cast<int>(*open));
+  if (auto open = engine::to_int<int>(engine::field(event["params"], "openstage"))) scroll_to_stage(*open);
   enable();
 }
 

@@ -26,7 +26,7 @@ namespace tui = tiltmoss::mgr_tui;
 using engine::json;
 
 int int_of(const json& params, const char* key, int fallback) {
-  return static_cast<int>(engine::to_number(engine::field(params, key)).value_or(fallback));
+  return engine::to_int<int>(engine::field(params, key)).value_or(fallback);
 }
 
 bool bmf(const engine::DisplayObjectPtr& obj) {

@@ -40,8 +40,8 @@ json PopGameStageClear::slide_hide_options() const {
 void PopGameStageClear::on_create(const json& event) {
   type_ = info_game::game_type();
   const json params = engine::field(event, "params").is_object() ? event["params"] : json::object();
-  const auto stage = engine::to_number(engine::field(params, "stage"));
-  gamestage = stage ? static_cast<int>(*stage) : lv::get_current_stageid().value_or(0);
+  const auto stage = engine::to_int<int>(engine::field(params, "stage"));
+  gamestage = stage ? *stage : lv::get_current_stageid().value_or(0);
   call_back_name_when_click = text_of(engine::field(params, "cb_name"));
   load_layout("ccb/pop_game_stage_clear.tui", 500, view);
   set_control_button(std::nullopt, le::control_button_offset());

@@ -145,8 +145,8 @@ void ScnMainmenu::on_enter(const json& event) {
       s->scroll_to_stage(lv::get_current_stageid().value_or(1));
       s->enable_input();
     });
-  } else if (auto open = engine::to_number(engine::field(params_of(event), "openstage"))) {
-    scroll_to_stage(static_cast<int>(*open));
+  } else if (auto open = engine::to_int<int>(engine::field(params_of(event), "openstage"))) {
+    scroll_to_stage(*open);
     enable_input();
   } else {
     enable_input();
@@ -358,10 +358,10 @@ void ScnMainmenu::remove_puzzle_list() {
 
 void ScnMainmenu::reload_puzzle_list(const json& args) {
   if (!list_) return;
-  auto locked = engine::to_number(engine::field(args, "locked_stageid"));
-  auto unlock = engine::to_number(engine::field(args, "unlock_stageid"));
+  auto locked = engine::to_int<int>(engine::field(args, "locked_stageid"));
+  auto unlock = engine::to_int<int>(engine::field(args, "unlock_stageid"));
   if (!locked || !unlock) return;
-  list_->reload_puzzle_list(static_cast<int>(*locked), static_cast<int>(*unlock));
+  list_->reload_puzzle_list(*locked, *unlock);
 }
 
 void ScnMainmenu::scroll_to_stage(int stage) {
