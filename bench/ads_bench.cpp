@@ -1,0 +1,101 @@
+// The advert layer: the filtered copy of a list of 200 records and a weighted pick from it (aim:
+// under 100 us together), the show rule (aim: under 10 us), and a frame of the makers' own
+// full-screen promotion drawn with the software renderer at 640 x 1136 (aim: under 4 ms).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/display.h"
+#include "engine/files.h"
+#include "engine/image.h"
+#include "engine/render.h"
+#include "engine/stage.h"
+#include "support/harness.h"
+#include "tiltmoss/ads/ads_screen_sas.h"
+#include "tiltmoss/ads/mod_ad_cache.h"
+#include "tiltmoss/ads/mod_ad_screen.h"
+#include "tiltmoss/ads/mod_ads.h"
+#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/tiltmoss.h"
+
+namespace {
+
+using engine::json;
+
+json record(int i, const char* method) {
+  return {{"adid", i},
+          {"aid", std::to_string(1000 + i)},
+          {"ad_method", method},
+          {"priority", 1 + i % 7},
+          {"loc", i % 3 ? "*" : "map|levelend"},
+          {"begin_date", "0000-00-00 00:00:00"},
+          {"end_date", "0000-00-00 00:00:00"},
+          {"img", "promo.png"},
+          {"width", 400},
+          {"height", 600}};
+}
+
+struct Ads {
+  harness::Harness h;
+  Ads() {
+    engine::display::getCurrentStage().set_content_size(640, 1136);
+    tiltmoss::load_root().init(nullptr);
+    json screen = json::array(), task = json::array();
+    for (int i = 0; i < 200; ++i) {
+      screen.push_back(record(i, "sas"));
+      task.push_back(record(i, i % 2 ? "tap" : "tvg"));
+    }
+    tiltmoss::mod_ads::set_ads_data({{"screen", screen}, {"task", task}});
+    tiltmoss::mod_data::set("sys", "aids", "1003,1010,1050");
+    tiltmoss::mod_data::set_all("appparams", {{"as_until", 0}, {"as_interval", 0}, {"as_default", 3}});
+  }
+};
+
+void BM_AdDataAndWeightedPickOf200(benchmark::State& state) {
+  Ads ads;
+  for (auto _ : state) {
+    json list = tiltmoss::mod_ads_utils::get_ad_data("task");
+    benchmark::DoNotOptimize(tiltmoss::mod_ads_utils::get_random_ad(list, "map"));
+  }
+}
+BENCHMARK(BM_AdDataAndWeightedPickOf200)->Unit(benchmark::kMicrosecond);
+
+void BM_ShowRule(benchmark::State& state) {
+  Ads ads;
+  for (auto _ : state) benchmark::DoNotOptimize(tiltmoss::mod_ads_utils::ad_tag_should_show("as", "levelend"));
+}
+BENCHMARK(BM_ShowRule)->Unit(benchmark::kMicrosecond);
+
+void BM_FullScreenPromotionFrameDraw(benchmark::State& state) {
+  Ads ads;
+  engine::render::Offscreen out(640, 1136);
+  // The promoted picture, cached as a download would have left it.
+  auto bitmap = engine::image::make_bitmap(400, 600);
+  for (size_t i = 0; i < bitmap->rgba.size(); i += 4) {
+    bitmap->rgba[i] = static_cast<uint8_t>(i / 4 % 251);
+    bitmap->rgba[i + 1] = 0x8A;
+    bitmap->rgba[i + 2] = 0xB2;
+    bitmap->rgba[i + 3] = 0xFF;
+  }
+  auto path = tiltmoss::mod_ad_cache::get_cache_image_pathfull("promo.png");
+  if (!out.ok() || !path) {
+    state.SkipWithError("no software renderer or no cache folder");
+    return;
+  }
+  engine::Files::make_dirs(path->substr(0, path->rfind('/')));
+  engine::image::save_png(*bitmap, *path);
+  tiltmoss::mod_ad_screen::show("as_timer");
+  ads.h.advance_ms(600);
+  if (!tiltmoss::mod_ads::is_sas_show()) {
+    state.SkipWithError("the promotion did not come on screen");
+    return;
+  }
+  for (auto _ : state) {
+    ads.h.frames(1);
+    out.draw(ads.h.rt());
+  }
+}
+BENCHMARK(BM_FullScreenPromotionFrameDraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
