@@ -63,7 +63,8 @@ BENCHMARK(BM_AdDataAndWeightedPickOf200)->Unit(benchmark::kMicrosecond);
 
 void BM_ShowRule(benchmark::State& state) {
   Ads ads;
-  for (auto _ : state) benchmark::DoNotOptimize(tiltmoss::mod_ads_utils::ad_tag_should_show("as", "levelend"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tiltmoss::mod_ads_utils::ad_tag_should_show("as", "levelend"));
 }
 BENCHMARK(BM_ShowRule)->Unit(benchmark::kMicrosecond);
 
