@@ -135,4 +135,10 @@ int json_depth(const json& v, int limit) {
   return deepest;
 }
 
+std::string text_of(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number()) return number_text(v);
+  return is_absent(v) ? std::string() : v.dump();
+}
+
 }  // namespace engine

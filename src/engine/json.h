@@ -34,6 +34,9 @@ const json& field(const json& v, const std::string& key);
 // The printable form of a number: whole numbers without a fraction ("12", not "12.0"), others
 // with 14 significant digits. "" for a value that is not a number.
 std::string number_text(const json& v);
+// A value as text: a text as it is, a number in plain decimal, absent as "", any other value as
+// its JSON text.
+std::string text_of(const json& v);
 
 // Arrays and objects nested deeper than this are damaged input: every reader refuses them, so
 // no value held in memory is deep enough for the recursive copy, compare or dump to exhaust the

@@ -54,11 +54,7 @@ int64_t now_seconds() {
   return engine::Runtime::current().clock().epoch_seconds();
 }
 
-std::string text_of(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return engine::number_text(v);
-  return engine::is_absent(v) ? std::string() : v.dump();
-}
+using engine::text_of;
 
 void record_show(const json& record) {
   mod_data::set("sys", "last_ad_as_time", now_seconds());

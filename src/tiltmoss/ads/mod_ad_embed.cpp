@@ -44,11 +44,7 @@ State& st() {
   return tk_require<State>();
 }
 
-std::string text_of(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return engine::number_text(v);
-  return engine::is_absent(v) ? std::string() : v.dump();
-}
+using engine::text_of;
 
 // The view's slot table, made when the view has none; a table whose field was removed starts
 // empty again.

@@ -28,11 +28,7 @@ int64_t now_seconds() {
   return engine::Runtime::current().clock().epoch_seconds();
 }
 
-std::string text_of(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return engine::number_text(v);
-  return engine::is_absent(v) ? std::string() : v.dump();
-}
+using engine::text_of;
 
 void on_close(const json& event) {
   const json& type = engine::field(event, "type");

@@ -22,11 +22,7 @@ using engine::json;
 
 constexpr const char* kOpenDate = "0000-00-00 00:00:00";
 
-std::string text_of(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return engine::number_text(v);
-  return engine::is_absent(v) ? std::string() : v.dump();
-}
+using engine::text_of;
 
 std::optional<double> num(const json& v) {
   auto n = engine::to_number(v);

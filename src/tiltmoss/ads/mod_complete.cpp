@@ -37,11 +37,7 @@ State& st() {
   return tk_require<State>();
 }
 
-std::string text_of(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return engine::number_text(v);
-  return engine::is_absent(v) ? std::string() : v.dump();
-}
+using engine::text_of;
 
 // A layout label takes the text through its node; a plain text object directly.
 void set_text(const engine::DisplayObjectPtr& obj, const std::string& text) {

@@ -49,11 +49,7 @@ bool present(const json& r, const char* key) {
   return !engine::is_absent(engine::field(r, key));
 }
 
-std::string text_of(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return engine::number_text(v);
-  return engine::is_absent(v) ? std::string() : v.dump();
-}
+using engine::text_of;
 
 std::string button_key(int k, const char* part) {
   return "button" + std::to_string(k) + "_" + part;
