@@ -268,6 +268,10 @@ engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene) {
   return it == parents.end() || it->first.expired() ? nullptr : it->second.lock();
 }
 
+void ad_morecorner_show(const AdHolder&, const std::string&, const engine::json&) {}
+void ad_xbar_show(const AdHolder&, const std::string&, const engine::json&) {}
+void ad_xbar_hide(const AdHolder&) {}
+
 void ad_banner_show(const engine::ScenePtr& scene, const std::string&, const engine::json&) {
   // The show rule never allows a banner: the scene is remembered and nothing is shown.
   st().banner_scene = scene;

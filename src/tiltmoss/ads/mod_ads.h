@@ -81,6 +81,11 @@ void ad_set_xbar(const AdHolder& scene, bool flag, const std::string& tag,
                  const engine::json& params = nullptr);
 // The parent group given with the holder's corner-button declaration, while both exist.
 engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene);
+// What the scene hooks do with a declaration as its scene enters and exits: the corner button
+// and the promotion bar of tag. Until those forms exist they show nothing.
+void ad_morecorner_show(const AdHolder& scene, const std::string& tag, const engine::json& params = nullptr);
+void ad_xbar_show(const AdHolder& scene, const std::string& tag, const engine::json& params = nullptr);
+void ad_xbar_hide(const AdHolder& scene);
 // The popup manager's calls around popups that suppress adverts.
 void ad_banner_show(const engine::ScenePtr& scene, const std::string& tag,
                     const engine::json& params = nullptr);
