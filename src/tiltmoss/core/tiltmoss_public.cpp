@@ -171,6 +171,24 @@ void share_app(const engine::ScenePtr& scene, const std::string& service,
                std::function<void(const engine::json&)> callback) {
   mod_share::share_app(scene, service, std::move(callback));
 }
+bool share_is_available(const std::string& service) {
+  return mod_share::is_available(service);
+}
+void share_msg(const engine::ScenePtr& scene, const mod_share::ShareRecord& record,
+               std::function<void(const engine::json&)> callback) {
+  mod_share::share_msg(scene, record, std::move(callback));
+}
+void share_msg_with_imageobj(const engine::ScenePtr& scene, const mod_share::ShareRecord& record,
+                             const engine::DisplayObjectPtr& image,
+                             std::function<void(const engine::json&)> callback) {
+  mod_share::share_msg_with_imageobj(scene, record, image, std::move(callback));
+}
+void share_url(const std::string& service, const std::string& mode, int level) {
+  mod_share::share_url(service, mode, level);
+}
+void share_url_level(const std::string& service, int level) {
+  mod_share::share_url_level(service, level);
+}
 void share() {}
 void fire_level_begin() {}
 void fire_level_complete() {}

@@ -15,6 +15,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/scene_alert.h"
 #include "tiltmoss/core/tiltmoss_private.h"
+#include "tiltmoss/online/mod_share.h"
 
 namespace tiltmoss {
 
@@ -102,9 +103,18 @@ bool ad_set_complete(const engine::DisplayObjectPtr& popup, const std::string& k
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method);
 void set_reject_ad(bool flag);
 
-// Shares the app through service (forwards to mod_share::share_app).
+// Sharing (forwards to mod_share): the app, a record, a record with a captured picture, the
+// landing page of the app or of a level; each ends in a "tshare" framework event.
 void share_app(const engine::ScenePtr& scene, const std::string& service,
                std::function<void(const engine::json&)> callback = nullptr);
+bool share_is_available(const std::string& service);
+void share_msg(const engine::ScenePtr& scene, const mod_share::ShareRecord& record,
+               std::function<void(const engine::json&)> callback = nullptr);
+void share_msg_with_imageobj(const engine::ScenePtr& scene, const mod_share::ShareRecord& record,
+                             const engine::DisplayObjectPtr& image,
+                             std::function<void(const engine::json&)> callback = nullptr);
+void share_url(const std::string& service, const std::string& mode = "app", int level = 0);
+void share_url_level(const std::string& service, int level);
 
 // Operations without a caller that do nothing and return nothing.
 void share();

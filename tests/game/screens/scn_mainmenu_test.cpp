@@ -13,6 +13,7 @@
 #include "engine/display.h"
 #include "engine/game_network.h"
 #include "engine/runtime.h"
+#include "engine/share_popup.h"
 #include "game/gameengine.h"
 #include "game/scn_game_scene.h"
 #include "support/board_helpers.h"
@@ -164,7 +165,10 @@ TEST(MainMenu, PopupsLeaderboardAndShareAreAskedByName) {
   EXPECT_EQ(m.h.rt().service<engine::GameNetwork>().calls_of("show", "leaderboards").size(), 1u);
   m.h.advance_ms(600);
   EXPECT_TRUE(m.tap("btn_facebook"));
-  EXPECT_EQ(tiltmoss::mod_share::share_requests(), std::vector<std::string>{"facebook"});
+  const auto& shared = m.h.rt().service<engine::SharePopup>().shown();
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].service, "facebook");
+  EXPECT_EQ(shared[0].url, std::vector<std::string>{tiltmoss::mod_share::get_share_mode_url("app", 0)});
   EXPECT_FALSE(m.menu()->b_click_disable);
 
   // Settings: input blocked, the title bar slides out, then the popup opens.

@@ -1,0 +1,99 @@
+#include "engine/share_popup.h"
+
+#include <algorithm>
+
+#include "engine/runtime.h"
+
+namespace engine {
+
+namespace {
+
+std::string join_lines(const std::string& first, const std::vector<std::string>& rest) {
+  std::string out = first;
+  for (const std::string& line : rest) {
+    if (!out.empty()) out += "\n";
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace
+
+SharePopup::SharePopup(Runtime& rt) : rt_(rt), present_as_alerts_(rt.virtual_clock() == nullptr) {}
+
+bool SharePopup::canShow(const std::string& service) const {
+  return !service.empty() && unavailable_.count(service) == 0;
+}
+
+void SharePopup::set_available(const std::string& service, bool available) {
+  if (available)
+    unavailable_.erase(service);
+  else
+    unavailable_.insert(service);
+}
+
+PopupId SharePopup::show(SocialPopupOptions options, SocialPopupListener listener) {
+  if (!canShow(options.service)) return 0;
+  const PopupId id = next_id_++;
+  shown_.push_back(options);
+  open_.push_back({id, options});
+  listeners_.emplace_back(id, std::move(listener));
+  if (present_as_alerts_) {
+    const AlertId alert = rt_.service<Alerts>().show_native(
+        "Share to " + options.service, join_lines(options.message, options.url), {"Post", "Cancel"},
+        [this, id](const AlertEvent& e) {
+          if (e.action != "clicked") return;  // closed because the popup was answered otherwise
+          answer(e.index == 1 ? "sent" : "cancelled", id);
+        });
+    alerts_.emplace_back(id, alert);
+  }
+  return id;
+}
+
+bool SharePopup::answer(const std::string& action, PopupId id, const std::string& limit_reached) {
+  if (open_.empty()) return false;
+  if (id == 0) id = open_.back().id;
+  auto it = std::find_if(open_.begin(), open_.end(), [&](const OpenSocialPopup& p) { return p.id == id; });
+  if (it == open_.end()) return false;
+  open_.erase(it);
+  auto a = std::find_if(alerts_.begin(), alerts_.end(), [&](const auto& p) { return p.first == id; });
+  if (a != alerts_.end()) {
+    const AlertId alert = a->second;
+    alerts_.erase(a);
+    rt_.service<Alerts>().cancelAlert(alert);  // a no-op when the alert was the one pressed
+  }
+  SocialPopupListener fn;
+  auto l = std::find_if(listeners_.begin(), listeners_.end(), [&](const auto& p) { return p.first == id; });
+  if (l != listeners_.end()) {
+    fn = std::move(l->second);
+    listeners_.erase(l);
+  }
+  SocialPopupEvent e;
+  e.action = action;
+  e.limitReached = limit_reached;
+  // The popup is gone before its listener runs, so the listener may open the next one.
+  if (fn) fn(e);
+  return true;
+}
+
+MailComposer::MailComposer(Runtime& rt) : rt_(rt), present_as_alerts_(rt.virtual_clock() == nullptr) {}
+
+bool MailComposer::show(MailOptions options) {
+  if (!has_account_) return false;
+  if (present_as_alerts_) {
+    std::vector<std::string> lines;
+    if (!options.to.empty()) {
+      std::string to = "To:";
+      for (const std::string& r : options.to) to += " " + r;
+      lines.push_back(to);
+    }
+    lines.push_back(options.body);
+    for (const PopupFile& f : options.attachment) lines.push_back("Attached: " + f.filename);
+    rt_.service<Alerts>().show_native(options.subject.empty() ? "New Message" : options.subject,
+                                      join_lines("", lines), {"Send", "Cancel"}, nullptr);
+  }
+  composed_.push_back(std::move(options));
+  return true;
+}
+
+}  // namespace engine
