@@ -1,47 +1,337 @@
 #include "tiltmoss/online/mod_facebook.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "engine/files.h"
+#include "engine/runtime.h"
+#include "engine/social_network.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/online/mgr_gta.h"
 
 namespace tiltmoss::mod_facebook {
 
 namespace {
 
+using engine::json;
+using Listener = std::function<void(const json& event)>;
+
+const char* kCancelledText = "Dialog was cancelled by user.";
+const std::vector<std::string> kPermissions = {"public_profile", "user_friends", "email"};
+
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_facebook";
-  engine::json facebook_id;
-  engine::json fb_object_id;
-  bool connected = false;
-  bool connect_used = false;
+  // The reduced mode: nothing switches it off.
+  const bool lite = true;
+  bool is_connected = false;
+  json me;
+  json friends;
+  double update_date = 0;
+  std::string facebook_id;
+  json default_object_id;
+  bool already_opened = false;
+  bool simulator = false;
+  // Listener routing of SDK events.
+  int tickets = 0;
+  std::map<std::string, Listener> ticket_listeners;
+  Listener login_listener;
+  Listener latest_listener;
 };
 
 State& st() {
   return tk_require<State>();
 }
 
+// SDK answers arrive from the frame loop; the run may have ended meanwhile.
+bool alive() {
+  Run* run = Run::current_or_null();
+  return run && run->get(State::kName);
+}
+
+engine::SocialNetwork& sdk() {
+  return engine::Runtime::current().service<engine::SocialNetwork>();
+}
+
+std::string text_of(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  return engine::is_absent(v) ? std::string() : v.dump();
+}
+
+void announce(const std::string& type, bool success) {
+  mod_utils::dispatch_event_to_all_scene_and_popup(
+      json{{"name", "tiltmossEvent"}, {"phase", "facebook"}, {"type", type}, {"success", success}});
+}
+
+void call_back(const Callback& callback, bool ok) {
+  if (callback) mod_utils::scall(callback, ok);
+}
+
+// Every SDK event of the login and of graph requests comes here and goes on by its ticket.
+void fb_listener(const json& event) {
+  if (!alive()) return;
+  State& s = st();
+  const json& id = engine::field(event, "id");
+  Listener target;
+  if (engine::is_absent(id)) {
+    target = s.latest_listener;
+  } else if (const std::string ticket = text_of(id); !ticket.empty()) {
+    auto it = s.ticket_listeners.find(ticket);
+    if (it != s.ticket_listeners.end()) {
+      target = std::move(it->second);
+      s.ticket_listeners.erase(it);
+    }
+  } else {
+    target = s.login_listener;
+  }
+  if (target) mod_utils::scall(target, event);
+}
+
+void store_connected(bool connected) {
+  mod_data::set("sys", "fb_is_connected", connected);
+}
+
+void login(const Callback& callback) {
+  State& s = st();
+  // The callback hears the first result only: later session events are announced, never
+  // answered again (a caller's reward must not be granted twice).
+  auto pending = std::make_shared<Callback>(callback);
+  auto once = [pending](bool ok) {
+    Callback fn = std::move(*pending);
+    *pending = nullptr;
+    call_back(fn, ok);
+  };
+  s.login_listener = [once](const json& event) {
+    if (engine::field(event, "type") != "session") return;
+    const json& phase = engine::field(event, "phase");
+    if (phase == "login") {
+      st().is_connected = true;
+      store_connected(true);
+      once(true);
+      announce("login", true);
+    } else if (phase == "logout") {
+      announce("logout", true);
+    } else {
+      once(false);
+      announce("login", false);
+    }
+  };
+  s.latest_listener = s.login_listener;
+  if (s.simulator) {
+    store_connected(true);
+    once(true);
+    return;
+  }
+  sdk().login(s.facebook_id, fb_listener, kPermissions);
+}
+
+void check_connect(const Callback& callback) {
+  if (st().is_connected) {
+    call_back(callback, true);
+    return;
+  }
+  login([callback](bool ok) { call_back(callback, ok); });
+}
+
+void show_dialog(const std::string& action, const json& params, const DialogCallback& callback) {
+  State& s = st();
+  Listener listener = [callback](const json& event) {
+    if (engine::field(event, "type") != "dialog") return;
+    bool ok = false;
+    json response;
+    if (!engine::truthy(engine::field(event, "isError")) &&
+        engine::truthy(engine::field(event, "didComplete"))) {
+      const std::string text = text_of(engine::field(event, "response"));
+      ok = text != kCancelledText;
+      if (ok) response = engine::parse_json(text).value_or(json());
+    }
+    if (callback) mod_utils::scall(callback, ok, response);
+  };
+  s.latest_listener = listener;
+  sdk().showDialog(action, params, [listener](const json& event) {
+    if (alive()) mod_utils::scall(listener, event);
+  });
+}
+
+void report_install() {
+  State& s = st();
+  if (!s.simulator) sdk().publishInstall(s.facebook_id);
+}
+
 }  // namespace
 
 void init() {
   State& s = st();
-  s.facebook_id = mod_appinfo::get_appinfo("facebook_id");
-  s.fb_object_id = mod_appinfo::get_appinfo("fb_object_id");
-  // A connection is only ever made by a login, which needs the outside service.
-  s.connected = false;
+  s.simulator = mod_utils::is_simulator();
+  s.facebook_id = text_of(mod_appinfo::get_appinfo("facebook_id"));
+  s.default_object_id = mod_appinfo::get_appinfo("fb_object_id");
+  s.tickets = 0;
+  s.ticket_listeners.clear();
+
+  s.is_connected = engine::truthy(mod_data::get("sys", "fb_is_connected"));
+  s.me = mod_data::get("sys", "fb_me");
+  s.friends = mod_data::get("sys", "fb_friends");
+  s.update_date = engine::to_number(mod_data::get("sys", "fb_update_date")).value_or(0);
+
+  const std::string& tmp = engine::Runtime::current().files().root(engine::Folder::Temporary);
+  for (const std::string& name : engine::Files::list(tmp))
+    if (mod_utils::begin_with(name, "fbicon_")) engine::Files::remove(tmp + "/" + name);
+
+  report_install();
+  if (!s.is_connected) return;
+  if (s.simulator) {
+    engine::Runtime::current().perform_with_delay(5000, [](const engine::TimerEvent&) {
+      if (alive()) mod_utils::scall([] { announce("login", true); });
+    });
+  } else {
+    login(nullptr);
+  }
 }
 
-void on_application_resume() {}
+void on_application_resume() {
+  report_install();
+  if (st().is_connected) announce("resume", true);
+}
 
-void connect(const std::function<void(bool)>& callback) {
+void connect(const Callback& callback) {
+  st().already_opened = true;
+  mgr_gta::trackevent_fb_conn_begin();
+  check_connect([callback](bool ok) {
+    if (ok) {
+      mgr_gta::trackevent_fb_conn_end(1, "use lite", 0);
+    } else {
+      mgr_gta::trackevent_fb_conn_end_fail();
+    }
+    call_back(callback, ok);
+  });
+}
+
+void disconnect() {
   State& s = st();
-  s.connect_used = true;
-  if (callback) callback(s.connected);
+  if (!s.simulator) sdk().logout();
+  s.is_connected = false;
+  s.me = nullptr;
+  s.friends = nullptr;
+  s.update_date = 0;
+  mgr_gta::trackevent_fb_disconnect();
+  mod_data::set("sys", "fb_is_connected", false, true);
+  mod_data::set("sys", "fb_me", nullptr, true);
+  mod_data::set("sys", "fb_friends", nullptr, true);
+  mod_data::set("sys", "fb_update_date", nullptr, true);
+  mod_data::save("sys");
 }
-
-void on_application_open(const std::string&) {}
 
 bool is_connected() {
-  return st().connected;
+  return st().is_connected;
+}
+
+void on_application_open(const std::string& url) {
+  State& s = st();
+  if (s.already_opened || url.empty()) return;
+  if (url.find("e2e=") != std::string::npos) {
+    if (!s.is_connected) login(nullptr);
+    return;
+  }
+  if (!s.is_connected) return;
+  if (url.find("//authorize/") != std::string::npos) announce("open", true);
+}
+
+void show_invite_dialog(const engine::json& options, const Callback& callback) {
+  mgr_gta::trackevent_fb_invite();
+  json params = options.is_object() ? options : json::object();
+  const std::pair<const char*, const char*> defaults[] = {
+      {"message", "Please play this game with me"}, {"filter", "APP_NON_USERS"}, {"title", "Invite"}};
+  for (const auto& [key, value] : defaults)
+    if (engine::is_absent(engine::field(params, key))) params[key] = value;
+  check_connect([params, callback](bool ok) {
+    if (!ok) {
+      call_back(callback, false);
+      return;
+    }
+    show_dialog("requests", params, [callback](bool sent, const json&) { call_back(callback, sent); });
+  });
+}
+
+void share_link(const std::string& url, const DialogCallback& callback) {
+  check_connect([url, callback](bool ok) {
+    if (!ok) {
+      if (callback) mod_utils::scall(callback, false, json());
+      return;
+    }
+    show_dialog("link", json{{"href", url}}, callback);
+  });
+}
+
+// ---- full mode only ----
+
+namespace {
+
+void refuse(const Callback& callback) {
+  call_back(callback, false);
+}
+
+void refuse(const DialogCallback& callback) {
+  if (callback) mod_utils::scall(callback, false, json());
+}
+
+}  // namespace
+
+void check_update() {}
+
+void show_askfor_object_dialog(const engine::json&, const engine::json&, const Callback& callback) {
+  if (st().lite) refuse(callback);
+}
+
+void show_send_object_dialog(const engine::json&, const engine::json&, const engine::json&,
+                             const Callback& callback) {
+  if (st().lite) refuse(callback);
+}
+
+void get_apprequests(const DialogCallback& callback) {
+  if (st().lite) refuse(callback);
+}
+
+void delete_apprequest(const engine::json&, const Callback& callback) {
+  if (st().lite) refuse(callback);
+}
+
+void delete_apprequests(const engine::json&, const Callback& callback) {
+  if (st().lite) refuse(callback);
+}
+
+void set_score(const std::string&, const engine::json&, bool) {}
+
+void get_score(const std::string&, const DialogCallback& callback) {
+  if (st().lite) refuse(callback);
+}
+
+void get_top_scores(const std::string&, const engine::json&, const DialogCallback& callback) {
+  if (st().lite) refuse(callback);
+}
+
+engine::json id_to_name(const engine::json&) {
+  return nullptr;
+}
+
+engine::json get_me_and_friend_info() {
+  State& s = st();
+  const json& list = engine::field(s.friends, "data");
+  const bool has_friends = list.is_array() && !list.empty();
+  if (engine::is_absent(s.me) && !has_friends) return nullptr;
+  return json{{"me", s.me}, {"friends", s.friends}};
+}
+
+std::string get_user_image_url(const std::string& id, const std::string& type) {
+  std::string user = id;
+  if (user.empty()) user = text_of(engine::field(st().me, "id"));
+  if (user.empty()) return "";
+  return "https://graph.facebook.com/" + mod_utils::url_escape(user) +
+         "/picture?type=" + mod_utils::url_escape(type.empty() ? "square" : type);
 }
 
 }  // namespace tiltmoss::mod_facebook

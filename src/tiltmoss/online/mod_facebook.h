@@ -1,22 +1,71 @@
-// The social network, in the reduced mode of this system (no friend data is fetched).
+// The social network through the device's social SDK (engine::SocialNetwork), in its reduced
+// mode: the module logs the player in, remembers that the player is connected (section "sys"
+// "fb_is_connected"), reports app installs, opens the invite dialog and answers the SDK's
+// return to the app. The player's profile, friends, scores and app requests are never fetched:
+// every operation of the full mode answers false (or nothing) at once.
 //
-// The outside social service comes with the online services; until then nothing is reported
-// and no login starts.
+// Results are announced as the framework event {name "tiltmossEvent", phase "facebook", type,
+// success}: type "login" (success false for a failed or cancelled login), "logout", "open"
+// (the app came back from the service's authorisation while connected), "resume".
+//
+// The session's access token stays inside the SDK: the module reads nothing but the phase of a
+// session event, and neither logs nor stores what the SDK sends.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "engine/json.h"
+
 namespace tiltmoss::mod_facebook {
 
-// Reads the social ids from app info and the stored connection state.
+using Callback = std::function<void(bool ok)>;
+// ok, and a completed dialog's response decoded from JSON (absent when it is not JSON).
+using DialogCallback = std::function<void(bool ok, const engine::json& response)>;
+
+// Start-up: reads the social ids from app info and the stored state, removes cached profile
+// pictures ("fbicon_*" in the temporary folder), reports the install outside the simulator and,
+// when the stored state says connected, logs in again (the simulator announces the login 5 s
+// later instead).
 void init();
-// Called first on every resume.
+// The app came back to the foreground: the install is reported again outside the simulator;
+// when connected, the "resume" event.
 void on_application_resume();
-// Logs in when not yet connected and calls callback with the result.
-void connect(const std::function<void(bool)>& callback);
-// The platform's open-address event.
-void on_application_open(const std::string& url);
+// Logs in when not yet connected; callback(true) once connected, callback(false) when the
+// login failed or was cancelled. Every later open-address event of this run is ignored.
+void connect(const Callback& callback);
+// Logs out, forgets the connection and stores it. Nothing in the system calls it.
+void disconnect();
 bool is_connected();
+// The platform's open-address event ("" when it came without an address).
+void on_application_open(const std::string& url);
+// Connects when needed, then opens the SDK's "requests" dialog with options (message "Please
+// play this game with me", filter "APP_NON_USERS" and title "Invite" where options lack them).
+// callback(true) when the player sent it; false when it failed, was closed or cancelled, or the
+// login did not succeed.
+void show_invite_dialog(const engine::json& options, const Callback& callback);
+// Connects when needed, then opens the SDK's "link" dialog for url.
+void share_link(const std::string& url, const DialogCallback& callback);
+
+// ---- full mode only: in this system each answers false (or nothing) at once ----
+void check_update();
+void show_askfor_object_dialog(const engine::json& object_id, const engine::json& message,
+                               const Callback& callback);
+void show_send_object_dialog(const engine::json& object_id, const engine::json& message,
+                             const engine::json& to_ids, const Callback& callback);
+void get_apprequests(const DialogCallback& callback);
+void delete_apprequest(const engine::json& request, const Callback& callback);
+void delete_apprequests(const engine::json& requests, const Callback& callback);
+void set_score(const std::string& name, const engine::json& value, bool is_level);
+void get_score(const std::string& name, const DialogCallback& callback);
+void get_top_scores(const std::string& name, const engine::json& my_score, const DialogCallback& callback);
+engine::json id_to_name(const engine::json& id);
+
+// {me, friends} when the profile is known or the friends list has entries; absent otherwise
+// (always, in the reduced mode).
+engine::json get_me_and_friend_info();
+// The public picture address of a user (default: the player, which needs a known profile; ""
+// without one) in a size type ("square" by default).
+std::string get_user_image_url(const std::string& id = "", const std::string& type = "square");
 
 }  // namespace tiltmoss::mod_facebook
