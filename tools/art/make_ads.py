@@ -2,7 +2,11 @@
 """Draws the framework's images for the makers' own promotions: the full-screen promotion's
 close button ("tiltmoss/images/ad_screen/btn_close.png" and its pressed look "_o"), and the
 embedded slot's frame ("ad_embed/spr_frame.png", a rounded ring drawn over the picture) and mask
-("ad_embed/mask_embed.png", white where the picture shows).
+("ad_embed/mask_embed.png", white where the picture shows), and the task wall's list: the card
+behind it ("bg_popup_rect.png", cut as a nine-slice with 100 px insets), the separator line
+("spr_line.png"), its close button, the action buttons of the rows ("ad_task/btn_*.png", the
+label is drawn by the list), the icons of the rows ("ad_task/spr_task_*.png") and the app icon
+the rating row shows ("Icon-xhdpi.png" at the resource root).
 
 Usage: tools/art/make_ads.py [resources folder]   (default: resources/ of this checkout)
 """
@@ -39,6 +43,120 @@ def embed_mask():
     return c
 
 
+# The task wall.
+
+FACEBOOK = (0x3B, 0x59, 0x98)
+TWITTER = (0x1D, 0x9B, 0xF0)
+BUTTON_W, BUTTON_H = 150, 64
+ICON = 100
+
+
+def popup_card():
+    s = 300
+    c = art.Canvas(s, s)
+    c.fill(art.rrect(6, 10, s - 6, s - 2, 24), (0, 0, 0), art.SHADOW_ALPHA)
+    c.fill(art.rrect(6, 6, s - 6, s - 6, 24), art.EDGE)
+    c.fill(art.rrect(9, 9, s - 9, s - 9, 22), art.FACE)
+    return c
+
+
+def line():
+    c = art.Canvas(64, 4)
+    c.fill(art.rrect(0, 1, 64, 3, 0), art.EDGE)
+    return c
+
+
+def pill(color):
+    c = art.Canvas(BUTTON_W, BUTTON_H)
+    r = (BUTTON_H - 6) / 2
+    c.fill(art.rrect(2, 5, BUTTON_W - 2, BUTTON_H - 1, r), (0, 0, 0), art.SHADOW_ALPHA)
+    c.fill(art.rrect(2, 2, BUTTON_W - 2, BUTTON_H - 4, r), art.darker(color, 0.8))
+    c.fill(art.rrect(2, 2, BUTTON_W - 2, BUTTON_H - 7, r), color)
+    return c
+
+
+def tile(color):
+    c = art.Canvas(ICON, ICON)
+    c.fill(art.rrect(4, 7, ICON - 4, ICON - 1, 22), (0, 0, 0), art.SHADOW_ALPHA)
+    c.fill(art.rrect(4, 4, ICON - 4, ICON - 4, 22), color)
+    return c
+
+
+def glyph_play(c):
+    c.fill(art.polygon([(40, 30), (40, 70), (72, 50)]), art.WHITE)
+    c.fill(art.minus(art.rrect(22, 22, 78, 78, 12), art.rrect(27, 27, 73, 73, 8)), art.WHITE, 0.55)
+
+
+def glyph_f(c, ox=0.0):
+    stem = art.rrect(44 + ox, 34, 56 + ox, 82, 2)
+    hook = art.minus(art.rrect(44 + ox, 20, 74 + ox, 48, 14), art.rrect(56 + ox, 32, 80 + ox, 60, 4))
+    bar = art.rrect(36 + ox, 44, 68 + ox, 55, 2)
+    c.fill(art.union(stem, hook, bar), art.WHITE)
+
+
+def glyph_share_arrow(c, ox, oy):
+    c.fill(art.circle(ox, oy, 15), art.WHITE)
+    c.fill(art.polygon([(ox - 8, oy + 6), (ox - 8, oy - 2), (ox + 1, oy - 2), (ox + 1, oy - 8),
+                        (ox + 10, oy + 1), (ox + 1, oy + 10), (ox + 1, oy + 4), (ox - 2, oy + 4)]), FACEBOOK)
+
+
+def glyph_bird(c):
+    body = art.union(art.circle(50, 56, 20), art.circle(64, 40, 11))
+    wing = art.polygon([(28, 36), (48, 50), (40, 62)])
+    beak = art.polygon([(72, 34), (82, 30), (74, 42)])
+    tail = art.polygon([(22, 64), (36, 58), (34, 72)])
+    c.fill(art.union(body, wing, beak, tail), art.WHITE)
+    c.fill(art.circle(66, 38, 2.5), TWITTER)
+
+
+def glyph_friends(c):
+    c.fill(art.circle(38, 38, 11), art.WHITE)
+    c.fill(art.rrect(20, 52, 56, 78, 12), art.WHITE)
+    c.fill(art.circle(62, 42, 9), art.WHITE, 0.85)
+    c.fill(art.rrect(48, 55, 76, 78, 10), art.WHITE, 0.85)
+    plus = art.union(art.rrect(72, 20, 78, 40, 1), art.rrect(65, 27, 85, 33, 1))
+    c.fill(plus, art.WHITE)
+
+
+def task_icon(color, draw):
+    c = tile(color)
+    draw(c)
+    return c
+
+
+def app_icon():
+    s = 96
+    c = art.Canvas(s, s)
+    c.fill(art.rrect(0, 0, s, s, 20), art.ACCENT)
+    c.fill(art.rrect(18, 20, 78, 80, 8), art.EDGE)
+    c.fill(art.rrect(18, 17, 78, 76, 8), art.FACE)
+    w = art.polygon([(26, 28), (34, 28), (40, 56), (45, 38), (51, 38), (56, 56), (62, 28), (70, 28),
+                     (60, 68), (53, 68), (48, 50), (43, 68), (36, 68)])
+    c.fill(w, art.TEXT)
+    return c
+
+
+def task_wall(root):
+    images = os.path.join(root, "tiltmoss", "images")
+    art.write_png(popup_card(), os.path.join(images, "bg_popup_rect.png"))
+    art.write_png(line(), os.path.join(images, "spr_line.png"))
+    task = os.path.join(images, "ad_task")
+    art.write_png(art.round_button(icon_close, art.ACCENT_DARK, 64), os.path.join(task, "btn_close.png"))
+    art.write_png(art.round_button(icon_close, art.darker(art.ACCENT_DARK), 64), os.path.join(task, "btn_close_o.png"))
+    buttons = {"free": art.RIGHT, "play": art.ACCENT, "rate": art.ACCENT_DARK, "connect": FACEBOOK,
+               "share": FACEBOOK, "invite": art.RIGHT}
+    for name, color in buttons.items():
+        art.write_png(pill(color), os.path.join(task, "btn_%s.png" % name))
+        art.write_png(pill(art.darker(color)), os.path.join(task, "btn_%s_o.png" % name))
+    art.write_png(task_icon(art.ACCENT, glyph_play), os.path.join(task, "spr_task_vidoeads.png"))
+    art.write_png(task_icon(FACEBOOK, glyph_f), os.path.join(task, "spr_task_fbc.png"))
+    art.write_png(task_icon(FACEBOOK, lambda c: (glyph_f(c, -8), glyph_share_arrow(c, 72, 70))),
+                  os.path.join(task, "spr_task_fbs.png"))
+    art.write_png(task_icon(TWITTER, glyph_bird), os.path.join(task, "spr_task_tws.png"))
+    art.write_png(task_icon(FACEBOOK, glyph_friends), os.path.join(task, "spr_task_tfi.png"))
+    art.write_png(app_icon(), os.path.join(root, "Icon-xhdpi.png"))
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "resources")
     out = os.path.join(root, "tiltmoss", "images", "ad_screen")
@@ -47,6 +165,7 @@ def main():
     embed = os.path.join(root, "tiltmoss", "images", "ad_embed")
     art.write_png(embed_frame(), os.path.join(embed, "spr_frame.png"))
     art.write_png(embed_mask(), os.path.join(embed, "mask_embed.png"))
+    task_wall(root)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "tiltmoss/ads/mod_ad_embed.h"
 #include "tiltmoss/ads/mod_ad_message.h"
 #include "tiltmoss/ads/mod_ad_screen.h"
+#include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_appinfo.h"
@@ -29,7 +30,6 @@ namespace {
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_ads";
   bool temp_reject_ad = false;
-  bool task_list_showed = false;
   bool sas_show = false;
   bool banner_wanted = false;
   bool test_rate = false;  // the console's "testrate", for the run
@@ -222,10 +222,17 @@ void set_ads_data(const engine::json& record) {
 }
 
 engine::json is_playing_video() {
-  return nullptr;
+  return mod_ad_task::playing_video();
 }
 bool is_task_list_showed() {
-  return st().task_list_showed;
+  return mod_ad_task::task_list_showed();
+}
+void ad_task_show(const engine::ScenePtr& scene, const std::string& button_name, const std::string& ad_tag,
+                  const engine::json& params, Callback close_list_callback) {
+  mod_ad_task::show(button_name, ad_tag, params, std::move(close_list_callback), scene);
+}
+void process_task(const engine::json& record, Callback callback) {
+  mod_ad_task::process_task(record, std::move(callback));
 }
 bool is_sas_show() {
   return ads_screen_sas::is_sas_show();

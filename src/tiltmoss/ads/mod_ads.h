@@ -38,9 +38,16 @@ engine::json ad_config();
 void set_ads_data(const engine::json& record);
 
 // ---- what start-up, resume and the back key ask ----
-// Whether the task wall reports a rewarded video playing: nothing reports one, so absent.
+// Whether the task wall reports a rewarded video playing: it never does, so absent.
 engine::json is_playing_video();
+// True while the task wall's list popup is open.
 bool is_task_list_showed();
+// The task wall at position ad_tag (mod_ad_task::show); close_list_callback runs after the
+// list's close button.
+void ad_task_show(const engine::ScenePtr& scene, const std::string& button_name, const std::string& ad_tag,
+                  const engine::json& params = nullptr, Callback close_list_callback = nullptr);
+// Runs one task of the wall now (mod_ad_task::process_task).
+void process_task(const engine::json& record, Callback callback = nullptr);
 // True while the makers' own full-screen promotion is on screen; screen_sas_hide closes it.
 bool is_sas_show();
 void screen_sas_hide();

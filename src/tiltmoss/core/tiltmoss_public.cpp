@@ -94,6 +94,13 @@ bool is_show_free_button(const std::string& key) {
 bool is_show_video_button(const std::string& key) {
   return mod_ads::is_show_video_button(key);
 }
+void ad_task_show(const engine::ScenePtr& scene, const std::string& button_name, const std::string& ad_tag,
+                  const engine::json& params, mod_ads::Callback close_list_callback) {
+  mod_ads::ad_task_show(scene, button_name, ad_tag, params, std::move(close_list_callback));
+}
+void process_task(const engine::json& record, mod_ads::Callback callback) {
+  mod_ads::process_task(record, std::move(callback));
+}
 void ad_screen_timer_pause() {
   mod_ads::screen_timer_pause();
 }

@@ -76,6 +76,11 @@ bool is_show_complete(const std::string& tag);
 bool ad_is_moreapps_showout();
 bool is_show_free_button(const std::string& key);
 bool is_show_video_button(const std::string& key);
+// The task wall at position ad_tag; close_list_callback runs after the list's close button.
+void ad_task_show(const engine::ScenePtr& scene, const std::string& button_name, const std::string& ad_tag,
+                  const engine::json& params = nullptr, mod_ads::Callback close_list_callback = nullptr);
+// Runs one task record of the wall now; callback when the task reaches its end point.
+void process_task(const engine::json& record, mod_ads::Callback callback = nullptr);
 void ad_screen_timer_pause();
 void ad_screen_timer_resume();
 void show_rate_message_screen_ad(const engine::ScenePtr& scene, const std::string& position,
