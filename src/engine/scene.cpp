@@ -162,6 +162,10 @@ void SceneManager::start(const std::string& name, const json& options) {
     current_ = name;
   }
   in->deliver("on_will_enter", record);
+  if (onChangeStarted) {
+    StartedFn told = onChangeStarted;  // it may replace itself
+    rt_.guarded([&] { told(name, in); });
+  }
 
   auto& stage = rt_.service<Stage>();
   Motion m;

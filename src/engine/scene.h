@@ -74,6 +74,12 @@ class SceneManager {
   ChangeFn gotoScene;
   // The manager's own change, which gotoScene calls unless replaced.
   void change(const std::string& name, const json& options);
+  // Told as each change starts, once its scene is built and has had "on_create" (when new) and
+  // "on_will_enter", before the effect: the point where a change that ran inside the
+  // gotoScene call would have returned to its caller. A change never starts inside that call,
+  // so this is where a wrapper of gotoScene sees the scene it asked for.
+  using StartedFn = std::function<void(const std::string& name, const ScenePtr& scene)>;
+  StartedFn onChangeStarted;
 
   // "current" or "previous": the scene's name, "" when there is none.
   std::string getSceneName(const std::string& which) const;

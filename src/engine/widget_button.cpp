@@ -137,7 +137,9 @@ bool Button::on_touch(const TouchEvent& e) {
     touch.release_focus(e.id);
     show_pressed(false);
   }
-  bool claimed = options_.onEvent ? options_.onEvent(be) : false;
+  // A copy: the function may replace itself (setOnEvent) while it runs.
+  EventFn fn = options_.onEvent;
+  bool claimed = fn ? fn(be) : false;
   return e.phase == "began" ? true : claimed;
 }
 

@@ -51,6 +51,11 @@ class Button : public Group {
  public:
   static std::shared_ptr<Button> create(ButtonOptions options);
 
+  using EventFn = std::function<bool(const ButtonEvent&)>;
+  // Replaces the event function (null: events go nowhere); it takes effect from the next event,
+  // also when called from inside the function it replaces.
+  void setOnEvent(EventFn fn) { options_.onEvent = std::move(fn); }
+  const EventFn& onEvent() const { return options_.onEvent; }
   void setEnabled(bool enabled) { enabled_ = enabled; }
   bool isEnabled() const { return enabled_; }
   void setLabel(const std::string& text);

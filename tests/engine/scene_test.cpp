@@ -158,4 +158,27 @@ TEST_F(SceneFixture, AReplacedChangeCallSeesEveryChange) {
   EXPECT_EQ(engine::scene::getSceneName("current"), "a");
 }
 
+TEST_F(SceneFixture, TheStartNoticeComesOncePerChangeWithItsBuiltScene) {
+  std::vector<std::string> told;
+  sm.onChangeStarted = [&](const std::string& name, const engine::ScenePtr& scene) {
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene, sm.getScene(name));
+    rec.events.push_back("told:" + name);
+    told.push_back(name);
+  };
+  sm.gotoScene("a", json());
+  EXPECT_TRUE(told.empty());  // not inside the call
+  h.frames(1);
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"a:on_create", "a:on_will_enter", "told:a", "a:on_enter"}));
+
+  // A request for the scene being entered is dropped and told nothing; a waiting one is told
+  // when it starts.
+  sm.gotoScene("b", json{{"effect", "fade"}, {"time", 400}});
+  h.frames(1);
+  sm.gotoScene("b", json());
+  sm.gotoScene("a", json());
+  h.advance_ms(1000);
+  EXPECT_EQ(told, (std::vector<std::string>{"a", "b", "a"}));
+}
+
 }  // namespace

@@ -75,4 +75,31 @@ TEST_F(ButtonFixture, AnchorMovesTheContentAsAnImageWould) {
   EXPECT_EQ(phases, std::vector<std::string>{"began"});
 }
 
+TEST_F(ButtonFixture, AReplacedEventFunctionTakesTheNextEventEvenFromInsideTheOldOne) {
+  auto b = make();
+  std::vector<std::string> later;
+  // The first function replaces itself on the press; the rest of the touch goes to the new one.
+  b->setOnEvent([&, b_weak = std::weak_ptr<widget::Button>(b)](const widget::ButtonEvent& e) {
+    phases.push_back("old:" + e.phase);
+    std::string kept = "captured text outliving the replacement";
+    if (auto self = b_weak.lock())
+      self->setOnEvent([&later](const widget::ButtonEvent& ev) {
+        later.push_back(ev.phase);
+        return true;
+      });
+    phases.push_back(kept);  // still runs safely after the replacement
+    return true;
+  });
+  touch().inject("began", 210, 305);
+  touch().inject("ended", 210, 305);
+  EXPECT_EQ(phases, (std::vector<std::string>{"old:began", "captured text outliving the replacement"}));
+  EXPECT_EQ(later, (std::vector<std::string>{"ended"}));
+  ASSERT_TRUE(b->onEvent());
+  b->setOnEvent(nullptr);
+  touch().inject("began", 210, 305);
+  touch().inject("ended", 210, 305);
+  EXPECT_EQ(later.size(), 1u);
+  EXPECT_TRUE(b->pressed() == false);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // their charge, rewards, analytics, the banner event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -242,9 +243,11 @@ TEST_F(GameFeedback, RewardsTriggerOneHintInTwoSecondsAndTheRatingRewardNone) {
 TEST_F(GameFeedback, LevelBeginAndLeaveReachAnalytics) {
   ASSERT_TRUE(scene);
   const json& events = tiltmoss::gta_uploader::log_list();
-  ASSERT_FALSE(events.empty());
-  const json& begin = events.back();
-  EXPECT_EQ(begin["e"], "level_begin");
+  ASSERT_EQ(events_named("level_begin"), 1);
+  // The scene's "screen_enter" follows: it is logged once the change has built the scene.
+  auto at = std::find_if(events.begin(), events.end(), [](const json& e) { return e["e"] == "level_begin"; });
+  ASSERT_NE(at, events.end());
+  const json& begin = *at;
   EXPECT_EQ(begin["c"], 1);
   EXPECT_EQ(begin["v3"], 1);
   EXPECT_EQ(begin["v5"], "CAT,DOG");

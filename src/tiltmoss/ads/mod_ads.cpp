@@ -35,7 +35,8 @@ struct State : ModuleState {
   bool test_rate = false;  // the console's "testrate", for the run
   bool interstitial_clicked = false;
   int banner_pauses = 0;
-  std::weak_ptr<engine::Scene> banner_scene;
+  AdHolder banner_scene;  // the last request's object
+  int banner_requests = 0;
   // Corner-button parents by declaring object.
   std::map<std::weak_ptr<const void>, std::weak_ptr<engine::DisplayObject>,
            std::owner_less<std::weak_ptr<const void>>>
@@ -279,9 +280,15 @@ void ad_morecorner_show(const AdHolder&, const std::string&, const engine::json&
 void ad_xbar_show(const AdHolder&, const std::string&, const engine::json&) {}
 void ad_xbar_hide(const AdHolder&) {}
 
-void ad_banner_show(const engine::ScenePtr& scene, const std::string&, const engine::json&) {
+void ad_banner_show(const AdHolder& scene, const std::string&, const engine::json&) {
   // The show rule never allows a banner: the scene is remembered and nothing is shown.
-  st().banner_scene = scene;
+  State& s = st();
+  s.banner_scene = scene;
+  ++s.banner_requests;
+}
+
+int banner_requests() {
+  return st().banner_requests;
 }
 
 void ad_banner_hide() {

@@ -93,11 +93,13 @@ engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene);
 void ad_morecorner_show(const AdHolder& scene, const std::string& tag, const engine::json& params = nullptr);
 void ad_xbar_show(const AdHolder& scene, const std::string& tag, const engine::json& params = nullptr);
 void ad_xbar_hide(const AdHolder& scene);
-// The popup manager's calls around popups that suppress adverts.
-void ad_banner_show(const engine::ScenePtr& scene, const std::string& tag,
-                    const engine::json& params = nullptr);
+// The banner of tag for a scene or popup: the scene hooks' call on enter and when the last
+// popup over a scene closes, and the popup manager's when a popup that suppresses adverts closes.
+void ad_banner_show(const AdHolder& scene, const std::string& tag, const engine::json& params = nullptr);
 // Sends the framework event {phase "tad", type "banner_show", is_visible false, height 0}.
 void ad_banner_hide();
+// How many banner requests arrived in this run; each is refused and only its object is kept.
+int banner_requests();
 
 // ---- the promotion chain ----
 // The rating prompt when due (never: its pages are not built; the console's test flag stops

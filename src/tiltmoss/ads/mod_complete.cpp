@@ -6,6 +6,7 @@
 #include "engine/display_group.h"
 #include "engine/display_text.h"
 #include "engine/runtime.h"
+#include "engine/widget_button.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/core/mod_utils.h"
@@ -85,18 +86,29 @@ bool set_complete(const std::string&, int index, const engine::DisplayObjectPtr&
   const json record = list[static_cast<size_t>(index - 1)];
 
   // The row keeps the touch from its beginning; a release within 500 ms of the last accepted
-  // press anywhere is dropped.
-  auto guarded =
-      mod_utils::protect_press_func<engine::TouchEvent>(std::nullopt, [record](const engine::TouchEvent& e) {
-        if (e.phase == "ended") on_click(record);
-      });
-  button->add_touch_listener([guarded](const engine::TouchEvent& e) {
-    guarded(e);
-    return true;
-  });
+  // press anywhere is dropped. A button row gets this in place of its own event function.
+  if (auto row = std::dynamic_pointer_cast<engine::widget::Button>(button)) {
+    auto guarded = mod_utils::protect_press_func<engine::widget::ButtonEvent>(
+        std::nullopt, [record](const engine::widget::ButtonEvent& e) {
+          if (e.phase == "ended") on_click(record);
+        });
+    row->setOnEvent([guarded](const engine::widget::ButtonEvent& e) {
+      guarded(e);
+      return true;
+    });
+  } else {
+    auto guarded = mod_utils::protect_press_func<engine::TouchEvent>(std::nullopt,
+                                                                     [record](const engine::TouchEvent& e) {
+                                                                       if (e.phase == "ended")
+                                                                         on_click(record);
+                                                                     });
+    button->add_touch_listener([guarded](const engine::TouchEvent& e) {
+      guarded(e);
+      return true;
+    });
+  }
 
-  const int titlenum = static_cast<int>(
-      engine::to_number(engine::field(params, "titlenum")).value_or(static_cast<double>(kTitleLen)));
+  const int titlenum = engine::to_int<int>(engine::field(params, "titlenum")).value_or(kTitleLen);
   set_text(title_label, mod_utils::truncate_app_name(text_of(engine::field(record, "appname")), titlenum));
   set_text(desc_label, text_of(engine::field(record, "target_desc")));
 

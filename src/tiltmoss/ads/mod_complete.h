@@ -11,7 +11,8 @@
 namespace tiltmoss::mod_complete {
 
 void init();
-// Fills the row with record index (from 1) of the completion list. button takes the press;
+// Fills the row with record index (from 1) of the completion list. button takes the press (a
+// button widget gets the row's press in place of its own event function);
 // title_label and desc_label (layout labels or texts, may be null) get the app's name cut to
 // params.titlenum (22) and its description; the picture goes at (params.x, params.y) into
 // image_parent, or into button without one. false, with the row untouched, when the list is

@@ -37,13 +37,23 @@ struct State : ModuleState {
   std::optional<std::string> latest;
   std::map<std::string, json> noads;  // the is_noads last given per popup name
   std::map<std::string, PopupModule> modules;
-  ShowFn show;
   // The hand-over of the show running now, for the popup of that name.
   std::optional<std::pair<std::string, Handover>> pending_handover;
 };
 
 State& st() {
   return tk_require<State>();
+}
+
+// The replaceable show call, apart from the manager's state: installing a wrapper does not
+// make the manager, so a manager the host made before start-up stays as it is.
+struct ShowSlot : ModuleState {
+  static constexpr const char* kName = "tiltmoss.mgr_popup.show";
+  ShowFn show;
+};
+
+ShowSlot& show_slot() {
+  return tk_require<ShowSlot>();
 }
 
 // A loaded popup module: what its body built, kept until the popup is unloaded.
@@ -125,7 +135,7 @@ DlgScenePtr newDlgScene() {
 }
 
 void show(const std::string& name, const json& options) {
-  State& s = st();
+  ShowSlot& s = show_slot();
   if (s.show) {
     ShowFn fn = s.show;
     fn(name, options);
@@ -143,7 +153,7 @@ void show(const std::string& name, const json& options, Handover handover) {
 }
 
 ShowFn replace_show(ShowFn wrapper) {
-  State& s = st();
+  ShowSlot& s = show_slot();
   ShowFn old = s.show ? s.show : ShowFn(&show_popup);
   s.show = std::move(wrapper);
   return old;

@@ -12,6 +12,7 @@
 #include "engine/png_fixture.h"
 #include "engine/stage.h"
 #include "engine/system_browser.h"
+#include "engine/widget_button.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
@@ -143,6 +144,32 @@ TEST_F(CompleteRows, AReleasedPressOpensTheLinkLaterAndRepeatsAreDropped) {
   harness::tap_at(h.rt(), x, y);
   h.advance_ms(250);
   EXPECT_EQ(opened().size(), 2u);
+}
+
+TEST_F(CompleteRows, AButtonRowGetsThePressInPlaceOfItsOwnEventFunction) {
+  tiltmoss::mod_ads::set_ads_data({{"complete", json::array({complete_record(7, "17", "Seven")})}});
+  int own = 0;
+  engine::widget::ButtonOptions o;
+  o.textOnly = true;
+  o.width = 300;
+  o.height = 80;
+  o.onEvent = [&own](const engine::widget::ButtonEvent&) {
+    ++own;
+    return true;
+  };
+  auto button = engine::widget::Button::create(o);
+  button->set_x(320);
+  button->set_y(600);
+  engine::display::getCurrentStage().root()->insert(button);
+  ASSERT_TRUE(tiltmoss::ad_set_complete(nullptr, "complete", 1, button, nullptr, nullptr, nullptr));
+  h.advance_ms(600);
+  harness::tap_at(h.rt(), 320, 600);
+  h.advance_ms(250);
+  EXPECT_EQ(own, 0);
+  ASSERT_EQ(opened().size(), 1u);
+  EXPECT_NE(opened()[0].find("ad=7"), std::string::npos);
+  // The picture went into the button, as no image group was given.
+  EXPECT_GT(button->numChildren(), 0);
 }
 
 }  // namespace
