@@ -17,6 +17,40 @@ std::string join_lines(const std::string& first, const std::vector<std::string>&
   return out;
 }
 
+// The host of an address, as a share sheet names the link it attaches (a whole address with
+// its query would run off the card).
+std::string link_host(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t end = url.find_first_of("/?#", start);
+  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// text with every run of more than 40 characters without a blank cut to 37 and "...", so a
+// long address in a mail's text stays on the card.
+std::string shorten_words(const std::string& text) {
+  std::string out, word;
+  auto flush = [&] {
+    out += word.size() > 40 ? word.substr(0, 37) + "..." : word;
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ' || c == '\n') {
+      flush();
+      out += c;
+    } else {
+      word += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+std::string title_case(std::string s) {
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
 }  // namespace
 
 SharePopup::SharePopup(Runtime& rt) : rt_(rt), present_as_alerts_(rt.virtual_clock() == nullptr) {}
@@ -39,8 +73,10 @@ PopupId SharePopup::show(SocialPopupOptions options, SocialPopupListener listene
   open_.push_back({id, options});
   listeners_.emplace_back(id, std::move(listener));
   if (present_as_alerts_) {
+    std::vector<std::string> links;
+    for (const std::string& url : options.url) links.push_back(link_host(url));
     const AlertId alert = rt_.service<Alerts>().show_native(
-        "Share to " + options.service, join_lines(options.message, options.url), {"Post", "Cancel"},
+        "Share to " + title_case(options.service), join_lines(options.message, links), {"Post", "Cancel"},
         [this, id](const AlertEvent& e) {
           if (e.action != "clicked") return;  // closed because the popup was answered otherwise
           answer(e.index == 1 ? "sent" : "cancelled", id);
@@ -87,7 +123,7 @@ bool MailComposer::show(MailOptions options) {
       for (const std::string& r : options.to) to += " " + r;
       lines.push_back(to);
     }
-    lines.push_back(options.body);
+    lines.push_back(shorten_words(options.body));
     for (const PopupFile& f : options.attachment) lines.push_back("Attached: " + f.filename);
     rt_.service<Alerts>().show_native(options.subject.empty() ? "New Message" : options.subject,
                                       join_lines("", lines), {"Send", "Cancel"}, nullptr);

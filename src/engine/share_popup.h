@@ -8,8 +8,9 @@
 // service is available and a mail account is set up until told otherwise.
 //
 // Tests play the user through the "user's side" calls. In the window (real time) each open
-// popup is also presented as a native alert, whose buttons answer it ("Post" is "sent",
-// "Cancel" is "cancelled"), so that a player can finish a share by mouse.
+// popup is also presented as a native alert ("Share to Facebook", the message and the host of
+// each address), whose buttons answer it ("Post" is "sent", "Cancel" is "cancelled"), so that
+// a player can finish a share by mouse.
 // Engine services of the runtime: rt.service<SharePopup>(), rt.service<MailComposer>().
 #pragma once
 

@@ -62,8 +62,8 @@ TEST(SharePopup, PresentedAsAnAlertItsButtonsAnswerThePopup) {
     popup.show({"facebook", "Come and play", {"https://share.example/p"}, {}},
                [&](const SocialPopupEvent& e) { got.push_back(e.action); });
     ASSERT_NE(alerts.top(), nullptr);
-    EXPECT_EQ(alerts.top()->title, "Share to facebook");
-    EXPECT_EQ(alerts.top()->message, "Come and play\nhttps://share.example/p");
+    EXPECT_EQ(alerts.top()->title, "Share to Facebook");
+    EXPECT_EQ(alerts.top()->message, "Come and play\nshare.example");
     EXPECT_EQ(alerts.top()->buttons, (std::vector<std::string>{"Post", "Cancel"}));
     if (c.button)
       ASSERT_TRUE(alerts.press(c.button));
@@ -90,12 +90,19 @@ TEST(MailComposer, RecordsEachMailAndCannotOpenWithoutAnAccount) {
   // In the window the composer is presented with its recipients, text and attachments.
   mail.set_account(true);
   mail.set_present_as_alerts(true);
-  EXPECT_TRUE(mail.show(
-      {{"a@example.test", "b@example.test"}, "Hi", "Look", {{"share.png", engine::Folder::Temporary}}}));
+  EXPECT_TRUE(mail.show({{"a@example.test", "b@example.test"},
+                         "Hi",
+                         "Look https://share.example.test/nfs/a101_v1_t1_mapp_l0.html?rt=eyJhaWQiOiIxMDEi",
+                         {{"share.png", engine::Folder::Temporary}}}));
   auto& alerts = h.rt().service<engine::Alerts>();
   ASSERT_NE(alerts.top(), nullptr);
   EXPECT_EQ(alerts.top()->title, "Hi");
-  EXPECT_EQ(alerts.top()->message, "To: a@example.test b@example.test\nLook\nAttached: share.png");
+  EXPECT_EQ(alerts.top()->message,
+            "To: a@example.test b@example.test\nLook https://share.example.test/nfs/a101_v...\nAttached: "
+            "share.png");
+  EXPECT_EQ(mail.composed().back().body,
+            "Look https://share.example.test/nfs/a101_v1_t1_mapp_l0.html?rt=eyJhaWQiOiIxMDEi")
+      << "only the presentation is shortened";
   EXPECT_TRUE(alerts.press(1));
 }
 

@@ -8,9 +8,12 @@
 
 #include "engine/alert.h"
 #include "engine/events.h"
+#include "engine/files.h"
+#include "engine/image.h"
 #include "engine/share_popup.h"
 #include "support/harness.h"
 #include "support/screen_helpers.h"
+#include "support/screenshot_helpers.h"
 #include "tiltmoss/online/mod_share.h"
 #include "tiltmoss/ui/mgr_lang.h"
 
@@ -31,6 +34,10 @@ struct MenuRun {
     o.profile = profile;
     o.start_game = true;
     return o;
+  }
+  bool showing_alert(const std::string& title) {
+    const auto* top = h.rt().service<engine::Alerts>().top();
+    return top && top->title == title;
   }
   // Presses the button of the open alert titled title; false when none is open.
   bool answer_alert(const std::string& title, int button) {
@@ -82,13 +89,57 @@ TEST(MenuShare, InTheSimulatorTheButtonAsksThroughTheSimulatorAlert) {
     m.h.advance_ms(200);
     EXPECT_TRUE(m.h.rt().service<engine::SharePopup>().shown().empty());
     // Alerts open one at a time: answer whatever start-up left open before the share's own.
-    for (int i = 0; i < 10 && !m.answer_alert("facebook share simulator", button); ++i) {
+    for (int i = 0; i < 10 && !m.showing_alert("facebook share simulator"); ++i) {
       ASSERT_TRUE(m.h.rt().service<engine::Alerts>().press(1)) << "the share's alert never opened";
       m.h.advance_ms(200);
     }
+    if (button == 1) {
+      ASSERT_TRUE(harness::keep_screenshot(m.h.rt(), "menu_share_simulator.png"));
+    }
+    ASSERT_TRUE(m.answer_alert("facebook share simulator", button));
     m.h.advance_ms(200);
     EXPECT_EQ(m.events, std::vector<json>{tshare("facebook", button == 1 ? "sent" : "cancelled")});
   }
+}
+
+TEST(MenuShare, EveryGameTypeShipsThePictureItShares) {
+  for (const char* app : {"stonebloom", "bellpath", "shellcove", "rainglass"}) {
+    SCOPED_TRACE(app);
+    harness::Options o;
+    o.app = app;
+    harness::Harness h(o);
+    const auto path = h.rt().files().path_for("share.jpg", engine::Folder::Resource);
+    ASSERT_TRUE(path);
+    EXPECT_NE(path->find(std::string("apps/") + app + "/"), std::string::npos) << *path;
+    const auto picture = engine::image::load(*path);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 1200);
+    EXPECT_EQ(picture->height, 630);
+  }
+}
+
+TEST(MenuShare, InTheWindowTheSharePopupShowsOverTheMenuAndItsButtonsAnswer) {
+  MenuRun m("ios");
+  auto& popup = m.h.rt().service<engine::SharePopup>();
+  popup.set_present_as_alerts(true);
+  ASSERT_TRUE(harness::tap_node(m.h, "btn_facebook"));
+  m.h.frames(2);
+  auto& alerts = m.h.rt().service<engine::Alerts>();
+  ASSERT_NE(alerts.top(), nullptr);
+  EXPECT_EQ(alerts.top()->title, "Share to Facebook");
+  EXPECT_EQ(alerts.top()->message,
+            tiltmoss::mgr_lang::getString("share_message") + "\n" + "share.tiltmoss.example");
+  auto shot = harness::keep_screenshot(m.h.rt(), "menu_share_popup.png");
+  ASSERT_TRUE(shot);
+  // The alert's card covers the middle of the screen in a light colour over the dimmed menu.
+  const auto& p = m.h.rt().profile();
+  const auto middle =
+      harness::pixel_at(*shot, shot->width / 2.0, shot->height / 2.0, shot->width, shot->height);
+  EXPECT_GT(middle[0] + middle[1] + middle[2], 600) << p.name;
+  ASSERT_TRUE(alerts.press(1));  // "Post"
+  m.h.advance_ms(200);
+  EXPECT_EQ(m.events, std::vector<json>{tshare("facebook", "sent")});
+  EXPECT_TRUE(popup.open().empty());
 }
 
 }  // namespace
