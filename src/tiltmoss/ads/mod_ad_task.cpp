@@ -12,7 +12,6 @@
 #include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/ads/scene_ad_task.h"
-#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
@@ -21,6 +20,7 @@
 #include "tiltmoss/online/mod_action.h"
 #include "tiltmoss/online/mod_facebook.h"
 #include "tiltmoss/online/mod_log_event.h"
+#include "tiltmoss/online/mod_share.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
@@ -122,7 +122,7 @@ void process_facebookconnect(const json& record) {
   queue_reward(with_own_aid(record));
 }
 
-[[maybe_unused]] void process_facebookinvite(const json& record) {
+void process_facebookinvite(const json& record) {
   mod_data::set("sys", "facebook_invited", 1);
   queue_reward(with_own_aid(record));
 }
@@ -196,17 +196,6 @@ State::~State() {
     if (share_listener) rt->service<engine::Events>().remove_listener(share_listener);
   }
   if (mask) mask->removeSelf();
-}
-
-// The share and invite services; their results arrive as the "tshare" event and the dialog's
-// answer.
-void start_share(const std::string& service) {
-  log::debug("mod_ad_task: share task for", service);
-}
-
-void start_invite(const json& record) {
-  (void)record;
-  mask_hide();
 }
 
 bool own_position(const std::string& position) {
@@ -388,10 +377,14 @@ void process_task(const json& record, Callback callback) {
     });
   } else if (m == "tfs" || m == "tts") {
     s.processing_task = true;
-    start_share(m == "tfs" ? "facebook" : "twitter");
+    // The result arrives as the "tshare" event (on_share_result).
+    mod_share::share_url(m == "tfs" ? "facebook" : "twitter");
     mask_hide();
   } else if (m == "tfi") {
-    start_invite(record);
+    mod_facebook::show_invite_dialog(json::object(), [record](bool ok) {
+      mask_hide();
+      if (ok) process_facebookinvite(record);
+    });
   }
 }
 

@@ -17,6 +17,8 @@
 #include "engine/json.h"
 #include "engine/native_ext.h"
 #include "engine/png_fixture.h"
+#include "engine/share_popup.h"
+#include "engine/social_network.h"
 #include "engine/stage.h"
 #include "engine/system_browser.h"
 #include "support/harness.h"
@@ -573,6 +575,120 @@ TEST(TaskWallTasks, YesInTheMessageBoxRunsTheTaskHalfASecondLaterUnderTheMask) {
   auto clicks = w.logged("ClickTask");
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0]["ad_tag"], "pointfree");
+}
+
+TEST(TaskWallTasks, ConnectingIsGrantedOnceTheLoginSucceeds) {
+  using Outcome = engine::SocialNetwork::LoginOutcome;
+  for (Outcome outcome : {Outcome::kLogin, Outcome::kFailed, Outcome::kCancelled}) {
+    const bool ok = outcome == Outcome::kLogin;
+    SCOPED_TRACE(static_cast<int>(outcome));
+    Wall w("ios");
+    w.h.rt().service<engine::SocialNetwork>().set_login_outcome(outcome);
+    w.tasks(json::array({record(2, "tfc", 10), record(3, "tfi", 5)}));
+    w.params({{"at_showfbinvite_after_connect", 1}});
+    auto popup = w.open_list();
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(popup->row_titles(), std::vector<std::string>{"Connect to Facebook"});
+    const double before = w.hints();
+    w.press(popup->row_buttons()[0]);
+    w.h.advance_ms(600);  // the connect button acts 500 ms later
+    EXPECT_FALSE(w.list());
+    EXPECT_EQ(w.h.rt().service<engine::SocialNetwork>().calls_of("login").size(), 1u);
+    w.h.advance_ms(500);
+    EXPECT_FALSE(task::mask());
+    if (ok) {
+      EXPECT_EQ(w.sys("facebook_connected"), 1);
+      EXPECT_TRUE(w.take_reward());
+      EXPECT_EQ(w.hints(), before + 3);
+      // Gone from the list; the invite task comes in once connected.
+      EXPECT_EQ(adids(task::get_task_data()), std::vector<int>{3});
+    } else {
+      EXPECT_TRUE(w.sys("facebook_connected").is_null());
+      EXPECT_EQ(w.alert_title(), "");
+      EXPECT_EQ(adids(task::get_task_data()), std::vector<int>{2});
+    }
+  }
+}
+
+TEST(TaskWallTasks, AnInviteIsGrantedWhenTheDialogWasSent) {
+  using Outcome = engine::SocialNetwork::DialogOutcome;
+  for (Outcome outcome : {Outcome::kCompleted, Outcome::kCancelled, Outcome::kClosed, Outcome::kFailed}) {
+    const bool ok = outcome == Outcome::kCompleted;
+    SCOPED_TRACE(static_cast<int>(outcome));
+    Wall w("android");
+    w.h.rt().service<engine::SocialNetwork>().set_dialog_outcome(outcome);
+    w.tasks(json::array({record(3, "tfi", 5)}));
+    auto popup = w.open_list();
+    ASSERT_TRUE(popup);
+    w.press(popup->row_buttons()[0]);
+    w.h.advance_ms(600);
+    w.h.advance_ms(500);  // the login the dialog needs first, then the dialog
+    EXPECT_EQ(w.h.rt().service<engine::SocialNetwork>().calls_of("showDialog").size(), 1u);
+    EXPECT_FALSE(task::mask());
+    if (ok) {
+      EXPECT_EQ(w.sys("facebook_invited"), 1);
+      EXPECT_TRUE(w.take_reward());
+      EXPECT_TRUE(task::get_task_data().empty());
+    } else {
+      EXPECT_TRUE(w.sys("facebook_invited").is_null());
+      EXPECT_EQ(w.alert_title(), "");
+      EXPECT_EQ(task::get_task_data().size(), 1u);
+    }
+  }
+}
+
+TEST(TaskWallTasks, ASharePostedThroughTheSharePopupIsGranted) {
+  struct Case {
+    const char* profile;
+    const char* method;
+    const char* service;
+    const char* answer;
+    bool granted;
+  };
+  const Case cases[] = {
+      {"ios", "tts", "twitter", "sent", true},
+      {"ios", "tts", "twitter", "cancelled", false},
+      {"ios", "tfs", "facebook", "sent", true},
+      {"android", "tfs", "facebook", "cancelled", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.profile) + " " + c.method + " " + c.answer);
+    Wall w(c.profile);
+    w.tasks(json::array({record(4, c.method, 10)}));
+    auto popup = w.open_list();
+    ASSERT_TRUE(popup);
+    w.press(popup->row_buttons()[0]);
+    w.h.advance_ms(600);
+    auto& share = w.h.rt().service<engine::SharePopup>();
+    ASSERT_EQ(share.open().size(), 1u);
+    EXPECT_TRUE(task::processing_task());
+    const double before = w.hints();
+    ASSERT_TRUE(share.answer(c.answer));
+    w.h.advance_ms(200);  // the share's event comes 100 ms after its answer
+    EXPECT_FALSE(task::processing_task());
+    if (c.granted) {
+      EXPECT_EQ(w.sys(std::string(c.service) + "_shared"), 1);
+      EXPECT_TRUE(w.take_reward());
+      EXPECT_EQ(w.hints(), before + 3);
+    } else {
+      EXPECT_EQ(w.alert_title(), "");
+      EXPECT_EQ(w.hints(), before);
+    }
+  }
+}
+
+TEST(TaskWallTasks, TheSimulatorsShareAlertDecidesTheShare) {
+  for (int button : {1, 2}) {
+    SCOPED_TRACE(button);
+    Wall w("simulator");
+    w.tasks(json::array({record(4, "tts", 10)}));
+    task::process_task(task::get_task_data()[0]);
+    EXPECT_EQ(w.alert_title(), "twitter share simulator");
+    w.alerts().press(button);  // YES, NO
+    w.h.advance_ms(200);
+    EXPECT_EQ(w.take_reward(), button == 1);
+    EXPECT_EQ(w.sys("twitter_shared").is_null(), button != 1);
+  }
 }
 
 // ---------------------------------------------------------------- the list popup
