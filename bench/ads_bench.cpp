@@ -1,6 +1,7 @@
 // The advert layer: the filtered copy of a list of 200 records and a weighted pick from it (aim:
 // under 100 us together), the show rule (aim: under 10 us), and a frame of the makers' own
-// full-screen promotion drawn with the software renderer at 640 x 1136 (aim: under 4 ms).
+// full-screen promotion drawn with the software renderer at 640 x 1136 (aim: under 4 ms), and
+// building the more-apps list of 50 rows with their cached icons (aim: under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/harness.h"
 #include "tiltmoss/ads/ads_screen_sas.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
+#include "tiltmoss/ads/mod_ad_more.h"
 #include "tiltmoss/ads/mod_ad_screen.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
@@ -98,5 +100,42 @@ void BM_FullScreenPromotionFrameDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullScreenPromotionFrameDraw)->Unit(benchmark::kMillisecond);
+
+void BM_MoreAppsListOf50Rows(benchmark::State& state) {
+  Ads ads;
+  auto icon = engine::image::make_bitmap(72, 72);
+  for (size_t i = 0; i < icon->rgba.size(); ++i)
+    icon->rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? 0xFF : i % 199);
+  auto path = tiltmoss::mod_ad_cache::get_cache_image_pathfull("icon.png");
+  if (!path) {
+    state.SkipWithError("no cache folder");
+    return;
+  }
+  engine::Files::make_dirs(path->substr(0, path->rfind('/')));
+  engine::image::save_png(*icon, *path);
+  json more = json::array();
+  for (int i = 0; i < 50; ++i) {
+    json r = record(i, "app");
+    r["img"] = "icon.png";
+    r["width"] = 72;
+    r["height"] = 72;
+    r["appname"] = "Promoted app number " + std::to_string(i);
+    if (i % 2) r["price"] = "$0.99";
+    more.push_back(r);
+  }
+  tiltmoss::mod_ads::set_ads_data({{"more", more}});
+  for (auto _ : state) {
+    tiltmoss::mod_ad_more::show(nullptr, "amc", "home");
+    state.PauseTiming();
+    if (tiltmoss::mod_ad_more::rows().size() != 50) {
+      state.SkipWithError("the list did not build its rows");
+      break;
+    }
+    tiltmoss::mod_ad_more::hide();
+    ads.h.advance_ms(450);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MoreAppsListOf50Rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

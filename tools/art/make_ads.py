@@ -6,7 +6,10 @@ embedded slot's frame ("ad_embed/spr_frame.png", a rounded ring drawn over the p
 behind it ("bg_popup_rect.png", cut as a nine-slice with 100 px insets), the separator line
 ("spr_line.png"), its close button, the action buttons of the rows ("ad_task/btn_*.png", the
 label is drawn by the list), the icons of the rows ("ad_task/spr_task_*.png") and the app icon
-the rating row shows ("Icon-xhdpi.png" at the resource root).
+the rating row shows ("Icon-xhdpi.png" at the resource root); the more-apps list (on the same card
+and line) with its close button ("ad_more/btn_close.png"), price button ("ad_more/btn_item.png",
+the price is drawn over it) and installed mark ("ad_more/spr_installed.png"), and the corner button
+that opens the list ("ad_corner/btn_corner.png"); every button with its pressed look "_o".
 
 Usage: tools/art/make_ads.py [resources folder]   (default: resources/ of this checkout)
 """
@@ -157,6 +160,70 @@ def task_wall(root):
     art.write_png(app_icon(), os.path.join(root, "Icon-xhdpi.png"))
 
 
+# The more-apps list and its corner button.
+
+ITEM_W, ITEM_H = 132, 58
+
+
+def item_button(color):
+    c = art.Canvas(ITEM_W, ITEM_H)
+    c.fill(art.rrect(0, 4, ITEM_W, ITEM_H, 16), (0, 0, 0), art.SHADOW_ALPHA)
+    c.fill(art.rrect(0, 0, ITEM_W, ITEM_H - 4, 16), color)
+    c.fill(art.rrect(3, 3, ITEM_W - 3, (ITEM_H - 4) / 2, 12), art.WHITE, 0.12)
+    return c
+
+
+def icon_check(w, h):
+    t = 4.5
+    pts = [(0.00, 0.55), (0.35, 0.88), (1.00, 0.12)]
+    size = h * 0.55
+    x0, y0 = (w - size) / 2, (h - 4 - size) / 2
+
+    def seg(a, b):
+        (ax, ay), (bx, by) = a, b
+        ax, ay, bx, by = x0 + ax * size, y0 + ay * size, x0 + bx * size, y0 + by * size
+        dx, dy = bx - ax, by - ay
+        n = (dx * dx + dy * dy) ** 0.5
+        nx, ny = -dy / n * t / 2, dx / n * t / 2
+        return art.union(art.polygon([(ax + nx, ay + ny), (bx + nx, by + ny), (bx - nx, by - ny), (ax - nx, ay - ny)]),
+                         art.circle(ax, ay, t / 2), art.circle(bx, by, t / 2))
+
+    return art.union(seg(pts[0], pts[1]), seg(pts[1], pts[2]))
+
+
+def installed_mark():
+    c = art.Canvas(ITEM_W, ITEM_H)
+    c.fill(art.rrect(1, 1, ITEM_W - 1, ITEM_H - 5, 16), art.RIGHT, 0.16)
+    c.fill(art.minus(art.rrect(1, 1, ITEM_W - 1, ITEM_H - 5, 16), art.rrect(4, 4, ITEM_W - 4, ITEM_H - 8, 13)),
+           art.RIGHT)
+    c.fill(icon_check(ITEM_W, ITEM_H), art.RIGHT)
+    return c
+
+
+def icon_apps(s):
+    q, g = s * 0.15, s * 0.05
+    cells = []
+    for i in (0, 1):
+        for j in (0, 1):
+            x0 = s * 0.5 - q - g / 2 + i * (q + g)
+            y0 = s * 0.5 - q - g / 2 + j * (q + g)
+            cells.append(art.rrect(x0, y0, x0 + q, y0 + q, s * 0.035))
+    return art.union(*cells)
+
+
+def more_apps(root):
+    images = os.path.join(root, "tiltmoss", "images")
+    more = os.path.join(images, "ad_more")
+    art.write_png(art.round_button(icon_close, art.ACCENT_DARK, 64), os.path.join(more, "btn_close.png"))
+    art.write_png(art.round_button(icon_close, art.darker(art.ACCENT_DARK), 64), os.path.join(more, "btn_close_o.png"))
+    art.write_png(item_button(art.ACCENT), os.path.join(more, "btn_item.png"))
+    art.write_png(item_button(art.darker(art.ACCENT)), os.path.join(more, "btn_item_o.png"))
+    art.write_png(installed_mark(), os.path.join(more, "spr_installed.png"))
+    corner = os.path.join(images, "ad_corner")
+    art.write_png(art.round_button(icon_apps, art.ACCENT, 84), os.path.join(corner, "btn_corner.png"))
+    art.write_png(art.round_button(icon_apps, art.darker(art.ACCENT), 84), os.path.join(corner, "btn_corner_o.png"))
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "resources")
     out = os.path.join(root, "tiltmoss", "images", "ad_screen")
@@ -166,6 +233,7 @@ def main():
     art.write_png(embed_frame(), os.path.join(embed, "spr_frame.png"))
     art.write_png(embed_mask(), os.path.join(embed, "mask_embed.png"))
     task_wall(root)
+    more_apps(root)
 
 
 if __name__ == "__main__":

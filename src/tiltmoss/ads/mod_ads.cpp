@@ -8,6 +8,8 @@
 #include "tiltmoss/ads/ads_screen_sas.h"
 #include "tiltmoss/ads/mod_ad_embed.h"
 #include "tiltmoss/ads/mod_ad_message.h"
+#include "tiltmoss/ads/mod_ad_more.h"
+#include "tiltmoss/ads/mod_ad_morecorner.h"
 #include "tiltmoss/ads/mod_ad_screen.h"
 #include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
@@ -248,6 +250,18 @@ engine::json* AdHolder::fields() const {
   return nullptr;
 }
 
+engine::GroupPtr AdHolder::view() const {
+  if (auto s = scene_.lock()) return s->view();
+  if (auto p = popup_.lock()) return p->view;
+  return nullptr;
+}
+
+std::string AdHolder::name() const {
+  if (auto s = scene_.lock()) return s->name();
+  if (auto p = popup_.lock()) return p->sceneName;
+  return "";
+}
+
 void ad_set_banner(const AdHolder& scene, bool flag, const std::string& tag, const engine::json& params) {
   declare(scene, "tk_banner", flag, tag, params);
 }
@@ -276,7 +290,23 @@ engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene) {
   return it == parents.end() || it->first.expired() ? nullptr : it->second.lock();
 }
 
-void ad_morecorner_show(const AdHolder&, const std::string&, const engine::json&) {}
+void ad_morecorner_show(const AdHolder& scene, const std::string& tag, const engine::json& params) {
+  mod_ad_morecorner::show(scene, tag, params, morecorner_parent(scene));
+}
+
+engine::DisplayObjectPtr new_morecorner(const AdHolder& scene, const std::string& tag,
+                                        const engine::json& params, const engine::DisplayObjectPtr& parent) {
+  return mod_ad_morecorner::new_morecorner(scene, tag, params, parent);
+}
+
+void ad_more_show(const AdHolder& scene, const std::string& button_name, const std::string& tag,
+                  const engine::json& params) {
+  mod_ad_more::show(scene, button_name, tag, params);
+}
+
+void ad_more_hide(const AdHolder&, const std::string&) {
+  mod_ad_more::hide();
+}
 void ad_xbar_show(const AdHolder&, const std::string&, const engine::json&) {}
 void ad_xbar_hide(const AdHolder&) {}
 
@@ -376,7 +406,7 @@ bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag,
   return mod_ad_embed::show(scene, tag, group, index, params).value_or(false);
 }
 bool ad_is_moreapps_show() {
-  return false;
+  return mod_ad_more::is_moreapps_showout();
 }
 
 bool is_show_free_button(const std::string& key) {

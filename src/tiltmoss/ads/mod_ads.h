@@ -68,6 +68,10 @@ class AdHolder {
   // The declaration fields of the object while it exists, else null.
   engine::json* fields() const;
   const std::weak_ptr<const void>& object() const { return object_; }
+  // The object's content group (a scene's view, a popup's view) while it exists, else null.
+  engine::GroupPtr view() const;
+  // The scene's name or the popup's name; "" once the object is gone.
+  std::string name() const;
 
  private:
   std::weak_ptr<const void> object_;
@@ -89,8 +93,18 @@ void ad_set_xbar(const AdHolder& scene, bool flag, const std::string& tag,
 // The parent group given with the holder's corner-button declaration, while both exist.
 engine::DisplayObjectPtr morecorner_parent(const AdHolder& scene);
 // What the scene hooks do with a declaration as its scene enters and exits: the corner button
-// and the promotion bar of tag. Until those forms exist they show nothing.
+// (the show rule "amc" at tag, then the button in the declared parent group or the scene's
+// top-right corner) and the promotion bar of tag.
 void ad_morecorner_show(const AdHolder& scene, const std::string& tag, const engine::json& params = nullptr);
+// The corner button at once, without a show rule: placed into parent (null returned) or in the
+// top-right corner of the screen (returned, for the caller to insert).
+engine::DisplayObjectPtr new_morecorner(const AdHolder& scene, const std::string& tag,
+                                        const engine::json& params = nullptr,
+                                        const engine::DisplayObjectPtr& parent = nullptr);
+// The more-apps list (mod_ad_more::show); ad_more_hide closes it.
+void ad_more_show(const AdHolder& scene, const std::string& button_name, const std::string& tag,
+                  const engine::json& params = nullptr);
+void ad_more_hide(const AdHolder& scene, const std::string& tag);
 void ad_xbar_show(const AdHolder& scene, const std::string& tag, const engine::json& params = nullptr);
 void ad_xbar_hide(const AdHolder& scene);
 // The banner of tag for a scene or popup: the scene hooks' call on enter and when the last
@@ -144,6 +158,7 @@ bool is_embed_show(const std::string& tag);
 void ad_message_show(const engine::ScenePtr& scene, const std::string& tag,
                      const engine::json& params = nullptr);
 bool is_complete_show(const std::string& tag);
+// True while the own more-apps list is on screen or sliding out.
 bool ad_is_moreapps_show();
 bool is_show_free_button(const std::string& key);
 bool is_show_video_button(const std::string& key);

@@ -394,6 +394,11 @@ bool onKey(const engine::KeyEvent& event) {
     mod_ads::screen_sas_hide();
     return true;
   }
+  // The more-apps list covers the screen: the key closes it rather than acting on the screen.
+  if (mod_ads::ad_is_moreapps_show()) {
+    mod_ads::ad_more_hide(nullptr, "");
+    return true;
+  }
   if (auto top = mgr_popup::getTopScene()) {
     if (top->goBack) mod_utils::scall(top->goBack);
     return true;

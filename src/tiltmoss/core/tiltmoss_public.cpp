@@ -88,6 +88,16 @@ bool is_show_complete(const std::string& tag) {
 bool ad_is_moreapps_showout() {
   return mod_ads::ad_is_moreapps_show();
 }
+
+engine::DisplayObjectPtr new_morecorner(const mod_ads::AdHolder& scene, const std::string& tag,
+                                        const engine::json& params, const engine::DisplayObjectPtr& parent) {
+  return mod_ads::new_morecorner(scene, tag, params, parent);
+}
+
+void ad_more_show(const mod_ads::AdHolder& scene, const std::string& button_name, const std::string& tag,
+                  const engine::json& params) {
+  mod_ads::ad_more_show(scene, button_name, tag, params);
+}
 bool is_show_free_button(const std::string& key) {
   return mod_ads::is_show_free_button(key);
 }

@@ -74,6 +74,14 @@ bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag,
                   const engine::DisplayObjectPtr& group, int index, const engine::json& params = nullptr);
 bool is_show_complete(const std::string& tag);
 bool ad_is_moreapps_showout();
+// The more-apps corner button at once (no show rule): into parent, else in the screen's top-right
+// corner and returned for the caller to insert.
+engine::DisplayObjectPtr new_morecorner(const mod_ads::AdHolder& scene, const std::string& tag,
+                                        const engine::json& params = nullptr,
+                                        const engine::DisplayObjectPtr& parent = nullptr);
+// Opens the more-apps list; button_name and tag are logged with it.
+void ad_more_show(const mod_ads::AdHolder& scene, const std::string& button_name, const std::string& tag,
+                  const engine::json& params = nullptr);
 bool is_show_free_button(const std::string& key);
 bool is_show_video_button(const std::string& key);
 // The task wall at position ad_tag; close_list_callback runs after the list's close button.
