@@ -1,6 +1,5 @@
 #include "engine/audio.h"
 
-#include "engine/audio_file.h"
 #include "engine/audio_output.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
@@ -8,8 +7,12 @@
 namespace engine {
 
 Audio::Audio(Runtime& rt) : rt_(rt) {
-  // Only a run on the real clock has a listener; headless runs keep the bookkeeping alone.
-  if (!rt_.virtual_clock()) output_ = make_mixer_output(kChannels);
+  // Only a run on the real clock has a listener; headless runs keep the bookkeeping alone and
+  // open a silent mixer at their first load, for the decoders.
+  if (!rt_.virtual_clock()) {
+    mixer_ = Mixer::hold(true);
+    output_ = make_mixer_output(mixer_, kChannels);
+  }
   phase_id_ = rt_.add_frame_phase(Runtime::kPhaseAudio, [this](const FrameEvent&) { update(); });
 }
 
@@ -18,21 +21,22 @@ Audio::~Audio() {
   for (int ch = 1; ch <= kChannels; ++ch)
     if (channels_[ch].clip) release(ch, true);
   output_.reset();
+  mixer_.reset();
 }
 
 AudioHandle Audio::load(const std::string& path, bool stream) {
   auto bytes = Files::read(path);
   if (!bytes) return nullptr;
-  auto duration = audio_duration_ms(*bytes);
-  if (!duration) return nullptr;
+  // Without a sound device (headless, or none in the window) a silent mixer decodes.
+  if (!mixer_) mixer_ = Mixer::hold(false);
+  if (!mixer_) return nullptr;
+  auto decoded = mixer_->decode(std::move(*bytes), stream, output_ != nullptr);
+  if (!decoded) return nullptr;
   auto clip = std::make_shared<AudioClip>();
   clip->path_ = path;
-  clip->duration_ms_ = *duration;
+  clip->duration_ms_ = decoded->duration_ms;
   clip->stream_ = stream;
-  if (output_) {
-    clip->native_ = output_->load(path, stream);
-    if (!clip->native_) return nullptr;
-  }
+  clip->native_ = std::move(decoded->native);
   return clip;
 }
 

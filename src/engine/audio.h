@@ -2,8 +2,9 @@
 // pause, resume and stop. An engine service of the runtime (rt.service<Audio>()).
 //
 // In the window (real time) the sound goes out through SDL_mixer. In headless runs nothing is
-// heard, but the same bookkeeping runs: a play holds its channel until its real duration
-// (read from the file) has passed on the clock, so tests see what a player would hear and when.
+// heard, but the same bookkeeping runs: a play holds its channel until its real duration (what
+// SDL_mixer decodes of the file) has passed on the clock, so tests see what a player would hear
+// and when.
 // Completions are delivered in the runtime's audio phase, never from inside play().
 #pragma once
 
@@ -17,6 +18,7 @@ namespace engine {
 
 class Runtime;
 class AudioOutput;
+class Mixer;
 
 // A loaded sound effect or music stream. Shared: a channel keeps its clip alive while it plays.
 class AudioClip {
@@ -107,6 +109,7 @@ class Audio {
   bool finished(int channel) const;
 
   Runtime& rt_;
+  std::shared_ptr<Mixer> mixer_;  // opened by the first load when there is no output
   std::unique_ptr<AudioOutput> output_;
   Channel channels_[kChannels + 1];  // [0] unused
   std::vector<Play> plays_;

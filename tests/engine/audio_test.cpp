@@ -1,10 +1,12 @@
 #include "engine/audio.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
-#include "engine/audio_file.h"
+#include "engine/audio_output.h"
 #include "engine/files.h"
 #include "support/harness.h"
 #include "support/wav_fixture.h"
@@ -14,33 +16,93 @@ namespace {
 // A silent mono 16-bit PCM WAV of the given length.
 using harness::wav;
 
-// MPEG-1 layer III frames at 128 kbit/s, 44.1 kHz, no padding: 417 bytes, 1152 samples each.
-std::string mp3_frames(int n, bool info_frame = false) {
-  std::string frame(417, '\0');
-  frame[0] = '\xFF';
-  frame[1] = '\xFB';
-  frame[2] = '\x90';
-  frame[3] = '\x44';  // joint stereo: 32 bytes of side info
-  std::string s = "junk\xFF";
-  if (info_frame) {
-    std::string f = frame;
-    f.replace(4 + 32, 4, "Info");
-    s += f;
-  }
-  for (int i = 0; i < n; ++i) s += frame;
-  return s;
+std::string shipped(const std::string& name) {
+  return harness::resource_dir() + "/res/audio/" + name;
 }
 
-TEST(AudioFile, DurationsOfWavAndMp3) {
-  EXPECT_DOUBLE_EQ(*engine::audio_duration_ms(wav(250)), 250.0);
-  EXPECT_NEAR(*engine::audio_duration_ms(mp3_frames(10)), 10 * 1152 * 1000.0 / 44100, 1e-9);
-  // The Info frame carries no audio.
-  EXPECT_NEAR(*engine::audio_duration_ms(mp3_frames(10, true)), 10 * 1152 * 1000.0 / 44100, 1e-9);
-  // An ID3 tag before the audio is skipped.
-  std::string tagged = std::string("ID3\x03\x00\x00\x00\x00\x00\x05", 10) + "abcde" + mp3_frames(2).substr(5);
-  EXPECT_NEAR(*engine::audio_duration_ms(tagged), 2 * 1152 * 1000.0 / 44100, 1e-9);
-  EXPECT_FALSE(engine::audio_duration_ms("not audio at all"));
-  EXPECT_FALSE(engine::audio_duration_ms(""));
+// Lengths as SDL_mixer decodes them: an effect is its decoded samples, a stream what its
+// decoder reports. A file no decoder takes, or none at all, loads as nothing either way.
+TEST(AudioFile, LengthsOfEffectsAndStreams) {
+  harness::TempDir dir;
+  harness::Harness h;
+  auto& audio = h.rt().service<engine::Audio>();
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    engine::Files::write_atomic(dir.path() + "/" + name, bytes);
+    return dir.path() + "/" + name;
+  };
+  std::string whole = wav(1000);
+  struct Case {
+    std::string what;
+    std::string path;
+    double effect_min, effect_max;  // ms; a negative minimum: does not load
+    double stream_min, stream_max;
+  };
+  const Case cases[] = {
+      {"250 ms WAV", put("a.wav", wav(250)), 250, 250, 250, 250},
+      {"2 s WAV", put("b.wav", wav(2000)), 2000, 2000, 2000, 2000},
+      // 956 of the 16000 data bytes: the effect holds 59.75 ms; the stream goes by the header.
+      {"truncated WAV", put("cut.wav", whole.substr(0, 1000)), 59.7, 59.8, 1000, 1000},
+      // A 60 ms tone in five MP3 frames of 26.1 ms: the decoder's delay is in the samples.
+      {"shipped MP3 effect", shipped("s_click.mp3"), 60, 135, 125, 135},
+      {"shipped MP3 music", shipped("m_game.mp3"), 15000, 16500, 15000, 16500},
+      {"not audio", put("text.mp3", "not audio at all"), -1, 0, -1, 0},
+      {"a few bytes of junk", put("junk.mp3", "garbage"), -1, 0, -1, 0},
+      {"empty file", put("empty.mp3", ""), -1, 0, -1, 0},
+      {"WAV header alone", put("head.wav", whole.substr(0, 12)), -1, 0, -1, 0},
+      {"MP3 tag without frames",
+       put("tag.mp3", std::string("ID3\x03\0\0\0\0\0\x05"
+                                  "abcde",
+                                  15)),
+       -1, 0, -1, 0},
+      {"missing", dir.path() + "/none.mp3", -1, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    auto effect = audio.load_sound(c.path);
+    auto stream = audio.load_stream(c.path);
+    if (c.effect_min < 0) {
+      EXPECT_EQ(effect, nullptr) << c.what;
+      EXPECT_EQ(stream, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(effect, nullptr) << c.what;
+    ASSERT_NE(stream, nullptr) << c.what;
+    EXPECT_FALSE(effect->is_stream());
+    EXPECT_TRUE(stream->is_stream());
+    EXPECT_GE(effect->duration_ms(), c.effect_min - 1e-6) << c.what;
+    EXPECT_LE(effect->duration_ms(), c.effect_max + 1e-6) << c.what;
+    EXPECT_GE(stream->duration_ms(), c.stream_min - 1e-6) << c.what;
+    EXPECT_LE(stream->duration_ms(), c.stream_max + 1e-6) << c.what;
+  }
+}
+
+// Headless runs open SDL_mixer on the dummy driver whatever the environment names, share one
+// mixer between holders, and close it (and SDL's audio) after the last.
+TEST(AudioFile, OneSilentMixerSharedAndClosedAfterItsLastHolder) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  ::setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  {
+    auto a = engine::Mixer::hold(false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->heard());
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIODRIVER), "nosuchdriver");  // the choice of later starts
+    auto b = engine::Mixer::hold(true);
+    EXPECT_EQ(a, b);
+    a.reset();
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(engine::make_mixer_output(b, 4), nullptr);  // nothing is heard through it
+    EXPECT_TRUE(b->decode(wav(100), false, false));
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  auto again = engine::Mixer::hold(false);
+  EXPECT_NE(again, nullptr);
+  again.reset();
+  if (before)
+    ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 class AudioTest : public ::testing::Test {
