@@ -73,8 +73,8 @@ std::vector<int> adids(const json& list) {
 }
 
 struct Wall {
-  explicit Wall(const std::string& profile) : h(on(profile)) {
-    engine::display::getCurrentStage().set_content_size(640, 1136);
+  explicit Wall(const std::string& profile, bool phone_size = true) : h(on(profile)) {
+    if (phone_size) engine::display::getCurrentStage().set_content_size(640, 1136);
     tiltmoss::load_root().init(nullptr);
     h.rt().service<engine::Events>().add_listener("tiltmossEvent", [this](const json& e) {
       if (e.value("phase", "") == "tad" && e.value("type", "") == "task_done") done.push_back(e);
@@ -731,6 +731,24 @@ TEST(TaskWallList, RowsShowTheirTitlesRewardsAndButtonsAndTheScreenLooksFinished
   // The install row's icon: the cached picture's colour at its edge, its top-left at (30, 15).
   EXPECT_TRUE(
       harness::near_colour(harness::pixel_at(*shot, 35, 100 + 130 + 20, 640, 1136), {0xEF, 0x47, 0x6F}, 20));
+}
+
+TEST(TaskWallList, OnATabletTheListFillsTheScreen) {
+  Wall w("tablet", false);
+  w.tasks(json::array({record(1, "tvg", 90), record(4, "tfc", 60), record(5, "tfs", 50), record(6, "tts", 40),
+                       record(7, "tfi", 30, {{"reward_count", 1}, {"reward_name", "hint"}})}));
+  auto popup = w.open_list();
+  ASSERT_TRUE(popup);
+  const double W = engine::display::contentWidth(), H = engine::display::contentHeight();
+  auto shot = harness::keep_screenshot(w.h.rt(), "task_wall_tablet.png");
+  ASSERT_TRUE(shot);
+  // The close button in the top-right corner, the card's face at the bottom below the rows.
+  auto b = popup->close_button()->contentBounds();
+  EXPECT_NEAR((b.xMin + b.xMax) / 2, W - 50, 1);
+  EXPECT_TRUE(harness::near_colour(harness::pixel_at(*shot, W / 2, H - 40, W, H), {0xFF, 0xF8, 0xEC}, 20));
+  auto last = popup->row_buttons().back()->contentBounds();
+  EXPECT_LT(last.xMax, W);
+  EXPECT_LT(last.yMax, H - 50);
 }
 
 TEST(TaskWallList, TheBackKeyClosesWithoutTheCallbackAndTheCloseButtonRunsIt) {
