@@ -474,6 +474,10 @@ TEST(ShareSimulator, AnAlertAsksAndItsAnswerIsTheOutcome) {
     s.h.advance_ms(150);
     ASSERT_EQ(s.events.size(), 1u);
     EXPECT_EQ(s.events[0], tshare("twitter", c.want));
+    // No popup was asked for, so only the end of the share is logged.
+    const std::string log = s.h.read_document("debug_log_event.log").value_or("");
+    EXPECT_NE(log.find("ShareComplete"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ShareStart"), std::string::npos) << log;
   }
 }
 
