@@ -10,6 +10,7 @@
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/online/mod_log_event.h"
+#include "tiltmoss/online/mod_point.h"
 #include "tiltmoss/online/mod_share.h"
 #include "tiltmoss/online/scene_webview.h"
 
@@ -163,6 +164,23 @@ void open_ad_url(const engine::json& record) {
 }
 void show_webview(const std::string& type, std::function<void(bool ok)> callback) {
   scene_webview::show(type, std::move(callback));
+}
+
+void buy_point(const engine::json& params) {
+  mod_point::show(params);
+}
+
+void spend_point(double n, const engine::json& options,
+                 std::function<void(const engine::json& event)> call_back_func) {
+  mod_point::spend_point(n, options, std::move(call_back_func));
+}
+
+void point_set_label(const engine::GroupPtr& group, const engine::json& options) {
+  mod_point::point_set_label(group, options);
+}
+
+double get_point() {
+  return mod_point::get_point();
 }
 
 engine::json get_rate_data() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/display_group.h"
 #include "engine/display_object.h"
 #include "engine/json.h"
 #include "engine/scene.h"
@@ -128,6 +129,14 @@ void share_msg_with_imageobj(const engine::ScenePtr& scene, const mod_share::Sha
                              std::function<void(const engine::json&)> callback = nullptr);
 void share_url(const std::string& service, const std::string& mode = "app", int level = 0);
 void share_url_level(const std::string& service, int level);
+
+// Points (forward to mod_point): the shop or the free-points page, spending with its
+// not-enough flow and "tpoint" event, the point counter, the count.
+void buy_point(const engine::json& params = nullptr);
+void spend_point(double n, const engine::json& options = nullptr,
+                 std::function<void(const engine::json& event)> call_back_func = nullptr);
+void point_set_label(const engine::GroupPtr& group, const engine::json& options = nullptr);
+double get_point();
 
 // Operations without a caller that do nothing and return nothing.
 void share();
