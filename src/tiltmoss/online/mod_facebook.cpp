@@ -7,13 +7,18 @@
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "engine/social_network.h"
+#include "engine/widget_button.h"
+#include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace tiltmoss::mod_facebook {
 
@@ -264,6 +269,68 @@ void share_link(const std::string& url, const DialogCallback& callback) {
       return;
     }
     show_dialog("link", json{{"href", url}}, callback);
+  });
+}
+
+void set_facebook_connect_button(const engine::DisplayObjectPtr& button) {
+  if (!button) return;
+  const double code = engine::to_number(mod_appinfo::get_appparams("fb_connect_button")).value_or(0);
+  std::string mode;
+  if (code == 0) {
+    mode = "hide";
+  } else if (code == 1) {
+    mode = "normal";
+  } else if (code == 2) {
+    mode = engine::to_number(mod_data::get("sys", "facebook_connected")) == 1.0 ? "normal" : "reward";
+  }
+  if (st().is_connected) mode = "hide";
+  const json tasks = mod_ads_utils::get_nofilter_data("task", "tfc");
+  const json record = tasks.is_array() && !tasks.empty() ? tasks[0] : json();
+
+  if (mode == "hide") {
+    button->set_isVisible(false);
+  } else if (mode == "normal") {
+    mgr_tui::set_child_visible(button, "spr_coin", false);
+    if (auto label = mgr_tui::tui_all(button, "lbl_connect")) {
+      const engine::Bounds b = button->localBounds();
+      label->set_x((b.xMin + b.xMax) / 2 - label->width() / 2);
+    }
+  } else if (mode == "reward") {
+    const json& count = engine::field(record, "reward_count");
+    if (!engine::is_absent(count)) mgr_tui::set_child_text(button, "lbl_fb_reward", text_of(count));
+  }
+
+  std::weak_ptr<engine::DisplayObject> weak = button;
+  auto release = [weak, mode, record] {
+    mgr_audio::playSound("tiltmoss_click");
+    engine::Runtime::current().perform_with_delay(200, [weak, mode, record](const engine::TimerEvent&) {
+      if (!alive()) return;
+      if (auto b = weak.lock()) b->set_isVisible(false);
+      if (mode == "normal") {
+        mod_utils::scall([] { connect(nullptr); });
+      } else if (mode == "reward") {
+        mod_utils::scall([record] { tiltmoss::process_task(record); });
+      }
+    });
+  };
+  if (auto widget = std::dynamic_pointer_cast<engine::widget::Button>(button)) {
+    auto guarded = mod_utils::protect_press_func<engine::widget::ButtonEvent>(
+        300, [release](const engine::widget::ButtonEvent& e) {
+          if (e.phase == "ended") release();
+        });
+    widget->setOnEvent([guarded](const engine::widget::ButtonEvent& e) {
+      guarded(e);
+      return true;
+    });
+    return;
+  }
+  auto guarded =
+      mod_utils::protect_press_func<engine::TouchEvent>(300, [release](const engine::TouchEvent& e) {
+        if (e.phase == "ended") release();
+      });
+  button->add_touch_listener([guarded](const engine::TouchEvent& e) {
+    guarded(e);
+    return true;
   });
 }
 

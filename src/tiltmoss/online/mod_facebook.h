@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/display_object.h"
 #include "engine/json.h"
 
 namespace tiltmoss::mod_facebook {
@@ -46,6 +47,15 @@ void on_application_open(const std::string& url);
 void show_invite_dialog(const engine::json& options, const Callback& callback);
 // Connects when needed, then opens the SDK's "link" dialog for url.
 void share_link(const std::string& url, const DialogCallback& callback);
+
+// Makes a layout button into the connect button. Its mode comes from app parameter
+// "fb_connect_button": 0 (or absent) hides it, 1 "normal" (child "spr_coin" hidden, label
+// "lbl_connect" centred), 2 "normal" once sys "facebook_connected" is 1, else "reward" (label
+// "lbl_fb_reward" shows the reward of the task list's first "tfc" record); a connected player
+// never sees it. A release (shared press guard, 300 ms) plays "tiltmoss_click" and 200 ms later
+// hides the button and connects ("normal") or runs the connect task ("reward"). Nothing in
+// the system calls it.
+void set_facebook_connect_button(const engine::DisplayObjectPtr& button);
 
 // ---- full mode only: in this system each answers false (or nothing) at once ----
 void check_update();

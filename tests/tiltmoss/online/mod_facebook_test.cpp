@@ -12,15 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/analytics_plugin.h"
+#include "engine/display.h"
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/http.h"
 #include "engine/social_network.h"
+#include "engine/stage.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
+#include "support/touch_helpers.h"
+#include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/online/gta_uploader.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 
@@ -413,3 +419,87 @@ TEST(SocialNetwork, TheReducedModeSendsNoSocialValueRequests) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the connect button
+
+const char* kConnectLayout = R"({"ver": 3, "type": "group", "id": "root", "pos": [0, 0, 0], "anchor": [0, 0],
+  "boxsize": [100, 100, 1], "children": [
+  {"type": "button", "id": "btn_connect", "pos": [320, 500, 1], "anchor": [0.5, 0.5],
+   "imagedefault": ["", "tiltmoss/images/point/btn_get.png"], "children": [
+     {"type": "sprite", "id": "spr_coin", "image": ["", "tiltmoss/images/point/spr_coin.png"], "pos": [-40, 0, 1],
+      "anchor": [0.5, 0.5]},
+     {"type": "label", "id": "lbl_connect", "text": "Connect", "fontsize": 20, "halign": 1, "valign": 1,
+      "pos": [20, 0, 1], "anchor": [0.5, 0.5], "boxsize": [80, 30, 0]},
+     {"type": "label", "id": "lbl_fb_reward", "text": "", "fontsize": 20, "halign": 1, "valign": 1,
+      "pos": [20, 20, 1], "anchor": [0.5, 0.5], "boxsize": [60, 30, 0]}]}]})";
+
+TEST(SocialNetwork, TheConnectButtonTakesItsModeAndConnectsOrRunsTheConnectTask) {
+  struct Case {
+    const char* what;
+    json param;  // app parameter fb_connect_button
+    json facebook_connected;
+    bool connected;  // already logged in
+    bool visible;
+    bool coin;                       // spr_coin shown
+    const char* reward;              // lbl_fb_reward
+    size_t logins;                   // after the tap
+    std::vector<std::string> tasks;  // task methods run
+  };
+  const Case cases[] = {
+      {"absent: hidden", nullptr, nullptr, false, false, true, "", 0, {}},
+      {"0: hidden", 0, nullptr, false, false, true, "", 0, {}},
+      {"1: normal", 1, nullptr, false, true, false, "", 1, {}},
+      {"2, rewarded before: normal", 2, 1, false, true, false, "", 1, {}},
+      {"2: reward, the connect task logs in", 2, nullptr, false, true, true, "6", 1, {"tfc"}},
+      {"1, connected: hidden", 1, nullptr, true, false, true, "", 0, {}},
+  };
+  harness::TempDir overlay;
+  std::filesystem::create_directories(overlay.path() + "/tiltmoss/tui");
+  ASSERT_TRUE(engine::Files::write_atomic(overlay.path() + "/tiltmoss/tui/tiltmoss_connect_fixture.tui",
+                                          kConnectLayout));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::Options o = game("ios");
+    o.overlays = {overlay.path()};
+    harness::Harness h(o);
+    auto& sdk = h.rt().service<engine::SocialNetwork>();
+    if (c.connected) {
+      fb::connect(nullptr);
+      h.frames(2);
+    }
+    tiltmoss::mod_data::set_all(
+        "appparams", engine::is_absent(c.param) ? json::object() : json{{"fb_connect_button", c.param}});
+    if (!engine::is_absent(c.facebook_connected))
+      tiltmoss::mod_data::set("sys", "facebook_connected", c.facebook_connected);
+    tiltmoss::mod_ads::set_ads_data({{"task", json::array({{{"adid", 9},
+                                                            {"ad_method", "tfc"},
+                                                            {"loc", "*"},
+                                                            {"priority", 1},
+                                                            {"reward_count", 6},
+                                                            {"reward_var", "hint"}}})}});
+    auto layout = tiltmoss::mgr_tui::loadtui("tiltmoss/tui/tiltmoss_connect_fixture.tui");
+    ASSERT_TRUE(layout);
+    engine::display::getCurrentStage().root()->insert(layout);
+    auto button = tiltmoss::mgr_tui::tui_all(layout, "btn_connect");
+    ASSERT_TRUE(button);
+    fb::set_facebook_connect_button(button);
+    EXPECT_EQ(button->isVisible(), c.visible);
+    EXPECT_EQ(tiltmoss::mgr_tui::tui_all(button, "spr_coin")->isVisible(), c.coin);
+    auto* reward = tiltmoss::mgr_tui::node(tiltmoss::mgr_tui::tui_all(button, "lbl_fb_reward"));
+    EXPECT_EQ(reward->getText(), c.reward);
+    if (!c.visible) continue;
+    const size_t logins = sdk.calls_of("login").size();
+    h.advance_ms(1000);  // past earlier guards
+    harness::tap_object(h.rt(), *button);
+    h.advance_ms(150);
+    EXPECT_TRUE(button->isVisible());  // hidden 200 ms after the release
+    EXPECT_EQ(sdk.calls_of("login").size(), logins);
+    h.advance_ms(100);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(sdk.calls_of("login").size() - logins, c.logins);
+    std::vector<std::string> ran;
+    for (const auto& e : h.rt().service<engine::AnalyticsPlugin>().logged())
+      if (e.name == "ClickTask") ran.push_back(e.params.value("ad_method", ""));
+    EXPECT_EQ(ran, c.tasks);
+  }
+}
