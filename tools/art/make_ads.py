@@ -9,7 +9,9 @@ label is drawn by the list), the icons of the rows ("ad_task/spr_task_*.png") an
 the rating row shows ("Icon-xhdpi.png" at the resource root); the more-apps list (on the same card
 and line) with its close button ("ad_more/btn_close.png"), price button ("ad_more/btn_item.png",
 the price is drawn over it) and installed mark ("ad_more/spr_installed.png"), and the corner button
-that opens the list ("ad_corner/btn_corner.png"); every button with its pressed look "_o".
+that opens the list ("ad_corner/btn_corner.png"); every button with its pressed look "_o"; and the
+completion popup's close button and app rows ("scn_complete/btn_close.png", "scn_complete/btn_ad.png",
+each with "_o").
 
 Usage: tools/art/make_ads.py [resources folder]   (default: resources/ of this checkout)
 """
@@ -222,6 +224,32 @@ def more_apps(root):
     corner = os.path.join(images, "ad_corner")
     art.write_png(art.round_button(icon_apps, art.ACCENT, 84), os.path.join(corner, "btn_corner.png"))
     art.write_png(art.round_button(icon_apps, art.darker(art.ACCENT), 84), os.path.join(corner, "btn_corner_o.png"))
+# The completion popup. A row is a card whose upper band (tile face) carries the app's name in
+# dark grey and whose lower band (accent) its description in white; the picture sits on the left.
+ROW_W, ROW_H = 560, 100
+
+
+def complete_row(face, band):
+    c = art.Canvas(ROW_W, ROW_H + 4)
+    r = 18
+    c.fill(art.rrect(2, 4, ROW_W - 2, ROW_H + 3, r), (0, 0, 0), art.SHADOW_ALPHA)
+    card = art.rrect(2, 1, ROW_W - 2, ROW_H, r)
+    c.fill(card, band)
+    c.fill(lambda x, y: card(x, y) and y < 56, face)
+    c.fill(lambda x, y: card(x, y) and 54 <= y < 56, art.EDGE)
+    # The picture's seat: a soft well behind the 72 x 72 image.
+    c.fill(art.rrect(72 - 42, 50 - 42, 72 + 42, 50 + 42, 14), art.EDGE, 0.9)
+    c.fill(art.rrect(72 - 39, 50 - 39, 72 + 39, 50 + 39, 12), face)
+    return c
+
+
+def complete_popup(root):
+    out = os.path.join(root, "tiltmoss", "images", "scn_complete")
+    # On the popup's near-black backdrop the close button takes the lighter accent.
+    art.write_png(art.round_button(icon_close, art.ACCENT, 64), os.path.join(out, "btn_close.png"))
+    art.write_png(art.round_button(icon_close, art.darker(art.ACCENT), 64), os.path.join(out, "btn_close_o.png"))
+    art.write_png(complete_row(art.FACE, art.ACCENT), os.path.join(out, "btn_ad.png"))
+    art.write_png(complete_row(art.darker(art.FACE, 0.9), art.darker(art.ACCENT)), os.path.join(out, "btn_ad_o.png"))
 
 
 def main():
@@ -234,6 +262,7 @@ def main():
     art.write_png(embed_mask(), os.path.join(embed, "mask_embed.png"))
     task_wall(root)
     more_apps(root)
+    complete_popup(root)
 
 
 if __name__ == "__main__":

@@ -9,11 +9,13 @@
 #include "engine/widget_button.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/ads/scene_complete.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/ui/mgr_audio.h"
+#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
 namespace tiltmoss::mod_complete {
@@ -74,6 +76,21 @@ json get_more_data() {
 
 void process_link(const json& record) {
   mod_ads_utils::open_ad_url(record);
+}
+
+void show(const json& params_in, std::function<void()> callback) {
+  mod_log_event::log_event("AllLevelComplete");
+  const json params = params_in.is_object() ? params_in : json::object();
+  scene_complete::register_module();
+  Handover handover;
+  if (callback) handover.set_call("call_back_func", [callback](const json&) { callback(); });
+  const json& is_noads = engine::field(params, "is_noads");
+  mgr_popup::show(scene_complete::kName,
+                  {{"isModal", true},
+                   {"bgalpha", engine::to_number(engine::field(params, "bgalpha")).value_or(0.9)},
+                   {"is_noads", engine::is_absent(is_noads) ? json(0) : is_noads},
+                   {"params", params}},
+                  std::move(handover));
 }
 
 bool set_complete(const std::string&, int index, const engine::DisplayObjectPtr& button,

@@ -3,6 +3,7 @@
 // released press on a row opens the record's link. Filling a row tests no show rule.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/display_object.h"
@@ -24,5 +25,9 @@ bool set_complete(const std::string& ad_tag, int index, const engine::DisplayObj
 engine::json get_more_data();
 // Opens the record's link.
 void process_link(const engine::json& record);
+// Opens the completion popup (scene_complete.h) modal: logs "AllLevelComplete", params absent
+// is {}; params.bgalpha (0.9) and params.is_noads (0) go to the popup manager, params to the
+// popup; callback runs once the popup's close button has hidden it.
+void show(const engine::json& params = nullptr, std::function<void()> callback = nullptr);
 
 }  // namespace tiltmoss::mod_complete

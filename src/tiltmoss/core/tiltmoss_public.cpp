@@ -195,6 +195,9 @@ bool ad_set_complete(const engine::DisplayObjectPtr&, const std::string& kind, i
                      const engine::json& params) {
   return mod_complete::set_complete(kind, k, row, appname, desc, icon, params);
 }
+void complete_show(const engine::json& params, std::function<void()> callback) {
+  mod_complete::show(params, std::move(callback));
+}
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method) {
   return mod_ads_utils::get_nofilter_data(kind, ad_method);
 }

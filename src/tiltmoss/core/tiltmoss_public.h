@@ -5,6 +5,7 @@
 // forms that fill them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,9 @@ bool ad_set_complete(const engine::DisplayObjectPtr& popup, const std::string& k
                      const engine::DisplayObjectPtr& row, const engine::DisplayObjectPtr& appname,
                      const engine::DisplayObjectPtr& desc, const engine::DisplayObjectPtr& icon,
                      const engine::json& params = nullptr);
+// The completion popup (mod_complete::show): the completion list's apps on a page of their own;
+// callback runs after its close button has hidden it. Nothing in the game opens it.
+void complete_show(const engine::json& params = nullptr, std::function<void()> callback = nullptr);
 engine::json get_nofilter_data(const std::string& kind, const engine::json& ad_method);
 void set_reject_ad(bool flag);
 
