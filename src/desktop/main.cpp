@@ -15,6 +15,7 @@
 #include "app/config.h"
 #include "engine/backend.h"
 #include "engine/runtime.h"
+#include "tiltmoss/ads/ad_fixture.h"
 #include "tiltmoss/core/run.h"
 
 namespace {
@@ -28,8 +29,9 @@ struct Args {
   std::string profile = "android";
   std::string app = "stonebloom";
   std::string data_dir;
-  std::string resources;  // empty: searched (see find_resources)
-  int frames = 0;         // stop after this many frames (0: 90 frames with a screenshot, else run on)
+  std::string resources;   // empty: searched (see find_resources)
+  std::string ad_fixture;  // a folder of advert records and pictures (simulator profile only)
+  int frames = 0;          // stop after this many frames (0: 90 frames with a screenshot, else run on)
 };
 
 void usage(std::FILE* out) {
@@ -52,6 +54,9 @@ void usage(std::FILE* out) {
       "                      (default ~/.local/share/wordblocks/<profile>/<app>)\n"
       "  --resources DIR     the resource folder (default: the installed one, else the\n"
       "                      source tree's this program was built from, else ./resources)\n"
+      "  --ad-fixture DIR    with --profile simulator: load the advert records of DIR/ads.json,\n"
+      "                      the app parameters of DIR/appparams.json and the pictures of\n"
+      "                      DIR/images/ at start-up (docs/ads.md; dev/ad_fixture is shipped)\n"
       "  --help              print this and exit\n"
       "SIGINT and SIGTERM end the run cleanly: the app is suspended (its saves written) and exits.\n");
 }
@@ -79,6 +84,8 @@ bool parse(int argc, char** argv, Args& a) {
       if (!value(a.data_dir)) return false;
     } else if (k == "--resources") {
       if (!value(a.resources)) return false;
+    } else if (k == "--ad-fixture") {
+      if (!value(a.ad_fixture)) return false;
     } else if (k == "--frames") {
       if (!value(frames)) return false;
       a.frames = std::atoi(frames.c_str());
@@ -169,6 +176,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wordblocks: unknown profile %s\n", args.profile.c_str());
     return 2;
   }
+  if (!args.ad_fixture.empty() && !profile->is_simulator()) {
+    std::fprintf(stderr, "wordblocks: --ad-fixture works only with --profile simulator\n");
+    return 2;
+  }
   std::vector<std::string> looked;
   auto found = find_resources(args, program_dir(argv[0]), looked);
   if (!found) {
@@ -214,6 +225,18 @@ int main(int argc, char** argv) {
   game::config::apply(rt);
 
   game::app_main({args.app});
+  if (!args.ad_fixture.empty()) {
+    std::error_code ec;
+    const std::string dir = fs::absolute(args.ad_fixture, ec).lexically_normal().string();
+    tiltmoss::ad_fixture::Loaded loaded = tiltmoss::ad_fixture::load(dir);
+    if (!loaded.ok) {
+      std::fprintf(stderr, "wordblocks: advert fixture %s not loaded: %s\n", dir.c_str(),
+                   loaded.error.c_str());
+      return 2;
+    }
+    std::printf("wordblocks: advert fixture %s: %d records in %d lists, %d pictures (%d refused)\n",
+                dir.c_str(), loaded.records, loaded.lists, loaded.images, loaded.refused);
+  }
   rt.dispatch_system_event({"applicationStart", ""});
 
   int max_frames = args.frames > 0 ? args.frames : (!args.screenshot.empty() ? 90 : 0);

@@ -209,6 +209,10 @@ std::optional<std::pair<std::string, engine::Folder>> get_cache_image_patharray(
   return std::nullopt;
 }
 
+bool put_image(const std::string& name, const std::string& bytes) {
+  return valid_image_name(name) && bytes.size() <= max_bytes() && store(name, bytes);
+}
+
 bool cache_image_exists(const std::string& name) {
   return get_cache_image_patharray(name).has_value();
 }

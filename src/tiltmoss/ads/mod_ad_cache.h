@@ -33,6 +33,9 @@ engine::DisplayObjectPtr load_image(const std::string& name, double x, double y,
 // Downloads one image into the cache; callback("success") or callback("failed").
 void cache_ad_image(const std::string& name, std::function<void(const std::string&)> callback);
 bool cache_image_exists(const std::string& name);
+// Puts an image's bytes into the cache under name, under the rules of a download: a plain file
+// name, at most the size cap, bytes that decode as an image, written whole. false otherwise.
+bool put_image(const std::string& name, const std::string& bytes);
 // The shipped copy when it exists, else the cache copy: {path, folder}.
 std::optional<std::pair<std::string, engine::Folder>> get_cache_image_patharray(const std::string& name);
 std::optional<std::string> get_cache_image_pathfull(const std::string& name);
