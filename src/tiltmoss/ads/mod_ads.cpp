@@ -10,6 +10,7 @@
 #include "tiltmoss/ads/mod_ad_message.h"
 #include "tiltmoss/ads/mod_ad_more.h"
 #include "tiltmoss/ads/mod_ad_morecorner.h"
+#include "tiltmoss/ads/mod_ad_rate.h"
 #include "tiltmoss/ads/mod_ad_screen.h"
 #include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
@@ -77,34 +78,6 @@ void declare(const AdHolder& holder, const std::string& kind, bool flag, const s
   (*fields)[kind] = flag;
   (*fields)[kind + "_ad_tag"] = tag;
   (*fields)[kind + "_params"] = params;
-}
-
-// The rating prompt's own due test. The prompt comes with the advertising layer; until then it
-// is never due.
-bool rate_due(const std::string& /*position*/) {
-  return false;
-}
-
-// The common part of the two after-use offers.
-void rate_after(const std::string& param, bool clear_when_not_offered, const std::string& position,
-                Callback call_back_func) {
-  bool clicked = mgr_level::clicked();
-  engine::json disable_var = mod_appinfo::get_appparams("ar_disable_varname");
-  bool wanted = engine::to_number(mod_appinfo::get_appparams(param)) == 1.0 && disable_var.is_string() &&
-                !mod_bag::bag_has_var(disable_var.get<std::string>());
-  if (clicked && wanted) {
-    later(200, [position, call_back_func] {
-      if (rate_due(position)) {
-        later(100, [] { mgr_level::set_clicked(false); });
-        return;
-      }
-      mgr_level::set_clicked(false);
-      mod_utils::scall(call_back_func);
-    });
-    return;
-  }
-  if (clicked && clear_when_not_offered) mgr_level::set_clicked(false);
-  mod_utils::scall(call_back_func);
 }
 
 void send_tad(const std::string& type, engine::json fields = engine::json::object()) {
@@ -331,9 +304,12 @@ void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string
                                 const engine::json& params) {
   State& s = st();
   if (s.temp_reject_ad) return;
-  // The rating prompt: its own pages are not part of this build, so it is never due; the
-  // console's test flag still ends the chain here.
-  if (s.test_rate || rate_due(position)) return;
+  // The due test runs (and counts) even when the console's test flag opens the prompt anyway.
+  const bool rating = mod_ad_rate::prepare_rate(position);
+  if (s.test_rate || rating) {
+    ad_rate_show(scene, position, params);
+    return;
+  }
   if (mod_ad_message::prepare_show_message(position, params)) {
     mod_ad_message::show_message(position);
     return;
@@ -341,19 +317,38 @@ void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string
   ad_screen_show(scene, position, params);
 }
 
-void show_rate_after_use(const engine::ScenePtr&, const std::string& position, const engine::json&,
-                         Callback call_back_func) {
-  rate_after("ar_after_use", false, position, std::move(call_back_func));
+bool ad_rate_show(const engine::ScenePtr&, const std::string& position, const engine::json& params,
+                  Callback call_back_func) {
+  return mod_ad_rate::show(position,
+                           {std::move(call_back_func), engine::field(params, "cancel_noads") == true});
 }
 
-void show_rate_levelend_use(const engine::ScenePtr&, const std::string& position, const engine::json&,
+void show_rate_after_use(const engine::ScenePtr&, const std::string& position, const engine::json& params,
+                         Callback call_back_func) {
+  mod_ad_rate::show_rate_use(position, "ar_after_use",
+                             {std::move(call_back_func), engine::field(params, "cancel_noads") == true});
+}
+
+void show_rate_levelend_use(const engine::ScenePtr&, const std::string& position, const engine::json& params,
                             Callback call_back_func) {
-  rate_after("ar_levelend_use", true, position, std::move(call_back_func));
+  mod_ad_rate::show_rate_use(position, "ar_levelend_use",
+                             {std::move(call_back_func), engine::field(params, "cancel_noads") == true});
+}
+
+void set_rate_button(const engine::DisplayObjectPtr& button, Callback call_back_func,
+                     const engine::json& params) {
+  mod_ad_rate::ButtonParams p;
+  const engine::json& tag = engine::field(params, "ad_tag");
+  if (tag.is_string() && !tag.get<std::string>().empty()) p.ad_tag = tag.get<std::string>();
+  p.call_back_func = std::move(call_back_func);
+  if (auto ms = engine::to_number(engine::field(params, "process_delay_timer")); ms && *ms >= 0 && *ms < 1e7)
+    p.process_delay_timer = *ms;
+  mod_ad_rate::set_rate_button(button, std::move(p));
 }
 
 void show_levelend_ad(const engine::ScenePtr& scene) {
   std::weak_ptr<engine::Scene> weak = scene;
-  show_rate_levelend_use(scene, "usehint", nullptr,
+  show_rate_levelend_use(scene, "usehint", {{"cancel_noads", true}},
                          [weak] { show_rate_mssage_screen_ad(weak.lock(), "levelend"); });
 }
 

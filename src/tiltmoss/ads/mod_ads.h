@@ -116,16 +116,25 @@ void ad_banner_hide();
 int banner_requests();
 
 // ---- the promotion chain ----
-// The rating prompt when due (never: its pages are not built; the console's test flag stops
-// the chain there), else a due message promotion, else the full-screen slot; nothing while
-// promotions are suspended.
+// The rating prompt when due (or always, with the console's rating test flag), else a due
+// message promotion, else the full-screen slot; nothing while promotions are suspended.
 void show_rate_mssage_screen_ad(const engine::ScenePtr& scene, const std::string& position,
                                 const engine::json& params = nullptr);
-// The rating prompt after a used tool; call_back_func runs when no prompt opens.
+// The rating prompt at once, without its due test (mod_ad_rate::show); params: cancel_noads.
+// False when an Amazon reward record keeps it from showing anything.
+bool ad_rate_show(const engine::ScenePtr& scene, const std::string& position,
+                  const engine::json& params = nullptr, Callback call_back_func = nullptr);
+// The rating prompt after a used tool ("ar_after_use") and at a level's end ("ar_levelend_use");
+// call_back_func runs when no prompt opens. params: cancel_noads (declining the reward box
+// then runs no callback).
 void show_rate_after_use(const engine::ScenePtr& scene, const std::string& position,
                          const engine::json& params, Callback call_back_func);
 void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position,
                             const engine::json& params, Callback call_back_func);
+// The rate button of a level-end popup (mod_ad_rate::set_rate_button); params: ad_tag
+// ("levelend"), process_delay_timer (200 ms).
+void set_rate_button(const engine::DisplayObjectPtr& button, Callback call_back_func = nullptr,
+                     const engine::json& params = nullptr);
 // show_rate_levelend_use, then the chain at "levelend".
 void show_levelend_ad(const engine::ScenePtr& scene);
 // While flag is true the promotion chain does nothing.

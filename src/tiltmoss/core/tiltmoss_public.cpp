@@ -186,8 +186,12 @@ double get_point() {
 engine::json get_rate_data() {
   return mod_ads::get_rate_data();
 }
-void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback) {
-  if (button) button->set_isVisible(false);
+void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback call_back_func,
+                     const engine::json& params) {
+  mod_ads::set_rate_button(button, std::move(call_back_func), params);
+}
+bool ad_rate_show(const engine::ScenePtr& scene, const std::string& position, const engine::json& params) {
+  return mod_ads::ad_rate_show(scene, position, params);
 }
 bool ad_set_complete(const engine::DisplayObjectPtr&, const std::string& kind, int k,
                      const engine::DisplayObjectPtr& row, const engine::DisplayObjectPtr& appname,

@@ -104,9 +104,14 @@ void open_ad_url(const engine::json& record);
 // reports the request's result, every other way of closing false).
 void show_webview(const std::string& type, std::function<void(bool ok)> callback = nullptr);
 // The rate button of a level-end popup: the rating rules decide whether it shows and what it
-// opens; call_back_func runs after the player used it. Until the rating prompt comes with the
-// advertising layer the rules never offer it, so the button is hidden.
-void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback call_back_func = nullptr);
+// opens (the store page or the task wall); call_back_func runs after the player used it.
+// params: ad_tag ("levelend"), process_delay_timer (200 ms). Callers read the button's
+// visibility afterwards.
+void set_rate_button(const engine::DisplayObjectPtr& button, mod_ads::Callback call_back_func = nullptr,
+                     const engine::json& params = nullptr);
+// The rating prompt at position now, without its due test; params: cancel_noads.
+bool ad_rate_show(const engine::ScenePtr& scene, const std::string& position,
+                  const engine::json& params = nullptr);
 // Fills row k of a promoted-app list from the completion list ("complete"): the app's name
 // (cut to params.titlenum characters) into appname, its description into desc, its icon into
 // icon (or the row), a released press on the row opening its link 200 ms later. False, with
