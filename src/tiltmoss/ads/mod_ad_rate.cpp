@@ -4,6 +4,7 @@
 
 #include "engine/runtime.h"
 #include "engine/widget_button.h"
+#include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/ads/scene_rate.h"
 #include "tiltmoss/core/log.h"
@@ -115,12 +116,9 @@ void install_press_handler(const engine::DisplayObjectPtr& button, PressHandler 
   });
 }
 
-// The task wall's offers, and the wall itself from the rate button.
-json task_list() {
-  return mod_ads_utils::get_ad_data("task");
-}
+// The task wall from the rate button.
 void show_task_wall() {
-  log::debug("mod_ad_rate: the task wall is not available");
+  mod_ad_task::show("", "rate_button", "rate_button");
 }
 
 }  // namespace
@@ -275,7 +273,7 @@ bool is_notrate() {
 }
 
 bool is_canshow_task() {
-  const json list = task_list();
+  const json list = mod_ad_task::get_task_data();
   return list.is_array() && !list.empty();
 }
 
