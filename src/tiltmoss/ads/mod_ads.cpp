@@ -62,7 +62,7 @@ double priority(const engine::json& r) {
   return engine::to_number(engine::field(r, "priority")).value_or(0);
 }
 
-void later(double ms, Callback fn) {
+[[maybe_unused]] void later(double ms, Callback fn) {
   State& s = st();
   s.timers.push_back(engine::timer::performWithDelay(ms, [fn = std::move(fn)](const engine::TimerEvent& e) {
     std::erase(st().timers, e.id);
