@@ -1,35 +1,19 @@
 // The input as a sound file for SDL_mixer's decoders: straight through the silent mixer as an
 // effect and as a stream, then loaded from disk by the audio service, played and left to end.
 #include <cmath>
-#include <filesystem>
 
 #include "engine/audio.h"
 #include "engine/audio_output.h"
 #include "engine/files.h"
 #include "fuzz_target.h"
+#include "run_folder.h"
 #include "support/harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Removed when the program ends.
-struct Folder {
-  std::string path;
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const std::string& folder() {
-  static const Folder dir{[] {
-    std::string d =
-        (fs::temp_directory_path() / ("tiltmoss-fuzz-audio-" + std::to_string(::getpid()))).string();
-    engine::Files::make_dirs(d);
-    return d;
-  }()};
-  return dir.path;
+  static const fuzz::RunFolder dir("audio", [](const std::string&) {});
+  return dir.path();
 }
 
 bool sane(double ms) {

@@ -1,38 +1,23 @@
 // The bitmap font loader and label over the input as a font file: parse, lay texts out, load it
 // from the resource folder beside a page image, label it, change its text, remove it.
-#include <filesystem>
-
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/image.h"
 #include "fuzz_target.h"
+#include "run_folder.h"
 #include "support/harness.h"
 #include "tiltmoss/ui/bmfont.h"
 #include "tiltmoss/ui/mod_bmflabel.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Removed when the program ends.
-struct Folder {
-  std::string path;
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const std::string& resources() {
-  static const Folder dir{[] {
-    std::string d =
-        (fs::temp_directory_path() / ("tiltmoss-fuzz-bmfont-" + std::to_string(::getpid()))).string();
+  static const fuzz::RunFolder dir("bmfont", [](const std::string& d) {
     engine::Files::make_dirs(d + "/res/fonts");
     auto page = engine::image::make_bitmap(64, 64);
     engine::image::save_png(*page, d + "/res/fonts/page.png");
-    return d;
-  }()};
-  return dir.path;
+  });
+  return dir.path();
 }
 
 }  // namespace

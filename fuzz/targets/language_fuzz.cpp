@@ -5,6 +5,7 @@
 
 #include "engine/files.h"
 #include "fuzz_target.h"
+#include "run_folder.h"
 #include "support/harness.h"
 #include "tiltmoss/ui/mgr_lang.h"
 
@@ -12,26 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Removed when the program ends.
-struct Folder {
-  std::string path;
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const std::string& resources() {
-  static const Folder dir{[] {
-    std::string d =
-        (fs::temp_directory_path() / ("tiltmoss-fuzz-lang-" + std::to_string(::getpid()))).string();
+  static const fuzz::RunFolder dir("lang", [](const std::string& d) {
     engine::Files::make_dirs(d + "/tiltmoss_app/lang");
     engine::Files::make_dirs(d + "/tiltmoss/lang");
     fs::copy_file(harness::resource_dir() + "/tiltmoss/lang/clang.jsn", d + "/tiltmoss/lang/clang.jsn",
                   fs::copy_options::overwrite_existing);
-    return d;
-  }()};
-  return dir.path;
+  });
+  return dir.path();
 }
 
 }  // namespace

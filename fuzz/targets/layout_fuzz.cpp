@@ -8,6 +8,7 @@
 #include "engine/display.h"
 #include "engine/touch.h"
 #include "fuzz_target.h"
+#include "run_folder.h"
 #include "support/harness.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
@@ -16,25 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // One resource folder for the whole run: the layout fixtures, plus the input's file.
-// Removed when the program ends.
-struct Folder {
-  std::string path;
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const std::string& resources() {
-  static const Folder dir{[] {
-    std::string d =
-        (fs::temp_directory_path() / ("tiltmoss-fuzz-layout-" + std::to_string(::getpid()))).string();
-    fs::create_directories(d);
+  static const fuzz::RunFolder dir("layout", [](const std::string& d) {
     fs::copy(harness::source_dir() + "/tests/tiltmoss/fixtures/tui", d,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    return d;
-  }()};
-  return dir.path;
+  });
+  return dir.path();
 }
 
 }  // namespace
