@@ -71,7 +71,7 @@ TEST_F(Fixture, TheShippedFolderLoadsEveryListAndEveryPicture) {
   }
   EXPECT_GE(loaded.images, 7);
   EXPECT_GE(pictures, 7);
-  for (const char* kind : {"screen", "embed", "message", "complete"})
+  for (const char* kind : {"screen", "embed", "message", "complete", "task"})
     EXPECT_TRUE(tiltmoss::mod_ads_utils::get_ad_data(kind).size() > 0) << kind;
   EXPECT_EQ(tiltmoss::mod_data::get("appparams", "as_default"), 1);
 

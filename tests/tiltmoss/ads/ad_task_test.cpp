@@ -24,6 +24,7 @@
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/ads/ad_fixture.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
 #include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/ads/mod_ads.h"
@@ -803,6 +804,27 @@ TEST(TaskWallList, ATouchOnARowStartsItsTask) {
   EXPECT_FALSE(w.list());
   EXPECT_TRUE(task::processing_task());
   EXPECT_EQ(w.logged("ClickTask").size(), 1u);
+}
+
+// ---------------------------------------------------------------- the simulator's fixture
+
+TEST(TaskWallFixture, TheShippedFixtureFillsTheWallInTheSimulator) {
+  Wall w("simulator");
+  ASSERT_TRUE(tiltmoss::ad_fixture::load(harness::source_dir() + "/dev/ad_fixture").ok);
+  EXPECT_EQ(task::get_task_data().size(), 5u);
+  auto popup = w.open_list();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->row_titles(),
+            (std::vector<std::string>{"Watch Video Ads", "Connect to Facebook", "Share via Facebook",
+                                      "Share via Twitter", "Invite Friends"}));
+  ASSERT_TRUE(harness::keep_screenshot(w.h.rt(), "task_wall_fixture.png"));
+  const double before = w.hints();
+  w.press(popup->row_buttons()[0]);
+  w.h.advance_ms(500);
+  EXPECT_EQ(w.alert_title(), "Reward");
+  EXPECT_EQ(w.alerts().top()->message, "You received 1 hint!");
+  EXPECT_TRUE(w.take_reward());
+  EXPECT_EQ(w.hints(), before + 1);
 }
 
 // ---------------------------------------------------------------- texts
