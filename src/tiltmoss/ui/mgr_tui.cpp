@@ -19,6 +19,7 @@
 #include "tiltmoss/ui/mgr_tui_0.h"
 #include "tiltmoss/ui/mod_bmflabel.h"
 #include "tiltmoss/ui/mod_imagesheet.h"
+#include "tiltmoss/ui/tui_values.h"
 #include "tiltmoss/ui/ui_label.h"
 #include "tiltmoss/ui/ui_text.h"
 
@@ -26,36 +27,20 @@ namespace tiltmoss::mgr_tui {
 
 using engine::DisplayObjectPtr;
 using engine::json;
+using tui_values::file_name_of;
+using tui_values::int_of;
+using tui_values::item;
+using tui_values::need;
+using tui_values::num;
+using tui_values::present;
+using tui_values::ptr;
+using tui_values::text_of;
 
 namespace {
 
 const char* const kNodeField = "tui";
 
 using engine::truthy;
-
-double num(const json& v, double fallback = 0) {
-  return engine::to_number(v).value_or(fallback);
-}
-// A number of the layout as an int; fallback when it is not a number or does not fit.
-int int_of(const json& v, int fallback) {
-  return engine::to_int(v).value_or(fallback);
-}
-const json& item(const json& list, size_t i) {
-  static const json none;
-  return list.is_array() && i < list.size() ? list[i] : none;
-}
-std::string text_of(const json& v, const std::string& fallback = "") {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return v.dump();
-  return fallback;
-}
-bool present(const json& node, const char* key) {
-  return !engine::is_absent(engine::field(node, key));
-}
-
-DisplayObjectPtr ptr(engine::DisplayObject* o) {
-  return o ? o->shared_from_this() : nullptr;
-}
 
 // One build of one file: the load options and the file's decoded tree.
 struct Builder {
@@ -542,16 +527,6 @@ std::string resource_path(const std::string& name) {
   return p.value_or("");
 }
 
-bool need(const json& nobj, std::initializer_list<const char*> keys, const std::string& kind) {
-  for (const char* k : keys)
-    if (!present(nobj, k)) {
-      log::error("layout node " + text_of(engine::field(nobj, "id"), "unknow") + " of kind " + kind +
-                 " lacks " + k + ", skipped");
-      return false;
-    }
-  return true;
-}
-
 DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, const Builder& b,
                             const std::string& filename) {
   if (present(nobj, "label") && !need(nobj, {"fontsize", "labelcolorf"}, "button")) return nullptr;
@@ -880,12 +855,6 @@ DisplayObjectPtr new_inputtext(const json& nobj) {
   n.tui_content_height = h;
   give_text_ops(n, input);
   return input;
-}
-
-std::string file_name_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-  return last.size() >= 4 ? last.substr(0, last.size() - 4) : std::string();
 }
 
 std::shared_ptr<json> read_tree(const std::string& path) {

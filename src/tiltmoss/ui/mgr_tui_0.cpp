@@ -20,6 +20,7 @@
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mod_bmflabel.h"
+#include "tiltmoss/ui/tui_values.h"
 #include "tiltmoss/ui/ui_label.h"
 #include "tiltmoss/ui/ui_text.h"
 
@@ -30,6 +31,14 @@ using engine::json;
 using mgr_tui::LoadOptionsPtr;
 using mgr_tui::Node;
 using mgr_tui::TuiEvent;
+using tui_values::file_name_of;
+using tui_values::int_of;
+using tui_values::item;
+using tui_values::need;
+using tui_values::num;
+using tui_values::present;
+using tui_values::ptr;
+using tui_values::text_of;
 
 namespace {
 
@@ -57,28 +66,6 @@ State& st() {
   return tk_require<State>();
 }
 
-double num(const json& v, double fallback = 0) {
-  return engine::to_number(v).value_or(fallback);
-}
-// A number of the layout as an int; fallback when it is not a number or does not fit.
-int int_of(const json& v, int fallback) {
-  return engine::to_int(v).value_or(fallback);
-}
-const json& item(const json& list, size_t i) {
-  static const json none;
-  return list.is_array() && i < list.size() ? list[i] : none;
-}
-std::string text_of(const json& v, const std::string& fallback = "") {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return v.dump();
-  return fallback;
-}
-bool present(const json& node, const char* key) {
-  return !engine::is_absent(engine::field(node, key));
-}
-DisplayObjectPtr ptr(engine::DisplayObject* o) {
-  return o ? o->shared_from_this() : nullptr;
-}
 bool kind_is(const Node* n, std::initializer_list<const char*> kinds) {
   if (!n || !n->tui_type) return false;
   return std::any_of(kinds.begin(), kinds.end(), [&](const char* k) { return *n->tui_type == k; });
@@ -88,12 +75,6 @@ bool kind_is(const Node* n, std::initializer_list<const char*> kinds) {
 const std::initializer_list<const char*> kFromOrigin = {"group", "spritegroup", "label", "inputtext",
                                                         "tui",   "scrollview",  "button"};
 const std::initializer_list<const char*> kFromCentre = {"sprite", "animation", "rect", "scale9sprite"};
-
-std::string file_name_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-  return last.size() >= 4 ? last.substr(0, last.size() - 4) : std::string();
-}
 
 std::string resource_path(const std::string& name) {
   return engine::Runtime::current().files().path_for(name, engine::Folder::Resource).value_or("");
@@ -107,16 +88,6 @@ std::shared_ptr<json> stored_tree(const std::string& path) {
   if (!tree || !tree->is_object()) return nullptr;
   store[path] = tree;
   return tree;
-}
-
-bool need(const json& nobj, std::initializer_list<const char*> keys, const std::string& kind) {
-  for (const char* k : keys)
-    if (!present(nobj, k)) {
-      log::error("layout node " + text_of(engine::field(nobj, "id"), "unknow") + " of kind " + kind +
-                 " lacks " + k + ", skipped");
-      return false;
-    }
-  return true;
 }
 
 // The parent a node is measured against when none is given: the object it is inserted in (a
