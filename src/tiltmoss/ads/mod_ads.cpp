@@ -38,7 +38,9 @@ struct State : ModuleState {
   bool test_rate = false;  // the console's "testrate", for the run
   bool interstitial_clicked = false;
   int banner_pauses = 0;
-  AdHolder banner_scene;  // the last request's object
+  AdHolder banner_scene;  // the last request's object, position and params
+  std::string banner_tag;
+  engine::json banner_params;
   int banner_requests = 0;
   // Corner-button parents by declaring object.
   std::map<std::weak_ptr<const void>, std::weak_ptr<engine::DisplayObject>,
@@ -283,15 +285,30 @@ void ad_more_hide(const AdHolder&, const std::string&) {
 void ad_xbar_show(const AdHolder&, const std::string&, const engine::json&) {}
 void ad_xbar_hide(const AdHolder&) {}
 
-void ad_banner_show(const AdHolder& scene, const std::string&, const engine::json&) {
-  // The show rule never allows a banner: the scene is remembered and nothing is shown.
+void ad_banner_show(const AdHolder& scene, const std::string& tag, const engine::json& params) {
+  // The show rule refuses the banner kind at every position (without moving a counter): the
+  // request is remembered and nothing is shown.
   State& s = st();
   s.banner_scene = scene;
+  s.banner_tag = tag;
+  s.banner_params = params;
   ++s.banner_requests;
 }
 
 int banner_requests() {
   return st().banner_requests;
+}
+
+std::string banner_request_tag() {
+  return st().banner_tag;
+}
+
+bool ad_get_banner_show() {
+  return st().banner_wanted;
+}
+
+void ad_banner_dispatch_tad(bool is_visible, double height) {
+  send_tad("banner_show", {{"is_visible", is_visible}, {"height", height}});
 }
 
 void ad_banner_hide() {

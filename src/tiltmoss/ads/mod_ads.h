@@ -112,8 +112,14 @@ void ad_xbar_hide(const AdHolder& scene);
 void ad_banner_show(const AdHolder& scene, const std::string& tag, const engine::json& params = nullptr);
 // Sends the framework event {phase "tad", type "banner_show", is_visible false, height 0}.
 void ad_banner_hide();
-// How many banner requests arrived in this run; each is refused and only its object is kept.
+// How many banner requests arrived in this run; each is refused and only its object, tag and
+// params are kept (banner_request_tag()).
 int banner_requests();
+std::string banner_request_tag();
+// Whether a banner is wanted now: false, since every request is refused.
+bool ad_get_banner_show();
+// Sends {phase "tad", type "banner_show", is_visible, height} to every scene and popup.
+void ad_banner_dispatch_tad(bool is_visible, double height);
 
 // ---- the promotion chain ----
 // The rating prompt when due (or always, with the console's rating test flag), else a due

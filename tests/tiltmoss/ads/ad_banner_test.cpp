@@ -48,6 +48,28 @@ TEST_F(Banner, RequestsAreRefusedQuietlyAndEachHideSaysHeightZeroOnce) {
                           {"height", 0}}));
   tiltmoss::mod_ads::ad_banner_hide();
   EXPECT_EQ(tad.size(), 2u);
+  // The request was kept with its position; no banner is wanted.
+  EXPECT_EQ(tiltmoss::mod_ads::banner_requests(), 1);
+  EXPECT_EQ(tiltmoss::mod_ads::banner_request_tag(), "game");
+  EXPECT_FALSE(tiltmoss::mod_ads::ad_get_banner_show());
+}
+
+TEST_F(Banner, TheControllersEventReachesScenesAndPopupsAlike) {
+  namespace pm = tiltmoss::mgr_popup;
+  std::vector<json> seen;
+  pm::register_popup("test.pop_listening", [&seen](const std::string&) {
+    auto p = pm::newDlgScene();
+    p->handlers["tiltmossEvent"] = [&seen](const json& e) { seen.push_back(e); };
+    return p;
+  });
+  pm::show("test.pop_listening");
+  h.advance_ms(100);
+  tiltmoss::mod_ads::ad_banner_dispatch_tad(true, 160);
+  ASSERT_EQ(tad.size(), 1u);
+  EXPECT_EQ(tad[0]["is_visible"], true);
+  EXPECT_EQ(tad[0]["height"], 160);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0]["height"], 160);
 }
 
 TEST_F(Banner, APopupThatSuppressesAdvertsHidesTheBannerOnce) {
