@@ -30,6 +30,9 @@ using engine::json;
 namespace {
 
 constexpr const char* kFrameworkEvent = "tiltmossEvent";
+// Where the more-apps corner button's centre sits: in from the right edge, below the word bar.
+constexpr double kMorecornerInset = 56;
+constexpr double kMorecornerTop = 250;
 
 bool has_stage_background(const std::string& type) {
   return type == "stonebloom" || type == "bellpath";
@@ -122,9 +125,23 @@ void ScnGame::on_create() {
   }
   load_banner();
   view()->insert(root_);
+  place_morecorner();
   handlers[kFrameworkEvent] = [weak](const json& event) {
     if (auto s = weak.lock()) s->on_framework_event(event);
   };
+}
+
+// The screen's top-right corner holds the pause button: the more-apps corner goes under the
+// header and the word bar at the right edge, and hides with the layout when a popup slides in.
+void ScnGame::place_morecorner() {
+  if (!has_stage_background(info_game::game_type())) return;
+  auto layout = std::dynamic_pointer_cast<engine::Group>(root_);
+  auto scene = self_.lock();
+  if (!layout || !scene) return;
+  auto place = engine::display::newGroup(layout);
+  place->set_x(engine::display::contentWidth() - kMorecornerInset);
+  place->set_y(kMorecornerTop);
+  tiltmoss::ad_set_morecorner(scene, true, "game", nullptr, place);
 }
 
 void ScnGame::remove_mask() {

@@ -112,6 +112,7 @@ class ScnGame : public roundwork::GameScene {
   void mask_game();
   void unmask_game();
   void remove_mask();
+  void place_morecorner();
   void set_title_text(const std::string& text);
   std::string hint_label_text() const;
 

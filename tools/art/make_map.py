@@ -695,7 +695,8 @@ def map_layout(app):
                  panel_layout(),
              ]},
             banner,
-            {"type": "group", "id": "lay_morecorner", "pos": [0, 200, 2], "boxsize": [0, 0, 0]},
+            # The corner button is centred on this point, in from the right edge.
+            {"type": "group", "id": "lay_morecorner", "pos": [52, 200, 2], "boxsize": [0, 0, 0]},
         ],
     }
 

@@ -229,7 +229,8 @@ def menu_layout(app):
     children = [{"type": "scale9sprite", "id": "bg", "image": ["", "images/bg.png"], "imagesize": [640, 1136],
                  "insetleft": 16, "insettop": 16, "insetright": 16, "insetbottom": 16,
                  "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 100, 1]}]
-    children.append(group("lay_morecorner", [16, 136, 1], [], anchor=(0, 1)))
+    # The corner button is centred on this point: below the header, clear of the left edge.
+    children.append(group("lay_morecorner", [58, 176, 1], [], anchor=(0, 1)))
     if form == "map":
         children.append(logo(word, 23))
         children.append(sublogo(33))

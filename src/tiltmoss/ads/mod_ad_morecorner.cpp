@@ -1,16 +1,30 @@
 #include "tiltmoss/ads/mod_ad_morecorner.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "tiltmoss/ads/mod_ad_more.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/run.h"
 #include "tiltmoss/ui/mgr_audio.h"
 
 namespace tiltmoss::mod_ad_morecorner {
 
 namespace {
+
+struct State : ModuleState {
+  static constexpr const char* kName = "tiltmoss.mod_ad_morecorner";
+  // The buttons placed by show, so that a scene entered again keeps one button, not one more.
+  std::vector<std::weak_ptr<engine::widget::Button>> placed;
+};
+
+State& st() {
+  return tk_require<State>();
+}
 
 std::string full_path(const std::string& file, const std::string& style) {
   return engine::Runtime::current()
@@ -19,10 +33,9 @@ std::string full_path(const std::string& file, const std::string& style) {
       .value_or("");
 }
 
-}  // namespace
-
-engine::widget::ButtonPtr new_morecorner(const mod_ads::AdHolder& scene, const std::string& ad_tag,
-                                         const engine::json& params, const engine::DisplayObjectPtr& parent) {
+// The button, placed into parent when that is a group, else in the screen's top-right corner.
+engine::widget::ButtonPtr make_button(const mod_ads::AdHolder& scene, const std::string& ad_tag,
+                                      const engine::json& params, const engine::GroupPtr& parent) {
   const std::string style = engine::text_of(engine::field(params, "style"));
   engine::widget::ButtonOptions o;
   o.defaultFile = full_path("ad_corner/btn_corner.png", style);
@@ -36,23 +49,42 @@ engine::widget::ButtonPtr new_morecorner(const mod_ads::AdHolder& scene, const s
     return true;
   };
   auto button = engine::widget::Button::create(o);
-  if (auto group = std::dynamic_pointer_cast<engine::Group>(parent)) {
+  if (parent) {
     button->set_x(0);
     button->set_y(0);
-    group->insert(button);
-    return nullptr;
+    parent->insert(button);
+    return button;
   }
   button->set_x(engine::display::contentWidth() - button->width() / 2);
   button->set_y(button->height() / 2);
   return button;
 }
 
+}  // namespace
+
+engine::widget::ButtonPtr new_morecorner(const mod_ads::AdHolder& scene, const std::string& ad_tag,
+                                         const engine::json& params, const engine::DisplayObjectPtr& parent) {
+  auto group = std::dynamic_pointer_cast<engine::Group>(parent);
+  auto button = make_button(scene, ad_tag, params, group);
+  return group ? nullptr : button;
+}
+
 void show(const mod_ads::AdHolder& scene, const std::string& ad_tag, const engine::json& params,
           const engine::DisplayObjectPtr& parent) {
   if (!mod_ads_utils::ad_tag_should_show("amc", ad_tag)) return;
-  auto button = mod_ad_morecorner::new_morecorner(scene, ad_tag, params, parent);
-  if (!button) return;
-  if (auto view = scene.view()) view->insert(button);
+  auto group = std::dynamic_pointer_cast<engine::Group>(parent);
+  engine::GroupPtr target = group ? group : scene.view();
+  if (!target) return;
+  // A corner placed at an earlier entry of the same scene is replaced.
+  auto& placed = st().placed;
+  std::erase_if(placed, [&target](const std::weak_ptr<engine::widget::Button>& w) {
+    auto b = w.lock();
+    if (b && b->parent() == target.get()) b->removeSelf();
+    return !b || b->removed() || b->parent() == nullptr;
+  });
+  auto button = make_button(scene, ad_tag, params, group);
+  if (!group) target->insert(button);
+  placed.push_back(button);
 }
 
 }  // namespace tiltmoss::mod_ad_morecorner

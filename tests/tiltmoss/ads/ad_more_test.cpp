@@ -404,6 +404,29 @@ TEST_F(Corner, EachDeclaredPositionGetsItsButtonUnlessTheRuleRefusesIt) {
   }
 }
 
+TEST_F(Corner, AScreenEnteredAgainKeepsOneCornerButton) {
+  auto parent = engine::Group::create();
+  scene->view()->insert(parent);
+  auto popup = tiltmoss::DlgScene::create();
+  for (int entry = 1; entry <= 3; ++entry) {
+    SCOPED_TRACE(entry);
+    tiltmoss::mod_ads::ad_morecorner_show(scene, "home");
+    tiltmoss::mod_ads::ad_morecorner_show(popup, "pack");
+    int in_view = 0;
+    for (const auto& c : scene->view()->children())
+      in_view += std::dynamic_pointer_cast<Button>(c) != nullptr;
+    EXPECT_EQ(in_view, 1);
+    int in_popup = 0;
+    for (const auto& c : popup->view->children()) in_popup += std::dynamic_pointer_cast<Button>(c) != nullptr;
+    EXPECT_EQ(in_popup, 1);
+  }
+  // A button the caller placed itself is not the show's to replace.
+  auto own = tiltmoss::new_morecorner(scene, "home");
+  scene->view()->insert(own);
+  tiltmoss::mod_ads::ad_morecorner_show(scene, "home");
+  EXPECT_FALSE(own->removed());
+}
+
 TEST_F(Corner, ItsReleaseOpensTheListWithItsPositionAndTheDefaultSkin) {
   tiltmoss::ad_set_morecorner(scene, true, "game", {{"style", "dark"}});
   tiltmoss::mod_ads::ad_morecorner_show(scene, "game", {{"style", "dark"}});
