@@ -70,8 +70,9 @@ harness::Options on(const std::string& profile) {
 }
 
 struct Points {
-  explicit Points(const std::string& profile = "android") : h(on(profile)) {
-    engine::display::getCurrentStage().set_content_size(640, 1136);
+  // The content area the game's configuration gives the profile, or 640 x 1136 when phone.
+  explicit Points(const std::string& profile = "android", bool phone = true) : h(on(profile)) {
+    if (phone) engine::display::getCurrentStage().set_content_size(640, 1136);
     tiltmoss::load_root().init(nullptr);
     h.rt().service<engine::Events>().add_listener("tiltmossEvent", [this](const json& e) {
       if (e.value("phase", "") == "tpoint") dispatched.push_back(e);
@@ -465,20 +466,37 @@ TEST(Points, TheFreePagesCloseButtonAndBackKey) {
 // ---------------------------------------------------------------- the look
 
 TEST(Points, ScreenshotsOfTheShopAndTheFreePage) {
-  for (const std::string which : {"shop", "shop_empty", "free"}) {
-    SCOPED_TRACE(which);
-    Points p;
-    p.params({{"at_point_free_button", which == "shop_empty" ? 0 : 1}});
+  struct Case {
+    std::string which;
+    const char* profile;
+    bool phone;
+  };
+  const Case cases[] = {{"shop", "android", true},
+                        {"shop_empty", "android", true},
+                        {"free", "android", true},
+                        {"shop_tablet", "tablet", false},
+                        {"free_tablet", "tablet", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.which);
+    Points p(c.profile, c.phone);
+    const bool free = c.which.rfind("free", 0) == 0;
+    p.params({{"at_point_free_button", c.which == "shop_empty" ? 0 : 1}});
     p.tasks(all_tasks());
     tiltmoss::mod_data::set("sys", "twitter_shared", 1);
     p.points(1250);
-    tiltmoss::buy_point({{"show_free", which == "free"}});
+    tiltmoss::buy_point({{"show_free", free}});
     p.h.advance_ms(1200);
-    EXPECT_EQ(p.visible("lbl_empty"), which == "shop_empty");
-    auto shot = harness::keep_screenshot(p.h.rt(), "point_" + which + ".png");
+    EXPECT_EQ(p.visible("lbl_empty"), c.which == "shop_empty");
+    auto shot = harness::keep_screenshot(p.h.rt(), "point_" + c.which + ".png");
     ASSERT_TRUE(shot);
     // The card's face, left of its middle, over the dimmed scene.
-    EXPECT_TRUE(harness::near_colour(harness::pixel_at(*shot, 60, 700, 640, 1136), {0xFF, 0xF8, 0xEC}, 12));
+    const double w = engine::display::contentWidth(), h = engine::display::contentHeight();
+    EXPECT_TRUE(harness::near_colour(harness::pixel_at(*shot, w / 2 - 260, h / 2 + 130, w, h),
+                                     {0xFF, 0xF8, 0xEC}, 12));
+    // The whole card is on screen: the close button's right edge inside the content area.
+    auto close = harness::find_node(p.h, "btn_close");
+    ASSERT_TRUE(close);
+    EXPECT_LT(close->localToContent(close->width() / 2, 0).x, w);
   }
 }
 
