@@ -23,8 +23,10 @@
 #include "support/loopback_server.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/ads/mod_ads.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
@@ -345,29 +347,37 @@ std::string everything_written(const std::string& dir) {
 }
 
 TEST(SocialNetwork, TheSessionTokenReachesNoFile) {
-  harness::TempDir data;
-  std::vector<std::string> tokens;
-  {
-    Game g("ios", data.path());
-    fb::connect(nullptr);
-    g.h.frames(2);
-    tokens.push_back(g.sdk().access_token());
-    fb::show_invite_dialog(nullptr, nullptr);
-    g.h.frames(2);
-    g.h.system_event("applicationSuspend");
-  }
-  {
-    Game g("ios", data.path());  // the start-up login
-    g.h.frames(2);
-    tokens.push_back(g.sdk().access_token());
-    g.h.system_event("applicationSuspend");
-  }
-  Game reader("ios", data.path());
-  const std::string written = everything_written(data.path());
-  EXPECT_NE(written.find("\"fb_is_connected\":true"), std::string::npos);  // the saves were read
-  for (const std::string& token : tokens) {
-    ASSERT_GE(token.size(), 20u);
-    EXPECT_EQ(written.find(token), std::string::npos);
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "debug mode: plain saves and the debug log" : "release");
+    harness::TempDir data;
+    std::vector<std::string> tokens;
+    {
+      Game g("ios", data.path());
+      if (debug) tiltmoss::syscfg::set_debugmode(1);
+      fb::connect(nullptr);
+      g.h.frames(2);
+      tokens.push_back(g.sdk().access_token());
+      fb::show_invite_dialog(nullptr, nullptr);
+      g.h.frames(2);
+      g.h.system_event("applicationSuspend");
+    }
+    {
+      Game g("ios", data.path());  // the start-up login
+      g.h.frames(2);
+      tokens.push_back(g.sdk().access_token());
+      if (debug) {
+        auto log = engine::Files::read(tiltmoss::log::_getDebugLogFile());
+        EXPECT_NE(log.value_or("").find("fb_conn"), std::string::npos) << "the debug log was written";
+      }
+      g.h.system_event("applicationSuspend");
+    }
+    Game reader("ios", data.path());
+    const std::string written = everything_written(data.path());
+    EXPECT_NE(written.find("\"fb_is_connected\":true"), std::string::npos);  // the saves were read
+    for (const std::string& token : tokens) {
+      ASSERT_GE(token.size(), 20u);
+      EXPECT_EQ(written.find(token), std::string::npos);
+    }
   }
 }
 
