@@ -11,10 +11,12 @@ and line) with its close button ("ad_more/btn_close.png"), price button ("ad_mor
 the price is drawn over it) and installed mark ("ad_more/spr_installed.png"), and the corner button
 that opens the list ("ad_corner/btn_corner.png"); every button with its pressed look "_o"; and the
 completion popup's close button and app rows ("scn_complete/btn_close.png", "scn_complete/btn_ad.png",
-each with "_o").
+each with "_o"); and the promotion bar's images and geometry files ("ad_xbar/...", one set for
+portrait "p" and one for landscape "l").
 
 Usage: tools/art/make_ads.py [resources folder]   (default: resources/ of this checkout)
 """
+import json
 import os
 import sys
 
@@ -160,6 +162,76 @@ def task_wall(root):
     art.write_png(task_icon(TWITTER, glyph_bird), os.path.join(task, "spr_task_tws.png"))
     art.write_png(task_icon(FACEBOOK, glyph_friends), os.path.join(task, "spr_task_tfi.png"))
     art.write_png(app_icon(), os.path.join(root, "Icon-xhdpi.png"))
+# The promotion bar: a card along the bottom of the screen with a recessed track in which the
+# tiles scroll, and a round more button on its right. The geometry files say where each part
+# goes; the images are drawn from the same numbers.
+
+XBAR_TILE = 160  # tile spacing; the tile card is 8 px narrower
+XBAR_TRACK_H = 140
+
+
+def xbar_geometry(width):
+    """The bar's geometry for a bar width: as many tiles as fit beside the more button."""
+    show = (width - 14 - 126) // XBAR_TILE
+    content_w = show * XBAR_TILE
+    return {
+        "xbar_width": width, "xbar_height": 160, "xbar_bottom_space": 10,
+        "xbar_morebtn_x": 14 + content_w + (width - 14 - content_w) // 2, "xbar_morebtn_y": 80,
+        "xbar_content_x": 14, "xbar_content_y": 10,
+        "xbar_content_width": content_w, "xbar_content_height": XBAR_TRACK_H,
+        "xbar_show_num": show, "xbar_ad_width": XBAR_TILE, "xbar_ad_y": 70,
+        "xbar_icon_x": 40, "xbar_icon_y": 8,
+        "xbar_title_width": 140, "xbar_title_x": 6, "xbar_title_y": 110,
+    }
+
+
+def xbar_background(g):
+    w, h = g["xbar_width"], g["xbar_height"]
+    c = art.Canvas(w, h)
+    c.fill(art.rrect(2, 5, w - 2, h, 26), (0, 0, 0), art.SHADOW_ALPHA)
+    c.fill(art.rrect(2, 2, w - 2, h - 3, 26), art.EDGE)
+    c.fill(art.rrect(2, 2, w - 2, h - 7, 26), art.FACE)
+    x0, y0 = g["xbar_content_x"] - 4, g["xbar_content_y"] - 4
+    x1, y1 = x0 + g["xbar_content_width"] + 8, y0 + g["xbar_content_height"] + 4
+    c.fill(art.rrect(x0, y0, x1, y1, 20), art.EDGE, 0.55, (x0, y0, x1, y1))
+    c.fill(art.rrect(x0, y0 + 3, x1, y1, 20), art.WASH_BOTTOM, 1.0, (x0, y0, x1, y1))
+    return c
+
+
+def xbar_mask(g):
+    w, h = g["xbar_content_width"], g["xbar_content_height"]
+    c = art.Canvas(w, h, (0, 0, 0, 1.0))
+    c.fill(art.rrect(0, 0, w, h, 16), art.WHITE)
+    return c
+
+
+def xbar_tile():
+    w, h = XBAR_TILE - 8, XBAR_TRACK_H - 4
+    c = art.Canvas(w, h)
+    c.fill(art.rrect(1, 4, w - 1, h, 16), (0, 0, 0), art.SHADOW_ALPHA)
+    c.fill(art.rrect(1, 1, w - 1, h - 2, 16), art.EDGE)
+    c.fill(art.rrect(1, 1, w - 1, h - 5, 16), art.FACE)
+    return c
+
+
+def icon_more(s):
+    """Four rounded squares: the other apps."""
+    a, b, t = s * 0.29, s * 0.53, s * 0.18
+    return art.union(*(art.rrect(x, y, x + t, y + t, s * 0.04) for x in (a, b) for y in (a, b)))
+
+
+def xbar(root):
+    out = os.path.join(root, "tiltmoss", "images", "ad_xbar")
+    for orientation, width in (("p", 620), ("l", 1100)):
+        g = xbar_geometry(width)
+        with open(os.path.join(out, "xbar_cfg_" + orientation + ".jsn"), "w") as f:
+            json.dump(g, f, indent=2)
+            f.write("\n")
+        art.write_png(xbar_background(g), os.path.join(out, "bg_xbar_" + orientation + ".png"))
+        art.write_png(xbar_mask(g), os.path.join(out, "mask_xbar_" + orientation + ".png"))
+    art.write_png(xbar_tile(), os.path.join(out, "bg_ad.png"))
+    art.write_png(art.round_button(icon_more, art.ACCENT, 100), os.path.join(out, "btn_more.png"))
+    art.write_png(art.round_button(icon_more, art.darker(art.ACCENT), 100), os.path.join(out, "btn_more_o.png"))
 
 
 # The more-apps list and its corner button.
@@ -263,6 +335,7 @@ def main():
     task_wall(root)
     more_apps(root)
     complete_popup(root)
+    xbar(root)
 
 
 if __name__ == "__main__":

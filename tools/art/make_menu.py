@@ -219,6 +219,25 @@ def bottom_row(top):
     ]
 
 
+def side_columns():
+    """The switches of the map game types beside the level buttons, so that the foot of the
+    screen stays free for the promotion bar: sound and music on the left, leaderboard and share
+    on the right. The how-to-play button stands in the bottom-right corner; when the bar is
+    placed the menu lifts it by the bar's height + 2 (160 + 2), into the right column beside Hard."""
+    sw = "images/popup/"
+    left, right = 12.5, 87.5
+    easy, medium = 100 - 56, 100 - 66
+    return [
+        button("btnSoundOn", "btn_sound_on", [left, easy, 4], folder=sw),
+        button("btnSoundOff", "btn_sound_off", [left, easy, 4], folder=sw, visible=False),
+        button("btnMusicOn", "btn_music_on", [left, medium, 4], folder=sw),
+        button("btnMusicOff", "btn_music_off", [left, medium, 4], folder=sw, visible=False),
+        button("btnGameCenter", "btn_leaderboard", [right, easy, 4]),
+        button("btn_facebook", "btn_share", [right, medium, 4]),
+        button("btn_howtoplay", "btn_help", [right, 100 - 91.5, 4], folder=sw),
+    ]
+
+
 def admin():
     return {"type": "rect", "id": "btn_admin", "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 100, 0],
             "color": list(FACE), "visible": False}
@@ -242,7 +261,7 @@ def menu_layout(app):
             button("btnHard", "btn_level", [50, 100 - 76, 4], "Hard"),
             sprite("btnLockedHard", ["", "images/scn_mainmenu/btn_level_locked.png"], [50, 100 - 76, 4], visible=False),
         ]
-        children += bottom_row(90)
+        children += side_columns()
     else:
         # The logo, the switches under it, and the pack list from there to the foot of the
         # screen (the list moves itself 80 down when it is built).

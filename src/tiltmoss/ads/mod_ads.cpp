@@ -13,6 +13,7 @@
 #include "tiltmoss/ads/mod_ad_rate.h"
 #include "tiltmoss/ads/mod_ad_screen.h"
 #include "tiltmoss/ads/mod_ad_task.h"
+#include "tiltmoss/ads/mod_ad_xbar.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_appinfo.h"
@@ -282,8 +283,12 @@ void ad_more_show(const AdHolder& scene, const std::string& button_name, const s
 void ad_more_hide(const AdHolder&, const std::string&) {
   mod_ad_more::hide();
 }
-void ad_xbar_show(const AdHolder&, const std::string&, const engine::json&) {}
-void ad_xbar_hide(const AdHolder&) {}
+void ad_xbar_show(const AdHolder& scene, const std::string& tag, const engine::json& params) {
+  mod_ad_xbar::show(scene, tag, params);
+}
+void ad_xbar_hide(const AdHolder&) {
+  mod_ad_xbar::hide();
+}
 
 void ad_banner_show(const AdHolder& scene, const std::string& tag, const engine::json& params) {
   // The show rule refuses the banner kind at every position (without moving a counter): the
