@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/events.h"
 #include "engine/files.h"
 #include "engine/png_fixture.h"
 #include "screens/scn_mainmenu.h"
+#include "screens/shape.h"
 #include "support/harness.h"
 #include "support/screen_helpers.h"
 #include "support/screenshot_helpers.h"
@@ -137,6 +139,43 @@ TEST(MenuBar, TheHowToPlayButtonMovesAboveTheBarAndNoButtonIsCovered) {
       EXPECT_LE(node->contentBounds().yMax, top) << id;
     }
   }
+}
+
+// Through the scene hooks: the bar comes with each entry of the menu and goes as the menu is left.
+TEST(MenuBar, TheBarComesWithEachEntryAndGoesWhenTheMenuIsLeft) {
+  MenuWithBar m({"stonebloom", "android"});
+  std::vector<json> events;
+  m.h.rt().service<engine::Events>().add_listener("tiltmossEvent", [&](const json& e) {
+    if (engine::field(e, "type") == "xbar") events.push_back(e);
+  });
+  // Start-up entered the menu before the list and the rule allowed a bar.
+  EXPECT_FALSE(xbar::xbar_group());
+  game::screens::goto_scene("map.scn_map", "scn_map__2");
+  m.h.advance_ms(1500);
+  ASSERT_EQ(harness::current_scene_name(m.h), "map.scn_map");
+  EXPECT_FALSE(xbar::xbar_group());  // the map declares no bar
+  game::screens::goto_scene("scn_mainmenu", "scn_mainmenu");
+  m.h.advance_ms(1500);
+  auto menu = m.menu();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(xbar::xbar_group());
+  EXPECT_EQ(xbar::xbar_group()->parent(), menu->view().get());
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_DOUBLE_EQ(menu->btn_howtoplay->y(), menu->btn_howtoplay_y - events[0]["height"].get<double>() - 2);
+  // Start plays level 1: the menu exits and takes its bar with it.
+  auto bar = xbar::xbar_group();
+  ASSERT_TRUE(harness::tap_node(m.h, "btnStart"));
+  m.h.advance_ms(1500);
+  EXPECT_EQ(harness::current_scene_name(m.h), "game.scn_game");
+  EXPECT_FALSE(xbar::xbar_group());
+  EXPECT_TRUE(bar->removed());
+  EXPECT_EQ(menu->view()->indexOf(bar.get()), -1);
+  // Back on the menu, a new bar starts from its pause.
+  game::screens::goto_scene("scn_mainmenu", "scn_mainmenu");
+  m.h.advance_ms(1500);
+  ASSERT_TRUE(xbar::xbar_group());
+  EXPECT_NE(xbar::xbar_group(), bar);
+  EXPECT_EQ(events.size(), 2u);
 }
 
 TEST(MenuBar, TheBarScrollingOverTheMenu) {
