@@ -11,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/widget_button.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
+#include "tiltmoss/ads/mod_ad_more.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
@@ -248,6 +249,7 @@ void show(const mod_ads::AdHolder& scene, const std::string& ad_tag, const json&
   o.onEvent = [](const engine::widget::ButtonEvent& e) {
     if (e.phase == "ended") {
       mgr_audio::playSound("tiltmoss_click");
+      mod_utils::scall([] { mod_ad_more::show(st().scene, "xbar"); });
     }
     return true;
   };

@@ -341,15 +341,23 @@ TEST_F(SmallBar, AReleasedTileLogsAndOpensItsLink) {
   EXPECT_EQ(opened().size(), 1u);
 }
 
-TEST_F(SmallBar, TheMoreButtonStandsAtItsPlaceAndOpensNoLink) {
-  lists(records(2));
+TEST_F(SmallBar, TheMoreButtonOpensTheMoreAppsList) {
+  json more = bar_record(40, "9040", "Listed");
+  tiltmoss::mod_ads::set_ads_data({{"xbar", json(records(2))}, {"more", json::array({more})}});
   show();
-  auto more = xbar::btn_more();
-  ASSERT_TRUE(more);
-  engine::Bounds b = more->contentBounds();
+  auto button = xbar::btn_more();
+  ASSERT_TRUE(button);
+  engine::Bounds b = button->contentBounds();
   EXPECT_DOUBLE_EQ((b.xMin + b.xMax) / 2, 20 + 540);
   EXPECT_DOUBLE_EQ((b.yMin + b.yMax) / 2, 976 + 70);
-  EXPECT_TRUE(harness::tap_object(h.rt(), *more));
+  EXPECT_FALSE(tiltmoss::mod_ads::ad_is_moreapps_show());
+  EXPECT_TRUE(harness::tap_object(h.rt(), *button));
+  h.frames(2);
+  EXPECT_TRUE(tiltmoss::mod_ads::ad_is_moreapps_show());
+  const auto& logged = h.rt().service<engine::AnalyticsPlugin>().logged();
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back().name, "ShowMoreApps");
+  EXPECT_EQ(logged.back().params["button_name"], "xbar");
   EXPECT_TRUE(opened().empty());
 }
 
