@@ -19,6 +19,7 @@
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/ads/ad_fixture.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
 #include "tiltmoss/ads/mod_ad_xbar.h"
 #include "tiltmoss/ads/mod_ads.h"
@@ -424,6 +425,31 @@ TEST_F(DamagedBar, AnUnreadableFileCountsAsEmpty) {
   EXPECT_FALSE(xbar::xbar_group());
   EXPECT_EQ(xbar::xbar_cfg(), json::object());
   EXPECT_NE(error_log().find("missing key xbar_width"), std::string::npos) << error_log();
+}
+
+// ---------------------------------------------------------------- the simulator's fixture
+
+TEST(BarFixture, TheShippedFixtureShowsAScrollingBarAtHome) {
+  harness::Options o;
+  o.profile = "simulator";
+  harness::Harness h(o);
+  engine::display::getCurrentStage().set_content_size(640, 1136);
+  tiltmoss::load_root().init(nullptr);
+  auto loaded = tiltmoss::ad_fixture::load(harness::source_dir() + "/dev/ad_fixture");
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  auto scene = std::make_shared<engine::Scene>("test.xbar");
+  engine::display::getCurrentStage().root()->insert(scene->view());
+  tiltmoss::mod_ads::ad_xbar_show(scene, "home");
+  auto area = xbar::ad_content_group();
+  ASSERT_TRUE(area);
+  ASSERT_GT(static_cast<double>(area->numChildren()), xbar::xbar_cfg()["xbar_show_num"].get<double>());
+  h.frames(31);
+  EXPECT_DOUBLE_EQ(area->child(0)->x(), -4);
+  // Every tile's icon came from the fixture's pictures.
+  for (const auto& tile : area->children()) {
+    auto icon = std::dynamic_pointer_cast<engine::Group>(tile)->child(1);
+    EXPECT_FALSE(icon->isGroup()) << "an icon still waiting for a download";
+  }
 }
 
 // ---------------------------------------------------------------- on screen
