@@ -226,7 +226,12 @@ def button_group(children, height=240):
                                "boxsize": [10, 40, 0], "color": list(FACE), "alpha": 0}]}]}
 
 
-def rate_button(x=280, y=40):
+# The row of buttons when a rate button stands above it.
+ROW_Y = 128
+
+
+def rate_button(x=280, y=34):
+    """Above the row (ROW_Y), clear of the action button it would otherwise cover."""
     return image_button("btn_rate", "images/pop/btn_rate", x, y, "Rate us", 30)
 
 
@@ -241,9 +246,9 @@ def level_clear(app):
         showicon_node(),
         button_group([
             rate_button(),
-            image_button("btn_map", "images/btn_map", 90, 80),
-            image_button("btn_next", "images/pop/btn_next", 280, 80, "Next", 42),
-            image_button("btn_restart", "images/pop/btn_restart", 470, 80),
+            image_button("btn_map", "images/btn_map", 90, ROW_Y),
+            image_button("btn_next", "images/pop/btn_next", 280, ROW_Y, "Next", 42),
+            image_button("btn_restart", "images/pop/btn_restart", 470, ROW_Y),
         ]),
     ])
 
@@ -265,9 +270,9 @@ def stage_clear(app):
                image_button("btn_home2", "images/pop/btn_next", 280, 80, "Menu", 42)]
     else:
         row = [rate_button(),
-               image_button("btn_home", "images/btn_map", 170, 80, visible=False),
-               image_button("btn_home2", "images/btn_map", 170, 80),
-               image_button("btn_continue", "images/pop/btn_next", 390, 80, "Continue", 38)]
+               image_button("btn_home", "images/btn_map", 170, ROW_Y, visible=False),
+               image_button("btn_home2", "images/btn_map", 170, ROW_Y),
+               image_button("btn_continue", "images/pop/btn_next", 390, ROW_Y, "Continue", 38)]
     return root([
         {"type": "sprite", "id": "bg", "image": ["", "images/bg.png"], "pos": [50, 50, 4], "anchor": [0.5, 0.5]},
         {"type": "group", "id": "grp_bg", "pos": [0, 0, 1]},

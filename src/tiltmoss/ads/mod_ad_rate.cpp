@@ -109,8 +109,11 @@ void queue_reward_box(const json& record, const std::string& ad_tag) {
 using PressHandler = std::function<bool(const engine::widget::ButtonEvent&)>;
 
 void install_press_handler(const engine::DisplayObjectPtr& button, PressHandler handler) {
-  std::weak_ptr<engine::DisplayObject> weak = button;
-  button->add_touch_listener([weak, handler](const engine::TouchEvent& e) {
+  if (auto widget = std::dynamic_pointer_cast<engine::widget::Button>(button)) {
+    widget->setOnEvent(std::move(handler));
+    return;
+  }
+  button->add_touch_listener([handler](const engine::TouchEvent& e) {
     engine::widget::ButtonEvent be{e.phase, nullptr, e.x, e.y, e.xStart, e.yStart, e.id};
     return handler(be);
   });
