@@ -63,6 +63,18 @@ void BM_AdDataAndWeightedPickOf200(benchmark::State& state) {
 }
 BENCHMARK(BM_AdDataAndWeightedPickOf200)->Unit(benchmark::kMicrosecond);
 
+// The floor under the figure above: a plain deep copy of the stored list (get_ad_data hands
+// out a copy of every record it keeps, here 197 of the 200).
+void BM_DeepCopyOf200Records(benchmark::State& state) {
+  Ads ads;
+  const json& stored = tiltmoss::mod_data::peek("ads", "task");
+  for (auto _ : state) {
+    json copy = stored;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_DeepCopyOf200Records)->Unit(benchmark::kMicrosecond);
+
 void BM_ShowRule(benchmark::State& state) {
   Ads ads;
   for (auto _ : state)

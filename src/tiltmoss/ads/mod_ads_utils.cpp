@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "engine/clock.h"
@@ -52,17 +53,32 @@ int64_t now_seconds() {
   return engine::Runtime::current().clock().epoch_seconds();
 }
 
-template <class Keep>
-void keep_if(json& list, Keep keep) {
-  json out = json::array();
-  for (auto& r : list)
-    if (keep(r)) out.push_back(std::move(r));
-  list = std::move(out);
+// v == text without building a json value for the text.
+bool text_is(const json& v, std::string_view text) {
+  return v.is_string() && v.get_ref<const std::string&>() == text;
 }
 
 bool method_is(const json& r, const char* m) {
-  return engine::field(r, "ad_method") == m;
+  return text_is(engine::field(r, "ad_method"), m);
 }
+
+// What text_of(v) gives, seen in place when v is already text.
+class TextView {
+ public:
+  explicit TextView(const json& v) {
+    if (v.is_string())
+      view_ = v.get_ref<const std::string&>();
+    else
+      view_ = own_ = text_of(v);
+  }
+  TextView(const TextView&) = delete;
+  TextView& operator=(const TextView&) = delete;
+  std::string_view get() const { return view_; }
+
+ private:
+  std::string own_;
+  std::string_view view_;
+};
 
 bool reward_record(const json& r) {
   return num(engine::field(r, "reward_count")).value_or(0) > 0;
@@ -73,71 +89,104 @@ bool task_offered(const std::string& target, const json& r) {
   static const std::vector<std::string> google = {"tap", "tvg", "tfs", "tfc", "tfi", "tts"};
   static const std::vector<std::string> amazon = {"tap", "trw", "tvg", "tfs", "tfc", "tfi", "tts"};
   const auto& offered = target == "amazon" ? amazon : target == "google" ? google : apple;
-  const std::string m = text_of(engine::field(r, "ad_method"));
+  const TextView m(engine::field(r, "ad_method"));
   for (const auto& o : offered)
-    if (o == m) return true;
+    if (o == m.get()) return true;
   return false;
 }
 
 }  // namespace
 
-engine::json& filter_ad_data(json& list, const std::string& name) {
-  if (!list.is_array()) return list;
-  size_t bad = 0;
-  keep_if(list, [&bad](const json& r) {
-    if (!r.is_object()) ++bad;
-    return r.is_object();
-  });
-  if (bad) log::error("mod_ads_utils: list", name, "holds", bad, "records that are not objects; skipped");
+namespace {
 
-  const std::string now = now_text();
-  keep_if(list, [&now](const json& r) {
+// The tests filter_ad_data applies, with what they read from section "sys" and the store taken
+// once per list, so that a record is judged in place and only the kept ones are copied.
+class ListFilter {
+ public:
+  explicit ListFilter(const std::string& name) : name_(name), now_(now_text()) {
+    if (name_ == "more") return;
+    const json& aids = mod_data::peek("sys", "aids");
+    check_installed_ = !engine::is_absent(aids);
+    if (check_installed_)
+      installed_ = mod_utils::split(",", text_of(aids)).value_or(std::vector<std::string>{});
+    target_ = mod_utils::get_target();
+    if (name_ == "rate" || name_ == "screen" || name_ == "message")
+      drop_reward_ = (name_ == "rate" && target_ != "amazon") || target_ == "apple";
+    rated_ = !engine::is_absent(mod_data::peek("sys", "rated"));
+  }
+
+  bool keeps(const json& r) {
+    if (!r.is_object()) {
+      ++bad_;
+      return false;
+    }
     const json& b = engine::field(r, "begin_date");
     const json& e = engine::field(r, "end_date");
-    if (b.is_string() && b != kOpenDate && now < b.get<std::string>()) return false;
-    if (e.is_string() && e != kOpenDate && e.get<std::string>() < now) return false;
-    return true;
-  });
-  if (name == "more") return list;
+    if (b.is_string() && !text_is(b, kOpenDate) && now_ < b.get_ref<const std::string&>()) return false;
+    if (e.is_string() && !text_is(e, kOpenDate) && e.get_ref<const std::string&>() < now_) return false;
+    if (name_ == "more") return true;
 
-  const json aids = sys("aids");
-  if (!engine::is_absent(aids)) {
-    std::vector<std::string> installed =
-        mod_utils::split(",", text_of(aids)).value_or(std::vector<std::string>{});
-    keep_if(list, [&installed](const json& r) {
-      if (method_is(r, "rrw")) return true;
+    if (check_installed_ && !method_is(r, "rrw")) {
       const json& aid = engine::field(r, "aid");
-      if (engine::is_absent(aid)) return true;
-      const std::string a = text_of(aid);
-      for (const auto& i : installed)
-        if (i == a) return false;
-      return true;
-    });
+      if (!engine::is_absent(aid)) {
+        const TextView a(aid);
+        for (const auto& i : installed_)
+          if (i == a.get()) return false;
+      }
+    }
+    if (drop_reward_ && reward_record(r)) return false;
+    if (name_ == "screen" && !method_is(r, "sas")) return false;
+    if (name_ == "task" && !task_offered(target_, r)) return false;
+    if (rated_) {
+      if (name_ == "rate" && method_is(r, "rrw")) return false;
+      if (name_ == "task" && method_is(r, "trw")) return false;
+    }
+    return true;
   }
 
-  const std::string target = mod_utils::get_target();
-  if (name == "rate" || name == "screen" || name == "message") {
-    const bool drop = (name == "rate" && target != "amazon") || target == "apple";
-    if (drop) keep_if(list, [](const json& r) { return !reward_record(r); });
+  void report() const {
+    if (bad_)
+      log::error("mod_ads_utils: list", name_, "holds", bad_, "records that are not objects; skipped");
   }
-  if (name == "screen") keep_if(list, [](const json& r) { return method_is(r, "sas"); });
-  if (name == "task") keep_if(list, [&target](const json& r) { return task_offered(target, r); });
-  if (!engine::is_absent(sys("rated"))) {
-    if (name == "rate") keep_if(list, [](const json& r) { return !method_is(r, "rrw"); });
-    if (name == "task") keep_if(list, [](const json& r) { return !method_is(r, "trw"); });
-  }
+
+ private:
+  const std::string& name_;
+  const std::string now_;
+  bool check_installed_ = false;
+  std::vector<std::string> installed_;
+  std::string target_;
+  bool drop_reward_ = false;
+  bool rated_ = false;
+  size_t bad_ = 0;
+};
+
+}  // namespace
+
+engine::json& filter_ad_data(json& list, const std::string& name) {
+  if (!list.is_array()) return list;
+  ListFilter filter(name);
+  json out = json::array();
+  for (auto& r : list)
+    if (filter.keeps(r)) out.push_back(std::move(r));
+  list = std::move(out);
+  filter.report();
   return list;
 }
 
 json get_ad_data(const std::string& name) {
-  json list = mod_data::get("ads", name);
+  // The stored list is read in place: only the records kept are copied.
+  const json& list = mod_data::peek("ads", name);
   if (engine::is_absent(list)) return nullptr;
   if (!list.is_array()) {
     log::error("mod_ads_utils: advert list", name, "is not a list");
     return nullptr;
   }
-  filter_ad_data(list, name);
-  return list;
+  ListFilter filter(name);
+  json out = json::array();
+  for (const auto& r : list)
+    if (filter.keeps(r)) out.push_back(r);
+  filter.report();
+  return out;
 }
 
 json get_rate_data() {
@@ -164,12 +213,18 @@ json filter_ad_method(const json& list, const json& method) {
 }
 
 bool is_show_in_local(const json& record, const std::string& position) {
-  const std::string loc = text_of(engine::field(record, "loc"));
+  const TextView text(engine::field(record, "loc"));
+  const std::string_view loc = text.get();
   if (loc.empty()) return false;
   if (loc == "*") return true;
-  for (const auto& word : mod_utils::split("|", loc).value_or(std::vector<std::string>{}))
-    if (word == position) return true;
-  return false;
+  // The "|"-separated words, read in place.
+  size_t from = 0;
+  while (true) {
+    const size_t bar = loc.find('|', from);
+    if (loc.substr(from, bar == std::string_view::npos ? bar : bar - from) == position) return true;
+    if (bar == std::string_view::npos) return false;
+    from = bar + 1;
+  }
 }
 
 json get_random_ad(const json& list, const std::string& position) {

@@ -88,6 +88,10 @@ bool c_settings::save() {
 }
 
 engine::json c_settings::get(const std::string& key) const {
+  return peek(key);
+}
+
+const engine::json& c_settings::peek(const std::string& key) const {
   const engine::json& v = engine::field(_settings, key);
   if (!engine::is_absent(v)) return v;
   return engine::field(_defsettings, key);

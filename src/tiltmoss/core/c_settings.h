@@ -30,6 +30,8 @@ class c_settings {
   bool save();
 
   engine::json get(const std::string& key) const;
+  // What get(key) would copy, seen in place: valid until the section next changes.
+  const engine::json& peek(const std::string& key) const;
   // Stores (absent removes the key), then saves unless nosave. False when the save failed, or
   // when the value nests too deep for the saved file to read back (it is then not stored).
   bool set(const std::string& key, const engine::json& value, bool nosave = false);

@@ -59,6 +59,12 @@ engine::json get(const std::string& section, const std::string& key) {
   return s ? s->get(key) : engine::json();
 }
 
+const engine::json& peek(const std::string& section, const std::string& key) {
+  static const engine::json absent;
+  c_settings* s = find(section);
+  return s ? s->peek(key) : absent;
+}
+
 double inc(const std::string& section, const std::string& key, const engine::json& by) {
   c_settings* s = find(section);
   return s ? s->inc(key, by) : 0;

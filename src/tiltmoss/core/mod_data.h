@@ -23,6 +23,9 @@ c_settings* section(const std::string& name);
 // Each of these forwards to the section's operation of the same name (see c_settings.h).
 bool set(const std::string& section, const std::string& key, const engine::json& value, bool nosave = false);
 engine::json get(const std::string& section, const std::string& key);
+// get without the copy: valid until the section next changes (an absent value for a missing
+// section).
+const engine::json& peek(const std::string& section, const std::string& key);
 double inc(const std::string& section, const std::string& key, const engine::json& by = nullptr);
 bool set_sub(const std::string& section, const std::string& key, const std::string& subkey,
              const engine::json& value);
