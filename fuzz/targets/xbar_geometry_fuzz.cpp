@@ -1,10 +1,7 @@
 // The promotion bar's geometry file: the input is the file of both orientations, then the bar is
 // shown over a list of four apps, scrolled, touched and hidden. The bar shows exactly when the
 // decoded file is a whole geometry, and then sits where its numbers say.
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 
 #include "engine/display.h"
 #include "engine/files.h"
@@ -12,6 +9,7 @@
 #include "engine/stage.h"
 #include "engine/touch.h"
 #include "fuzz_target.h"
+#include "run_folder.h"
 #include "support/harness.h"
 #include "tiltmoss/ads/mod_ad_xbar.h"
 #include "tiltmoss/ads/mod_ads.h"
@@ -21,25 +19,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Removed when the program ends.
-struct Folder {
-  std::string path;
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 const std::string& overlay() {
-  static const Folder dir{[] {
-    std::string d =
-        (fs::temp_directory_path() / ("tiltmoss-fuzz-xbar-" + std::to_string(::getpid()))).string();
-    engine::Files::make_dirs(d + "/tiltmoss_app/images/ad_xbar");
-    return d;
-  }()};
-  return dir.path;
+  static const fuzz::RunFolder dir(
+      "xbar", [](const std::string& d) { engine::Files::make_dirs(d + "/tiltmoss_app/images/ad_xbar"); });
+  return dir.path();
 }
 
 engine::json record(int i) {
