@@ -215,22 +215,11 @@ DisplayObjectPtr new_scale9(const json& nobj, const DisplayObjectPtr& parent) {
   if (!need(nobj, {"image", "imagesize", "insetleft", "insettop", "insetright", "insetbottom"},
             "scale9sprite"))
     return nullptr;
-  double iw = num(item(nobj["imagesize"], 0)), ih = num(item(nobj["imagesize"], 1));
-  double L = num(nobj["insetleft"]), T = num(nobj["insettop"]), R = num(nobj["insetright"]),
-         B = num(nobj["insetbottom"]);
-  if (L == 0) L = std::floor(iw / 3);
-  if (R == 0) R = std::floor(iw / 3);
-  if (T == 0) T = std::floor(ih / 3);
-  if (B == 0) B = std::floor(ih / 3);
-  const double xs[3] = {0, L, iw - R}, ws[3] = {L, iw - L - R, R};
-  const double ys[3] = {0, T, ih - B}, hs[3] = {T, ih - T - B, B};
-  json frames = json::array();
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      frames.push_back({{"x", xs[c]}, {"y", ys[r]}, {"width", ws[c]}, {"height", hs[r]}});
+  const tui_values::NineCut cut = tui_values::nine_cut(nobj);
+  const double L = cut.left, T = cut.top, R = cut.right, B = cut.bottom;
   std::string file = text_of(item(nobj["image"], 1));
   auto sheet =
-      engine::ImageSheet::create(resource_path(mgr_res::getFileName(file)), json{{"frames", frames}});
+      engine::ImageSheet::create(resource_path(mgr_res::getFileName(file)), json{{"frames", cut.frames}});
   if (!sheet) log::error("scale9sprite image missing", file);
   // The parts are laid out once, for the box, around the group's origin.
   auto [w, h] = _calcContentSize(

@@ -1,5 +1,7 @@
 #include "tiltmoss/ui/tui_values.h"
 
+#include <cmath>
+
 #include "tiltmoss/core/log.h"
 
 namespace tiltmoss::tui_values {
@@ -47,6 +49,23 @@ std::string file_name_of(const std::string& path) {
 
 engine::DisplayObjectPtr ptr(engine::DisplayObject* o) {
   return o ? o->shared_from_this() : nullptr;
+}
+
+NineCut nine_cut(const json& nobj) {
+  double iw = num(item(nobj["imagesize"], 0)), ih = num(item(nobj["imagesize"], 1));
+  double L = num(engine::field(nobj, "insetleft")), T = num(engine::field(nobj, "insettop")),
+         R = num(engine::field(nobj, "insetright")), B = num(engine::field(nobj, "insetbottom"));
+  if (L == 0) L = std::floor(iw / 3);
+  if (R == 0) R = std::floor(iw / 3);
+  if (T == 0) T = std::floor(ih / 3);
+  if (B == 0) B = std::floor(ih / 3);
+  const double xs[3] = {0, L, iw - R}, ws[3] = {L, iw - L - R, R};
+  const double ys[3] = {0, T, ih - B}, hs[3] = {T, ih - T - B, B};
+  NineCut cut{L, T, R, B, json::array()};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      cut.frames.push_back({{"x", xs[c]}, {"y", ys[r]}, {"width", ws[c]}, {"height", hs[r]}});
+  return cut;
 }
 
 }  // namespace tiltmoss::tui_values

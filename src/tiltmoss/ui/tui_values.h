@@ -25,4 +25,12 @@ bool need(const engine::json& nobj, std::initializer_list<const char*> keys, con
 std::string file_name_of(const std::string& path);
 engine::DisplayObjectPtr ptr(engine::DisplayObject* o);
 
+// How a nine-slice node cuts its image: the insets ("insetleft" ...; 0 is a third of the image's
+// side, "imagesize") and the sheet frames of the nine parts, row by row from the top left.
+struct NineCut {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  engine::json frames;
+};
+NineCut nine_cut(const engine::json& nobj);
+
 }  // namespace tiltmoss::tui_values
