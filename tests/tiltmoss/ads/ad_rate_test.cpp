@@ -16,6 +16,7 @@
 #include "support/harness.h"
 #include "support/screen_helpers.h"
 #include "support/screenshot_helpers.h"
+#include "tiltmoss/ads/ad_fixture.h"
 #include "tiltmoss/ads/mod_ad_rate.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_bag.h"
@@ -643,6 +644,24 @@ TEST(RateQuestionnaire, LeavingBeforeTheEndKeepsItPendingAndOnlyTheCloseButtonRe
     r.open();
     EXPECT_EQ(r.top(), page(1));
   }
+}
+
+// ------------------------------------------------------------------ the simulator's fixture
+
+TEST(RatingFixture, TheShippedFixtureAsksAtTheMapWithTheQuestionnaireFirst) {
+  RateRun r("simulator");
+  // The fixture's parameters are laid over the stored ones key by key.
+  tiltmoss::mod_data::set_all("appparams", json::object());
+  auto loaded = tiltmoss::ad_fixture::load(harness::source_dir() + "/dev/ad_fixture");
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_FALSE(rate::rate_record().is_null());
+  r.chain("levelend");  // the full-screen promotion's place, not the rating's
+  r.h.advance_ms(600);
+  EXPECT_TRUE(pm::popupNames().empty());
+  r.chain("map");
+  r.h.advance_ms(600);
+  EXPECT_EQ(r.top(), page(1));
+  EXPECT_EQ(r.text("lbl_desc"), "Answer three quick questions and get 3 hints!");
 }
 
 // ------------------------------------------------------------------ screenshots
