@@ -516,12 +516,15 @@ void ScnGame::load_banner() {
   if (!layer || !label) return;
   layerHintOrgX_ = layer->x();
   layerHintOrgY_ = layer->y();
+  // The label's position is a corner of its box; the bars stand on the box's centre.
+  const engine::Bounds box = label->contentBounds();
+  const engine::Point centre = layer->contentToLocal((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
   auto make = [&](const char* colour) {
     const std::string c = colour;
     auto bar = obj_flexbar::create({c + "_left.png", c + "_right.png", c + "0.png"});
     layer->insert(bar);
-    bar->set_x(label->x());
-    bar->set_y(label->y());
+    bar->set_x(centre.x);
+    bar->set_y(centre.y);
     bar->set_isVisible(false);
     return bar;
   };

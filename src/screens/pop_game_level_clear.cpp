@@ -82,6 +82,7 @@ void PopGameLevelClear::on_create(const json& event) {
       tiltmoss::set_app_value("_tour_finish", 1);
       next_levelid = 1;
       tour_finish = 1;
+      le::set_visible(node("btn_rate"), false);
       gta::trackevent_level_end(1, gamestage, try_num, nullptr, true);
       tiltmoss::ad_update_banner(self(), false);
     } else {

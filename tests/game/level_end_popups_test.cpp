@@ -292,3 +292,28 @@ TEST(LevelFailed, NothingOpensItButItsButtonsWorkWhenOpened) {
 }
 
 }  // namespace
+
+// The first-run level's clear offers no rating: its rate button, which the layout shows and
+// which stands just above Next, stays hidden (a map game's level 1, a pack game's tour level).
+TEST(LevelClear, TheFirstRunLevelsClearKeepsTheRateButtonHidden) {
+  struct Case {
+    const char* app;
+    bool tour_done;
+  };
+  for (const Case& c : {Case{"stonebloom", true}, Case{"bellpath", true}, Case{"rainglass", false},
+                        Case{"shellcove", false}}) {
+    SCOPED_TRACE(c.app);
+    harness::Options o;
+    o.app = c.app;
+    o.start_game = true;
+    harness::Harness h(o);
+    if (c.tour_done) tiltmoss::set_app_value("_tour_finish", 1);
+    ASSERT_TRUE(hl::open_level(h, 1));
+    ASSERT_TRUE(hl::clear_level(h, 1));
+    h.advance_ms(600);
+    auto next = hl::popup_node(kLevelClear, "btn_next");
+    ASSERT_TRUE(next && next->isVisible());
+    auto rate = hl::popup_node(kLevelClear, "btn_rate");
+    EXPECT_TRUE(!rate || !rate->isVisible());
+  }
+}

@@ -132,6 +132,11 @@ TEST_F(GameFeedback, TracingColoursAndSizesTheBarAndCountsBlocksInSound) {
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar, scene->bar(s.colour));
     EXPECT_DOUBLE_EQ(bar_width(*bar), 25.0 * std::string(s.word).size());
+    // The bar stands behind the word, centred on it on the screen.
+    const auto b = bar->contentBounds();
+    const auto l = scene->node("lblHint")->contentBounds();
+    EXPECT_NEAR((b.xMin + b.xMax) / 2, (l.xMin + l.xMax) / 2, 1);
+    EXPECT_NEAR((b.yMin + b.yMax) / 2, (l.yMin + l.yMax) / 2, 1);
     EXPECT_EQ(sounds(), std::vector<std::string>{s.sound});
   }
   EXPECT_FALSE(scene->node("lblTitle")->isVisible());  // the traced word stands in its place
