@@ -15,6 +15,7 @@
 #include "support/harness.h"
 #include "tiltmoss/ads/ads_screen_sas.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
+#include "tiltmoss/ads/mod_ad_more.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/core/mod_data.h"
@@ -71,7 +72,7 @@ TEST_F(Fixture, TheShippedFolderLoadsEveryListAndEveryPicture) {
   }
   EXPECT_GE(loaded.images, 7);
   EXPECT_GE(pictures, 7);
-  for (const char* kind : {"screen", "embed", "message", "complete", "task"})
+  for (const char* kind : {"screen", "embed", "message", "complete", "more", "task"})
     EXPECT_TRUE(tiltmoss::mod_ads_utils::get_ad_data(kind).size() > 0) << kind;
   EXPECT_EQ(tiltmoss::mod_data::get("appparams", "as_default"), 1);
 
@@ -82,6 +83,9 @@ TEST_F(Fixture, TheShippedFolderLoadsEveryListAndEveryPicture) {
   EXPECT_TRUE(tiltmoss::mod_ads::ad_set_embed(nullptr, "map", slot, 1));
   tiltmoss::mod_ads::show_rate_mssage_screen_ad(nullptr, "levelend");
   EXPECT_TRUE(tiltmoss::ads_screen_sas::show_under_way());
+  // The more-apps list opens with a row per record.
+  tiltmoss::mod_ads::ad_more_show(nullptr, "amc", "home");
+  EXPECT_EQ(tiltmoss::mod_ad_more::rows().size(), ads->at("more").size());
 }
 
 TEST_F(OnADevice, NoFixtureIsLoaded) {

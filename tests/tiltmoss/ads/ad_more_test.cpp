@@ -283,9 +283,14 @@ TEST_F(MoreApps, IconsSitAtTheRowsLeftMarginWhetherCachedOrDownloadedLater) {
   b["img"] = "fresh.png";
   lists({a, b});
   tiltmoss::mod_data::set("ads", "img_base", server.url() + "/img/");
-  auto table = open();
+  // Answers come only through the frame loop: right after the show the icon is not there yet,
+  // and the row is there all the same.
+  tiltmoss::ad_more_show(nullptr, "amc", "home");
+  auto table = find_in<TableView>(more::panel());
   ASSERT_TRUE(table);
-  EXPECT_EQ(icons_in(table->getRowAtIndex(2), 72).size(), 0u);  // not here yet; the row works
+  ASSERT_EQ(table->getNumRows(), 2);
+  EXPECT_EQ(icons_in(table->getRowAtIndex(2), 72).size(), 0u);
+  h.advance_ms(450);
   ASSERT_TRUE(h.rt().service<engine::Http>().wait_transfers(10000));
   h.frames(2);
   for (int i = 1; i <= 2; ++i) {
