@@ -332,6 +332,35 @@ TEST_F(MoreApps, AListNamingTheNativeMethodOpensOnlyTheNativePage) {
   EXPECT_EQ(tad.back()["type"], "moreapps_hide");
 }
 
+struct Tablet : ::testing::Test {
+  static harness::Options tablet() {
+    harness::Options o;
+    o.profile = "tablet";
+    return o;
+  }
+  harness::Harness h{tablet()};
+};
+
+TEST_F(Tablet, ThePanelFillsTheTabletsScreenAndItsRowsReachItsRightMargin) {
+  tiltmoss::load_root().init(nullptr);
+  const double W = engine::display::contentWidth(), H = engine::display::contentHeight();
+  tiltmoss::mod_ads::set_ads_data(
+      {{"more", json::array({more_record(1, "100", "Tilestorm", {{"price", "$0.99"}}),
+                             more_record(2, "200", "Wordfall")})}});
+  tiltmoss::ad_more_show(nullptr, "amc", "home");
+  h.advance_ms(450);
+  auto panel = more::panel();
+  ASSERT_TRUE(panel);
+  auto table = find_in<TableView>(panel);
+  ASSERT_TRUE(table);
+  EXPECT_NEAR(table->width(), W, 0.5);
+  EXPECT_NEAR(table->height(), H - 100, 0.5);
+  auto button = find_in<Button>(table->getRowAtIndex(1));
+  ASSERT_TRUE(button);
+  EXPECT_NEAR(button->contentBounds().xMax, W - 30, 0.5);
+  ASSERT_TRUE(harness::keep_screenshot(h.rt(), "ad_more_list_tablet.png"));
+}
+
 struct Simulator : MoreApps {
   static harness::Options simulator() {
     harness::Options o;
