@@ -32,6 +32,7 @@ ACCENT = (0x11, 0x8A, 0xB2)
 ACCENT_DARK = (0x07, 0x3B, 0x4C)
 WHITE = (0xFF, 0xFF, 0xFF)
 SHADOW_ALPHA = 0x26 / 255.0
+STAR_RIM = (0xD9, 0xA4, 0x41)  # the gold rim of stars and badges
 
 
 def darker(c, f=0.82):
@@ -152,6 +153,46 @@ def draw_tile(c, ox, oy, face, edge):
            (ox, oy, ox + 68, oy + 68))
     c.fill(rrect(ox + 2, oy + 2, ox + 66, oy + 65, r), edge, 1.0, (ox, oy, ox + 68, oy + 68))
     c.fill(rrect(ox + 2, oy + 2, ox + 66, oy + 62, r), face, 1.0, (ox, oy, ox + 68, oy + 68))
+
+
+def card():
+    """Nine-slice source of the popups' cards: 120 x 120, 24 px corners, a soft shadow and an edge at the foot."""
+    c = Canvas(120, 120)
+    c.fill(rrect(4, 8, 116, 118, 26), (0, 0, 0), SHADOW_ALPHA)
+    c.fill(rrect(4, 2, 116, 114, 24), EDGE)
+    c.fill(rrect(4, 2, 116, 110, 24), FACE)
+    return c
+
+
+def star_points(cx, cy, r_out, r_in):
+    pts = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        r = r_out if i % 2 == 0 else r_in
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def star(earned, size=100):
+    c = Canvas(size, size)
+    s = size / 100.0
+    outer = polygon(star_points(50 * s, 53 * s, 46 * s, 20 * s))
+    inner = polygon(star_points(50 * s, 53 * s, 38 * s, 16 * s))
+    if earned:
+        c.fill(lambda x, y: outer(x - 1, y - 3), (0, 0, 0), SHADOW_ALPHA)
+        c.fill(outer, STAR_RIM)
+        c.fill(inner, SELECTED)
+    else:
+        c.fill(outer, STAR_RIM, 0.4)
+        c.fill(inner, SELECTED, 0.4)
+    return c
+
+
+def pill(color, w=240, h=96):
+    c = Canvas(w, h)
+    c.fill(rrect(2, 6, w - 2, h - 1, (h - 8) / 2), (0, 0, 0), SHADOW_ALPHA)
+    c.fill(rrect(2, 2, w - 2, h - 5, (h - 8) / 2), color)
+    return c
 
 
 def key_sheet():

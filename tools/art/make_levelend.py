@@ -24,23 +24,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_art  # noqa: E402
-from make_art import (ACCENT, ACCENT_DARK, EDGE, FACE, HINT, RIGHT, SELECTED, SHADOW_ALPHA, TEXT,  # noqa: E402
-                      WHITE, Canvas, circle, darker, polygon, rrect, union, minus, write_png)
+from make_art import (ACCENT, ACCENT_DARK, EDGE, FACE, HINT, RIGHT, SELECTED, SHADOW_ALPHA, STAR_RIM, TEXT,  # noqa: E402
+                      WHITE, Canvas, card, circle, darker, pill, polygon, rrect, star, union, minus, write_png)
 
-STAR_RIM = (0xD9, 0xA4, 0x41)
 TEXT_RGB = list(TEXT)
 WHITE_RGB = list(WHITE)
 
 # ---------------------------------------------------------------- images
-
-
-def card():
-    """Nine-slice source: 120 x 120, 24 px corners, a soft shadow and an edge at the foot."""
-    c = Canvas(120, 120)
-    c.fill(rrect(4, 8, 116, 118, 26), (0, 0, 0), SHADOW_ALPHA)
-    c.fill(rrect(4, 2, 116, 114, 24), EDGE)
-    c.fill(rrect(4, 2, 116, 110, 24), FACE)
-    return c
 
 
 def ribbon(w=560, h=100):
@@ -59,37 +49,6 @@ def ribbon(w=560, h=100):
         c.fill(shape, dark)
     c.fill(rrect(tail, 8, w - tail, h - 18, 10), (0, 0, 0), SHADOW_ALPHA)
     c.fill(rrect(tail, 4, w - tail, h - 22, 10), ACCENT)
-    return c
-
-
-def star_points(cx, cy, r_out, r_in):
-    pts = []
-    for i in range(10):
-        a = -math.pi / 2 + i * math.pi / 5
-        r = r_out if i % 2 == 0 else r_in
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return pts
-
-
-def star(earned, size=100):
-    c = Canvas(size, size)
-    s = size / 100.0
-    outer = polygon(star_points(50 * s, 53 * s, 46 * s, 20 * s))
-    inner = polygon(star_points(50 * s, 53 * s, 38 * s, 16 * s))
-    if earned:
-        c.fill(lambda x, y: outer(x - 1, y - 3), (0, 0, 0), SHADOW_ALPHA)
-        c.fill(outer, STAR_RIM)
-        c.fill(inner, SELECTED)
-    else:
-        c.fill(outer, STAR_RIM, 0.4)
-        c.fill(inner, SELECTED, 0.4)
-    return c
-
-
-def pill(color, w=240, h=96):
-    c = Canvas(w, h)
-    c.fill(rrect(2, 6, w - 2, h - 1, (h - 8) / 2), (0, 0, 0), SHADOW_ALPHA)
-    c.fill(rrect(2, 2, w - 2, h - 5, (h - 8) / 2), color)
     return c
 
 

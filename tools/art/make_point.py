@@ -20,10 +20,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import (ACCENT, ACCENT_DARK, EDGE, FACE, RIGHT, SELECTED, SHADOW_ALPHA, TEXT,  # noqa: E402
-                      WHITE, Canvas, circle, darker, polygon, rrect, union, minus, write_png)
+from make_art import (ACCENT, ACCENT_DARK, EDGE, FACE, RIGHT, SELECTED, SHADOW_ALPHA, STAR_RIM, TEXT,  # noqa: E402
+                      WHITE, Canvas, card, circle, darker, polygon, rrect, union, minus, write_png)
 
-GOLD_RIM = (0xD9, 0xA4, 0x41)
 TEXT_RGB = list(TEXT)
 WHITE_RGB = list(WHITE)
 
@@ -41,7 +40,7 @@ def coin(size=48):
     c = Canvas(size, size)
     r = size / 2
     c.fill(circle(r, r + 1.5, r - 2), (0, 0, 0), SHADOW_ALPHA)
-    c.fill(circle(r, r, r - 2), GOLD_RIM)
+    c.fill(circle(r, r, r - 2), STAR_RIM)
     c.fill(circle(r, r - 1, r - 5), SELECTED)
     # a five-pointed star stamped on the face
     pts = []
@@ -49,7 +48,7 @@ def coin(size=48):
         a = -math.pi / 2 + i * math.pi / 5
         rr = (r - 11) if i % 2 == 0 else (r - 11) * 0.45
         pts.append((r + rr * math.cos(a), r - 1 + rr * math.sin(a)))
-    c.fill(polygon(pts), GOLD_RIM)
+    c.fill(polygon(pts), STAR_RIM)
     return c
 
 
@@ -61,15 +60,6 @@ def total_point():
     c.fill(rrect(h / 2, 6, TOTAL_W - 2, h - 6, (h - 12) / 2), ACCENT_DARK)
     c.fill(rrect(h / 2 + 3, 9, TOTAL_W - 5, h - 9, (h - 18) / 2), darker(ACCENT_DARK, 0.8))
     c.blit(coin(h), 0, 0)
-    return c
-
-
-def card():
-    """Nine-slice source: 120 x 120, 24 px corners, a soft shadow and an edge at the foot."""
-    c = Canvas(120, 120)
-    c.fill(rrect(4, 8, 116, 118, 26), (0, 0, 0), SHADOW_ALPHA)
-    c.fill(rrect(4, 2, 116, 114, 24), EDGE)
-    c.fill(rrect(4, 2, 116, 110, 24), FACE)
     return c
 
 

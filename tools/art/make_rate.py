@@ -15,15 +15,14 @@ holds on every content height from 960 to 1136. The texts come from the labels' 
 Usage: tools/art/make_rate.py [resources folder]   (default: resources/ of this checkout)
 """
 import json
-import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_art import (ACCENT, ACCENT_DARK, EDGE, FACE, HINT, RIGHT, SELECTED, SHADOW_ALPHA, TEXT,  # noqa: E402
-                      WHITE, WRONG, Canvas, circle, darker, polygon, rrect, union, minus, write_png)
+from make_art import (ACCENT, ACCENT_DARK, EDGE, FACE, HINT, RIGHT, SELECTED, SHADOW_ALPHA, STAR_RIM, TEXT,  # noqa: E402
+                      WHITE, WRONG, Canvas, card, circle, darker, pill, polygon, rrect, star, union, minus,
+                      write_png)
 
-STAR_RIM = (0xD9, 0xA4, 0x41)
 TEXT_RGB = list(TEXT)
 WHITE_RGB = list(WHITE)
 IMG = "tiltmoss/images/rate/"
@@ -32,49 +31,10 @@ CARD_W, CARD_H = 560, 600
 # ---------------------------------------------------------------- images
 
 
-def card():
-    c = Canvas(120, 120)
-    c.fill(rrect(4, 8, 116, 118, 26), (0, 0, 0), SHADOW_ALPHA)
-    c.fill(rrect(4, 2, 116, 114, 24), EDGE)
-    c.fill(rrect(4, 2, 116, 110, 24), FACE)
-    return c
-
-
 def band(w=420, h=84):
     c = Canvas(w, h)
     c.fill(rrect(0, 6, w, h, 18), (0, 0, 0), SHADOW_ALPHA)
     c.fill(rrect(0, 0, w, h - 6, 18), ACCENT)
-    return c
-
-
-def star_points(cx, cy, r_out, r_in):
-    pts = []
-    for i in range(10):
-        a = -math.pi / 2 + i * math.pi / 5
-        r = r_out if i % 2 == 0 else r_in
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return pts
-
-
-def star(earned, size=88):
-    c = Canvas(size, size)
-    s = size / 100.0
-    outer = polygon(star_points(50 * s, 53 * s, 46 * s, 20 * s))
-    inner = polygon(star_points(50 * s, 53 * s, 38 * s, 16 * s))
-    if earned:
-        c.fill(lambda x, y: outer(x - 1, y - 3), (0, 0, 0), SHADOW_ALPHA)
-        c.fill(outer, STAR_RIM)
-        c.fill(inner, SELECTED)
-    else:
-        c.fill(outer, STAR_RIM, 0.4)
-        c.fill(inner, SELECTED, 0.4)
-    return c
-
-
-def pill(color, w=300, h=96):
-    c = Canvas(w, h)
-    c.fill(rrect(2, 6, w - 2, h - 1, (h - 8) / 2), (0, 0, 0), SHADOW_ALPHA)
-    c.fill(rrect(2, 2, w - 2, h - 5, (h - 8) / 2), color)
     return c
 
 
@@ -179,9 +139,9 @@ def darken(canvas, f=0.85):
 def write_images(out):
     write_png(card(), os.path.join(out, "card.png"))
     write_png(band(), os.path.join(out, "band.png"))
-    write_png(star(False), os.path.join(out, "star_off.png"))
-    write_png(star(True), os.path.join(out, "star_on.png"))
-    act = pill(ACCENT)
+    write_png(star(False, 88), os.path.join(out, "star_off.png"))
+    write_png(star(True, 88), os.path.join(out, "star_on.png"))
+    act = pill(ACCENT, 300)
     write_png(act, os.path.join(out, "btn_action.png"))
     write_png(darken(act), os.path.join(out, "btn_action_o.png"))
     write_png(close_button(ACCENT_DARK), os.path.join(out, "btn_close.png"))

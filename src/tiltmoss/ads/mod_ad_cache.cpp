@@ -15,6 +15,7 @@
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/core/run_timers.h"
 
 namespace tiltmoss::mod_ad_cache {
 
@@ -45,12 +46,11 @@ struct State : ModuleState {
   std::map<std::string, Download> downloads;  // at most one per name
   std::map<std::string, std::vector<Waiter>> waiters;
   std::map<std::string, double> retry_ms;
-  std::vector<engine::TimerId> timers;
+  RunTimers timers;
   uint64_t scratch_serial = 0;
   ~State() override {
     engine::Runtime* rt = engine::Runtime::current_or_null();
     if (!rt) return;
-    for (auto id : timers) rt->cancel_timer(id);
     if (auto* http = rt->find_service<engine::Http>())
       for (auto& [name, d] : downloads)
         if (d.request) http->cancel(*d.request);
@@ -83,11 +83,7 @@ std::optional<std::string> image_base() {
 }
 
 void later(double ms, std::function<void()> fn) {
-  State& s = st();
-  s.timers.push_back(engine::timer::performWithDelay(ms, [fn = std::move(fn)](const engine::TimerEvent& e) {
-    std::erase(st().timers, e.id);
-    mod_utils::scall(fn);
-  }));
+  st().timers.later(ms, std::move(fn));
 }
 
 // The file at the record's size (its own size when the record gives none).

@@ -14,6 +14,7 @@
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/core/run_timers.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/online/mod_action.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -31,11 +32,7 @@ using engine::json;
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_ad_rate";
   Params params;
-  std::vector<engine::TimerId> timers;
-  ~State() override {
-    if (auto* rt = engine::Runtime::current_or_null())
-      for (auto id : timers) rt->cancel_timer(id);
-  }
+  RunTimers timers;
 };
 
 State& st() {
@@ -43,11 +40,7 @@ State& st() {
 }
 
 void later(double ms, std::function<void()> fn) {
-  State& s = st();
-  s.timers.push_back(engine::timer::performWithDelay(ms, [fn = std::move(fn)](const engine::TimerEvent& e) {
-    std::erase(st().timers, e.id);
-    mod_utils::scall(fn);
-  }));
+  st().timers.later(ms, std::move(fn));
 }
 
 bool sys_set(const char* key) {

@@ -16,6 +16,7 @@
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/core/run_timers.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/online/mod_action.h"
 #include "tiltmoss/online/mod_facebook.h"
@@ -50,7 +51,7 @@ struct State : ModuleState {
   std::optional<engine::TimerId> mask_timeout;
   std::optional<engine::ListenerId> resume_listener;
   uint64_t share_listener = 0;
-  std::vector<engine::TimerId> timers;
+  RunTimers timers;
   State();
   ~State() override;
 };
@@ -60,11 +61,7 @@ State& st() {
 }
 
 void later(double ms, Callback fn) {
-  State& s = st();
-  s.timers.push_back(engine::timer::performWithDelay(ms, [fn = std::move(fn)](const engine::TimerEvent& e) {
-    std::erase(st().timers, e.id);
-    mod_utils::scall(fn);
-  }));
+  st().timers.later(ms, std::move(fn));
 }
 
 json sys(const std::string& key) {
@@ -190,7 +187,6 @@ State::State() {
 State::~State() {
   engine::Runtime* rt = engine::Runtime::current_or_null();
   if (rt) {
-    for (auto id : timers) rt->cancel_timer(id);
     if (mask_timeout) rt->cancel_timer(*mask_timeout);
     if (resume_listener) rt->remove_system_listener(*resume_listener);
     if (share_listener) rt->service<engine::Events>().remove_listener(share_listener);

@@ -22,6 +22,7 @@
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/core/run_timers.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_audio.h"
@@ -47,11 +48,7 @@ struct State : ModuleState {
   std::map<std::weak_ptr<const void>, std::weak_ptr<engine::DisplayObject>,
            std::owner_less<std::weak_ptr<const void>>>
       morecorner_parents;
-  std::vector<engine::TimerId> timers;
-  ~State() override {
-    if (auto* rt = engine::Runtime::current_or_null())
-      for (auto id : timers) rt->cancel_timer(id);
-  }
+  RunTimers timers;
 };
 
 State& st() {
@@ -66,11 +63,7 @@ double priority(const engine::json& r) {
 }
 
 [[maybe_unused]] void later(double ms, Callback fn) {
-  State& s = st();
-  s.timers.push_back(engine::timer::performWithDelay(ms, [fn = std::move(fn)](const engine::TimerEvent& e) {
-    std::erase(st().timers, e.id);
-    mod_utils::scall(fn);
-  }));
+  st().timers.later(ms, std::move(fn));
 }
 
 void declare(const AdHolder& holder, const std::string& kind, bool flag, const std::string& tag,

@@ -13,6 +13,7 @@
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
+#include "tiltmoss/core/run_timers.h"
 #include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"
@@ -29,11 +30,7 @@ constexpr int kTitleLen = 22;
 
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_complete";
-  std::vector<engine::TimerId> timers;
-  ~State() override {
-    if (auto* rt = engine::Runtime::current_or_null())
-      for (auto id : timers) rt->cancel_timer(id);
-  }
+  RunTimers timers;
 };
 
 State& st() {
@@ -54,16 +51,13 @@ void set_text(const engine::DisplayObjectPtr& obj, const std::string& text) {
 
 void on_click(const json& record) {
   mgr_audio::playSound("tiltmoss_click");
-  st().timers.push_back(engine::timer::performWithDelay(kClickDelayMs, [record](const engine::TimerEvent& e) {
-    std::erase(st().timers, e.id);
-    mod_utils::scall([&] {
-      mod_log_event::log_event("CompleteClick", {{"adid", engine::field(record, "adid")},
-                                                 {"ad_tag", "complete"},
-                                                 {"ad_method", engine::field(record, "ad_method")},
-                                                 {"aid", engine::field(record, "aid")}});
-      process_link(record);
-    });
-  }));
+  st().timers.later(kClickDelayMs, [record] {
+    mod_log_event::log_event("CompleteClick", {{"adid", engine::field(record, "adid")},
+                                               {"ad_tag", "complete"},
+                                               {"ad_method", engine::field(record, "ad_method")},
+                                               {"aid", engine::field(record, "aid")}});
+    process_link(record);
+  });
 }
 
 }  // namespace
