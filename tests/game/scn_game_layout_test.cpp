@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -136,5 +137,43 @@ INSTANTIATE_TEST_SUITE_P(Apps, SceneLayoutBuilt,
                          ::testing::Combine(::testing::Values("stonebloom", "bellpath", "rainglass",
                                                               "shellcove"),
                                             ::testing::Values(960.0, 1136.0)));
+
+// On a screen wider than the header art (a tablet's) the header stands centred with its art:
+// the buttons and the title keep the places on the art that they have on a phone.
+class SceneHeaderWide : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SceneHeaderWide, KeepsTheButtonsAndTheTitleOnTheHeaderArt) {
+  harness::Options o;
+  o.app = GetParam();
+  harness::Harness h(o);
+  const char* const ids[] = {"btn_home", "btn_map",          "lblTitle",
+                             "btn_hint", "btn_hint_unlimit", "btn_game_pause"};
+  std::map<std::string, double> on_phone;
+  for (const double width : {640.0, 768.0}) {
+    SCOPED_TRACE(width);
+    h.rt().service<engine::Stage>().set_content_size(width, 1024);
+    auto root = tui::loadtui("ccb/scn_game.tui");
+    ASSERT_TRUE(root);
+    const engine::Bounds art = tui::tui_all(root, "spr_header")->contentBounds();
+    EXPECT_DOUBLE_EQ((art.xMin + art.xMax) / 2, width / 2);
+    for (const char* id : ids) {
+      SCOPED_TRACE(id);
+      auto n = tui::tui_all(root, id);
+      ASSERT_TRUE(n);
+      const engine::Bounds b = n->contentBounds();
+      EXPECT_GE(b.xMin, art.xMin);
+      EXPECT_LE(b.xMax, art.xMax);
+      const double from_art = (b.xMin + b.xMax) / 2 - art.xMin;
+      if (width == 640)
+        on_phone[id] = from_art;
+      else
+        EXPECT_DOUBLE_EQ(from_art, on_phone[id]);
+    }
+    tui::tui_removeSelf(root);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Apps, SceneHeaderWide,
+                         ::testing::Values("stonebloom", "bellpath", "rainglass", "shellcove"));
 
 }  // namespace

@@ -30,8 +30,10 @@ def button(node_id, image, x, y, visible=True):
 
 
 def layout(app):
+    # The header is as wide as its art and centred on the screen: on a wider screen (a tablet)
+    # its buttons stay on the art instead of following the screen's left edge.
     header = {
-        "type": "group", "id": "grp_banner", "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 120, 3],
+        "type": "group", "id": "grp_banner", "pos": [50, 0, 2, 1], "anchor": [0.5, 1], "boxsize": [640, 120, 0],
         "children": [
             {"type": "sprite", "id": "spr_header", "image": "images/game_header.png",
              "pos": [50, 0, 2, 1], "anchor": [0.5, 1]},
