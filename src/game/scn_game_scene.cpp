@@ -42,12 +42,23 @@ void set_visible(const engine::DisplayObjectPtr& obj, bool visible) {
   if (obj) obj->set_isVisible(visible);
 }
 
-// Scale 1.5 and back, 200 ms each way.
-transitionSP::HandlePtr pulse(const engine::DisplayObjectPtr& obj) {
+// Scale 1.5 and back, 200 ms each way. An object scales about its position; with
+// keep_centre it moves along so that the centre of its box stays where it is (a label's
+// position is a corner of its box).
+transitionSP::HandlePtr pulse(const engine::DisplayObjectPtr& obj, bool keep_centre = false) {
   transitionSP::Step out, back;
   out.time = back.time = 200;
   out.set("xScale", 1.5).set("yScale", 1.5);
   back.set("xScale", 1).set("yScale", 1);
+  engine::Group* parent = obj->parent();
+  if (keep_centre && parent && obj->xScale() != 0 && obj->yScale() != 0) {
+    const engine::Bounds box = obj->contentBounds();
+    const engine::Point centre = parent->contentToLocal((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+    // The position's offset from the centre at scale 1.
+    const double dx = (obj->x() - centre.x) / obj->xScale(), dy = (obj->y() - centre.y) / obj->yScale();
+    out.set("x", centre.x + 1.5 * dx).set("y", centre.y + 1.5 * dy);
+    back.set("x", centre.x + dx).set("y", centre.y + dy);
+  }
   return transitionSP::to(obj, {out, back});
 }
 
@@ -348,6 +359,8 @@ void ScnGame::load_level() {
     gta::trackevent_level_begin(gamestage_, words);
   }
   set_visible(title, true);
+  // The console's one-press clear: an invisible spot that takes taps while its flag is set.
+  if (auto onekey = node("btn_onekey")) onekey->set_isHitTestable(info_game::onekey());
   update_hintText("", "");
 
   std::weak_ptr<ScnGame> weak = self_;
@@ -614,7 +627,7 @@ void ScnGame::on_word_selected(const std::vector<BlockPtr>* blocks) {
     auto bar = update_wordBar("green", get_text_width(text));
     transitionSP::cancel(label_pulse_);
     transitionSP::cancel(bar_pulse_);
-    if (auto label = node("lblHint")) label_pulse_ = pulse(label);
+    if (auto label = node("lblHint")) label_pulse_ = pulse(label, true);
     if (bar) bar_pulse_ = pulse(bar);
     return;
   }

@@ -169,12 +169,20 @@ TEST_F(GameFeedback, ARightWordPulsesGreenAndAWrongOneShakesRed) {
   EXPECT_EQ(std::find(s.begin(), s.end(), "word_error"), s.end());
   EXPECT_EQ(label(), "CAT");
   auto label_obj = scene->node("lblHint");
-  double biggest = 0;
+  // The word grows about the centre of its box: it stays on its bar.
+  auto centre = [&label_obj] {
+    const auto b = label_obj->contentBounds();
+    return std::pair<double, double>{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+  };
+  const auto home = centre();
+  double biggest = 0, drift = 0;
   for (int i = 0; i < 15; ++i) {
     h.frames(1);
     biggest = std::max(biggest, label_obj->xScale());
+    drift = std::max({drift, std::abs(centre().first - home.first), std::abs(centre().second - home.second)});
   }
   EXPECT_DOUBLE_EQ(biggest, 1.5);
+  EXPECT_LT(drift, 1);
   EXPECT_DOUBLE_EQ(label_obj->xScale(), 1);
   EXPECT_EQ(board().clearedWords, std::vector<std::string>{"CAT"});
 }
@@ -273,12 +281,15 @@ TEST_F(GameFeedback, BackKeyLeavesOnlyWhenLoadedAndNotYetCleared) {
   h.advance_ms(700);
   EXPECT_TRUE(asked.empty());
 
-  // The console's one-press clear (its spot shown as the console would) counts the level as
-  // cleared at once ...
-  scene->node("btn_onekey")->set_isVisible(true);
+  // The console's one-press spot takes no taps while the console's flag is off ...
   press("btn_onekey");
-  EXPECT_FALSE(scene->check_game_completed());  // only while the console's flag is set
+  EXPECT_FALSE(scene->check_game_completed());
+  // ... and, once the flag is set, a level loaded after it counts as cleared at a tap on the
+  // spot, which stays invisible ...
   ig::set_onekey(true);
+  game::roundwork::load_level();
+  h.advance_ms(2100);
+  EXPECT_FALSE(scene->node("btn_onekey")->isVisible());
   press("btn_onekey");
   EXPECT_TRUE(scene->check_game_completed());
   // ... after which the back key does nothing either.
