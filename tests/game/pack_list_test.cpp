@@ -1,12 +1,15 @@
 // The pack list in rainglass's main menu through the real start-up, with injected touches:
 // the cells and their counts, the locked and unlocked groups and the empty locked group, the
 // hidden promotion group, the 5 px rule, opening and unlocking stages, "stage_begin" once, the
-// tour's first stage, scrolling to a stage, the promotion bar and the refresh handed on.
+// tour's first stage, scrolling to a stage, the promotion bar, the refresh handed on, and the
+// rating prompt that the opened stage's pages may bring up.
 #include "screens/pack_list.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/alert.h"
+#include "engine/files.h"
+#include "engine/json.h"
 #include "engine/scene.h"
 #include "engine/touch.h"
 #include "game/info_game.h"
@@ -15,9 +18,12 @@
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/ads/mod_ads.h"
+#include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
@@ -249,6 +255,42 @@ TEST(PackList, ThePromotionBarMakesRoomOnlyWhileTheBottomPaddingIsZero) {
     const double again = bar == 100 ? height - 2 * (bar + 20) : height - bar - 20;
     EXPECT_DOUBLE_EQ(view->height(), again);
   }
+}
+
+TEST(PackList, UnlockingAStageWithTheRatingDueBringsUpTheQuestionnaireAndOneBackKeyClosesIt) {
+  // The simulator's advert lists and parameters on a phone with a back key: the questionnaire
+  // comes first, and the rating is due on every entry of the stage's pages.
+  Menu m;
+  const std::string dir = harness::source_dir() + "/dev/ad_fixture/";
+  auto ads = engine::parse_json(engine::Files::read(dir + "ads.json").value_or(""));
+  auto params = engine::parse_json(engine::Files::read(dir + "appparams.json").value_or(""));
+  ASSERT_TRUE(ads && ads->is_object() && params && params->is_object());
+  tiltmoss::mod_ads::set_ads_data(*ads);
+  for (const auto& [k, v] : params->items()) tiltmoss::mod_data::set("appparams", k, v);
+  ASSERT_TRUE(m.enter());
+  ASSERT_TRUE(lv::get_stage_locked(4));
+  m.press(4);
+  m.h.advance_ms(1800);  // the pages' entrance, then the page's own
+  ASSERT_EQ(engine::scene::getSceneName("current"), "main.scn_stage_levels");
+  EXPECT_FALSE(lv::get_stage_locked(4));
+  ASSERT_EQ(tiltmoss::mgr_popup::popupNames(), std::vector<std::string>{"tiltmoss.scene_rateA_page1"});
+  ASSERT_TRUE(harness::keep_screenshot(m.h.rt(), "pack_list_unlock_questionnaire.png"));
+
+  // The first back key takes the page away and nothing else: no second prompt comes up, the
+  // stage's pages stay, and the questionnaire is still pending.
+  EXPECT_TRUE(m.h.back_key());
+  m.h.advance_ms(600);
+  EXPECT_TRUE(tiltmoss::mgr_popup::popupNames().empty());
+  m.h.advance_ms(1500);
+  EXPECT_TRUE(tiltmoss::mgr_popup::popupNames().empty());
+  EXPECT_EQ(engine::scene::getSceneName("current"), "main.scn_stage_levels");
+  EXPECT_TRUE(engine::is_absent(tiltmoss::mod_data::get("sys", "rateA_completed")));
+  ASSERT_TRUE(harness::keep_screenshot(m.h.rt(), "pack_list_unlock_questionnaire_back.png"));
+
+  // The next back key is the pages' own again: back to the menu.
+  EXPECT_TRUE(m.h.back_key());
+  m.h.advance_ms(1500);
+  EXPECT_EQ(engine::scene::getSceneName("current"), "scn_mainmenu");
 }
 
 TEST(PackList, Screenshots) {
