@@ -85,6 +85,26 @@ void Group::on_removed() {
     if (!c->removed_) c->mark_removed_tree();
 }
 
+Bounds Group::Mask::box() const {
+  double w = bitmap ? bitmap->width : 0, h = bitmap ? bitmap->height : 0;
+  return {x - w / 2, y - h / 2, x + w / 2, y + h / 2};
+}
+
+bool Group::setMask(const std::string& path, double x, double y) {
+  auto bitmap = image::load(path);
+  if (!bitmap) return false;
+  setMask(std::move(bitmap), x, y);
+  return true;
+}
+
+void Group::setMask(std::shared_ptr<const image::Bitmap> bitmap, double x, double y) {
+  if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) {
+    mask_.reset();
+    return;
+  }
+  mask_ = std::make_unique<Mask>(Mask{std::move(bitmap), x, y});
+}
+
 std::shared_ptr<Container> Container::create(double width, double height) {
   return std::shared_ptr<Container>(new Container(width, height));
 }

@@ -1,15 +1,22 @@
-// Groups and clipping containers.
+// Groups, masks and clipping containers.
 //
 // A group's anchor does not move its content: the children stand around the group's origin
 // whatever anchorX and anchorY say. A container is a group with a box of its own, measured
 // from its centre, that clips what it draws and what can be touched inside it; its anchor
 // moves the box and the children with it.
+//
+// A group may carry a mask: a picture whose luminance scales the opacity of what the group
+// draws (white shows, black hides), standing at its own size in content units with its centre
+// at a point of the group's coordinates. Outside the mask's box nothing of the group draws or
+// can be touched. A group without a mask pays nothing for it.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/display_object.h"
+#include "engine/image.h"
 
 namespace engine {
 
@@ -40,6 +47,20 @@ class Group : public DisplayObject {
   Bounds localBounds() const override;
   bool hitsLocal(Point) const override { return false; }
 
+  struct Mask {
+    std::shared_ptr<const image::Bitmap> bitmap;
+    double x = 0, y = 0;  // the centre, in the group's coordinates
+    // The box the mask covers, in the group's coordinates.
+    Bounds box() const;
+  };
+  // The mask read from an image file (a path as Image::create takes it). False, and the group
+  // left as it was, when the file cannot be read.
+  bool setMask(const std::string& path, double x, double y);
+  // A null bitmap takes the mask off.
+  void setMask(std::shared_ptr<const image::Bitmap> bitmap, double x, double y);
+  void clearMask() { mask_.reset(); }
+  const Mask* mask() const { return mask_.get(); }  // null without a mask
+
  protected:
   explicit Group(Kind kind = Kind::Group) : DisplayObject(kind) {}
   Point anchorOffset() const override { return {0, 0}; }
@@ -48,6 +69,7 @@ class Group : public DisplayObject {
  private:
   friend class DisplayObject;
   std::vector<DisplayObjectPtr> children_;
+  std::unique_ptr<Mask> mask_;
 };
 
 class Container : public Group {

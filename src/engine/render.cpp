@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/alert.h"
 #include "engine/display_group.h"
@@ -62,6 +63,17 @@ struct SnapshotPixels {
   std::shared_ptr<const image::Bitmap> bitmap;
 };
 
+// What a masked group's mask lets through at each pixel of its target, kept while the group
+// is drawn at the same place.
+struct MaskCoverage {
+  std::weak_ptr<const DisplayObject> owner;
+  std::weak_ptr<const image::Bitmap> bitmap;
+  Bounds box;
+  Affine to_local;
+  int w = 0, h = 0;
+  std::vector<uint8_t> cover;
+};
+
 class TreePainter {
  public:
   explicit TreePainter(Painter& p) : p_(p) {}
@@ -76,13 +88,13 @@ class TreePainter {
   void paint(const DisplayObject& o, const Affine& m, double alpha) {
     switch (o.kind()) {
       case DisplayObject::Kind::Group:
-        children(static_cast<const Group&>(o), m, alpha);
+        group(static_cast<const Group&>(o), m, alpha);
         break;
       case DisplayObject::Kind::Container: {
         const auto& c = static_cast<const Container&>(o);
         Bounds b = c.clipBox();
         p_.push_clip(m, b.xMin, b.yMin, b.width(), b.height());
-        children(c, m, alpha);
+        group(c, m, alpha);
         p_.pop_clip();
         break;
       }
@@ -120,16 +132,138 @@ class TreePainter {
   }
 
   // Forgets the pixels of snapshots that are gone.
-  static void sweep(std::unordered_map<const DisplayObject*, SnapshotPixels>& cache) {
+  template <typename Cache>
+  static void sweep(Cache& cache) {
     for (auto it = cache.begin(); it != cache.end();)
       it = it->second.owner.expired() ? cache.erase(it) : std::next(it);
   }
 
   std::unordered_map<const DisplayObject*, SnapshotPixels>* snapshots = nullptr;
+  std::unordered_map<const DisplayObject*, MaskCoverage>* masks = nullptr;
 
  private:
   void children(const Group& g, const Affine& m, double alpha) {
     for (const auto& c : g.children()) draw(*c, m, alpha);
+  }
+
+  void group(const Group& g, const Affine& m, double alpha) {
+    if (const Group::Mask* mask = g.mask()) {
+      masked(g, *mask, m, alpha);
+      return;
+    }
+    children(g, m, alpha);
+  }
+
+  // The children drawn into a target over the part of the mask's box that can show, their
+  // opacity scaled by the mask there, and the result drawn in their place.
+  void masked(const Group& g, const Group::Mask& mask, const Affine& m, double alpha) {
+    Bounds box = mask.box();
+    SDL_FPoint corners[4] = {m.apply(box.xMin, box.yMin), m.apply(box.xMax, box.yMin),
+                             m.apply(box.xMin, box.yMax), m.apply(box.xMax, box.yMax)};
+    float fx0 = corners[0].x, fx1 = corners[0].x, fy0 = corners[0].y, fy1 = corners[0].y;
+    for (const auto& q : corners) {
+      fx0 = std::min(fx0, q.x);
+      fx1 = std::max(fx1, q.x);
+      fy0 = std::min(fy0, q.y);
+      fy1 = std::max(fy1, q.y);
+    }
+    SDL_Rect reach = p_.drawable_rect();
+    int x0 = std::max(static_cast<int>(std::floor(fx0)), reach.x);
+    int y0 = std::max(static_cast<int>(std::floor(fy0)), reach.y);
+    int x1 = std::min(static_cast<int>(std::ceil(fx1)), reach.x + reach.w);
+    int y1 = std::min(static_cast<int>(std::ceil(fy1)), reach.y + reach.h);
+    int w = std::min(x1 - x0, static_cast<int>(kMaxSnapshotSide));
+    int h = std::min(y1 - y0, static_cast<int>(kMaxSnapshotSide));
+    if (w <= 0 || h <= 0 || !p_.begin_target(w, h)) return;
+    Affine to_target = Affine::translate(-x0, -y0) * m;
+    children(g, to_target, alpha);
+    std::shared_ptr<image::Bitmap> pixels = p_.end_target();
+    if (!pixels || pixels->width != w || pixels->height != h) return;
+    std::vector<uint8_t> scratch;
+    apply_coverage(*pixels, cached_coverage(g, mask, box, inverse(to_target), w, h, scratch));
+    SDL_FRect src{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    p_.draw_bitmap(Affine::translate(x0, y0), pixels, src, src, {1, 1, 1, 1}, Blend::Normal);
+  }
+
+  static Affine inverse(const Affine& m) {
+    double det = m.a * m.d - m.b * m.c;
+    if (std::abs(det) < 1e-12) return {0, 0, 0, 0, -1e9, -1e9};  // nothing maps into the mask
+    Affine r{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
+    r.tx = -(r.a * m.tx + r.c * m.ty);
+    r.ty = -(r.b * m.tx + r.d * m.ty);
+    return r;
+  }
+
+  // How much of the mask each target pixel shows, 0 .. 255: the mask's luminance (times its own
+  // alpha) at the pixel's centre, sampled bilinearly; nothing outside the mask's picture.
+  // to_local takes target pixels to the group's coordinates.
+  static std::vector<uint8_t> coverage(const image::Bitmap& mask, const Bounds& box, const Affine& to_local,
+                                       int w, int h) {
+    const int mw = mask.width, mh = mask.height;
+    std::vector<uint8_t> level(static_cast<size_t>(mw) * mh);
+    for (size_t k = 0; k < level.size(); ++k) {
+      const uint8_t* q = &mask.rgba[k * 4];
+      level[k] = static_cast<uint8_t>((q[0] * 77 + q[1] * 150 + q[2] * 29) * q[3] / (256 * 255));
+    }
+    auto at = [&](int x, int y) -> double {
+      if (x < 0 || y < 0 || x >= mw || y >= mh) return 0;
+      return level[static_cast<size_t>(y) * mw + x];
+    };
+    const double kx = mw / box.width(), ky = mh / box.height();
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        SDL_FPoint l = to_local.apply(i + 0.5, j + 0.5);
+        // In mask pixels, measured between pixel centres.
+        double u = (l.x - box.xMin) * kx - 0.5, v = (l.y - box.yMin) * ky - 0.5;
+        double fu = std::floor(u), fv = std::floor(v);
+        int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
+        double tu = u - fu, tv = v - fv;
+        double top = at(iu, iv) * (1 - tu) + at(iu + 1, iv) * tu;
+        double bottom = at(iu, iv + 1) * (1 - tu) + at(iu + 1, iv + 1) * tu;
+        out[static_cast<size_t>(j) * w + i] = static_cast<uint8_t>(std::lround(top * (1 - tv) + bottom * tv));
+      }
+    return out;
+  }
+
+  // pixels holds colours multiplied by their alpha (what drawing into a cleared target
+  // leaves); they come out plain, their alpha scaled by cover.
+  static void apply_coverage(image::Bitmap& pixels, const std::vector<uint8_t>& cover) {
+    uint8_t* px = pixels.rgba.data();
+    for (size_t k = 0; k < cover.size(); ++k, px += 4) {
+      const int a = px[3], c = cover[k];
+      if (a == 0 || (a == 255 && c == 255)) continue;
+      if (c == 0) {
+        px[0] = px[1] = px[2] = px[3] = 0;
+        continue;
+      }
+      if (a < 255)
+        for (int n = 0; n < 3; ++n) px[n] = static_cast<uint8_t>(std::min(255, (px[n] * 255 + a / 2) / a));
+      px[3] = static_cast<uint8_t>((a * c + 127) / 255);
+    }
+  }
+
+  // The coverage for a masked group drawn where it was last drawn is kept; anything else
+  // computes it again.
+  const std::vector<uint8_t>& cached_coverage(const Group& g, const Group::Mask& mask, const Bounds& box,
+                                              const Affine& to_local, int w, int h,
+                                              std::vector<uint8_t>& scratch) {
+    auto same = [&](const MaskCoverage& c) {
+      const Affine& t = c.to_local;
+      return !c.owner.expired() && c.bitmap.lock() == mask.bitmap && c.w == w && c.h == h &&
+             c.box.xMin == box.xMin && c.box.yMin == box.yMin && c.box.xMax == box.xMax &&
+             c.box.yMax == box.yMax && t.a == to_local.a && t.b == to_local.b && t.c == to_local.c &&
+             t.d == to_local.d && t.tx == to_local.tx && t.ty == to_local.ty;
+    };
+    if (!masks) {
+      scratch = coverage(*mask.bitmap, box, to_local, w, h);
+      return scratch;
+    }
+    auto it = masks->find(&g);
+    if (it != masks->end() && same(it->second)) return it->second.cover;
+    MaskCoverage& c = (*masks)[&g];
+    c = {g.weak_from_this(), mask.bitmap, box, to_local, w, h, coverage(*mask.bitmap, box, to_local, w, h)};
+    return c.cover;
   }
 
   void shape(const Shape& s, const Affine& m, const std::vector<Point>& path, double alpha) {
@@ -222,6 +356,12 @@ class TreePainter {
   Painter& p_;
 };
 
+// Mask coverage per painter, as snapshot pixels.
+std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, MaskCoverage>>& mask_caches() {
+  static std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, MaskCoverage>> caches;
+  return caches;
+}
+
 // Snapshot pixels per painter: a texture cache is per renderer, and so is this.
 std::unordered_map<const Painter*, std::unordered_map<const DisplayObject*, SnapshotPixels>>&
 snapshot_caches() {
@@ -262,6 +402,9 @@ void paint_frame(Painter& p, Runtime& rt) {
     auto& cache = snapshot_caches()[&p];
     TreePainter::sweep(cache);
     tp.snapshots = &cache;
+    auto& masks = mask_caches()[&p];
+    TreePainter::sweep(masks);
+    tp.masks = &masks;
     tp.draw(*stage->root(),
             Affine::translate(pic.x, pic.y) *
                 Affine::scale(pic.w / stage->contentWidth(), pic.h / stage->contentHeight()),
@@ -273,6 +416,7 @@ void paint_frame(Painter& p, Runtime& rt) {
 
 void forget_painter(const Painter& p) {
   snapshot_caches().erase(&p);
+  mask_caches().erase(&p);
 }
 
 }  // namespace sdl

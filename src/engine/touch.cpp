@@ -30,6 +30,10 @@ bool collect(const DisplayObjectPtr& obj, const Matrix& parent_to_content, Point
       if (local.x < clip.xMin || local.x > clip.xMax || local.y < clip.yMin || local.y > clip.yMax)
         return false;
     }
+    if (const Group::Mask* mask = static_cast<const Group&>(*obj).mask()) {
+      Bounds box = mask->box();
+      if (local.x < box.xMin || local.x > box.xMax || local.y < box.yMin || local.y > box.yMax) return false;
+    }
     const auto& kids = static_cast<const Group&>(*obj).children();
     bool any = false;
     // The children list may change while listeners run later; the hit list holds its own refs.

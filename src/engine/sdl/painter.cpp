@@ -656,6 +656,17 @@ void Painter::pop_clip() {
   apply_clip();
 }
 
+SDL_Rect Painter::drawable_rect() const {
+  if (!clips_.empty()) return clips_.back();
+  int w = 0, h = 0;
+  if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  } else {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  }
+  return {0, 0, w, h};
+}
+
 void Painter::apply_clip() {
   if (clips_.empty()) {
     SDL_RenderSetClipRect(renderer_, nullptr);

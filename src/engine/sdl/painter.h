@@ -77,6 +77,9 @@ class Painter {
   // its bounding box). Clips nest by intersection.
   void push_clip(const Affine& m, double x, double y, double w, double h);
   void pop_clip();
+  // The device rectangle drawing reaches now: the innermost clip, else the whole output (or
+  // the current target).
+  SDL_Rect drawable_rect() const;
 
   // Draws into a fresh transparent target of w x h pixels until end_target, which returns
   // its pixels. Targets nest.

@@ -2,11 +2,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/display.h"
 #include "engine/display_image.h"
 #include "engine/display_shapes.h"
+#include "engine/image.h"
 #include "engine/runtime.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
 #include "tiltmoss/ads/mod_ads_utils.h"
@@ -67,9 +70,13 @@ void record_slot(const engine::GroupPtr& view, int index, const engine::GroupPtr
   table.slots[index] = outer;
 }
 
+std::optional<std::string> skin_path(const std::string& file, const std::string& style) {
+  return engine::Runtime::current().files().path_for(mod_utils::get_tiltmoss_image_path(file, style),
+                                                     engine::Folder::Resource);
+}
+
 engine::ImagePtr frame_image(const std::string& file, const std::string& style) {
-  auto path = engine::Runtime::current().files().path_for(mod_utils::get_tiltmoss_image_path(file, style),
-                                                          engine::Folder::Resource);
+  auto path = skin_path(file, style);
   if (!path) return nullptr;
   return engine::Image::create(*path);
 }
@@ -179,6 +186,16 @@ std::optional<bool> show(const engine::ScenePtr& scene, const std::string& ad_ta
       frame->set_x(x);
       frame->set_y(y);
       outer->insert(frame);
+    }
+    // The mask rounds the picture's corners inside the frame. The picture stands by its
+    // top-left corner at (x, y), so the mask's centre is the picture's: (x, y) moved by half
+    // the slot's size (by half the mask's own when the record gives none).
+    if (auto path = skin_path("ad_embed/mask_embed.png", style)) {
+      if (auto bitmap = engine::image::load(*path)) {
+        const double mx = x + (w > 0 ? w : bitmap->width) / 2;
+        const double my = y + (h > 0 ? h : bitmap->height) / 2;
+        inner->setMask(bitmap, mx, my);
+      }
     }
   }
 

@@ -259,18 +259,25 @@ void show(const mod_ads::AdHolder& scene, const std::string& ad_tag, const json&
   s.btn_more = more;
   s.xbar_group->insert(more);
 
-  // The tile area clips the tiles to its box (the box the mask image covers); the tiles stand
-  // in a group whose origin is the area's top-left corner.
-  auto area = engine::Container::create(g.xbar_content_width, g.xbar_content_height);
-  area->set_anchorX(0);
-  area->set_anchorY(0);
-  area->set_x(g.xbar_content_x);
-  area->set_y(g.xbar_content_y);
+  // The tile area: the tiles stand in a group whose origin is the area's top-left corner,
+  // masked to the area's box. Without the mask's picture a container clips them to the box.
   s.ad_content_group = engine::Group::create();
-  s.ad_content_group->set_x(-g.xbar_content_width / 2);
-  s.ad_content_group->set_y(-g.xbar_content_height / 2);
-  area->insert(s.ad_content_group);
-  s.xbar_group->insert(area);
+  if (s.ad_content_group->setMask(full_path("ad_xbar/mask_xbar_" + orientation + ".png", style),
+                                  g.xbar_content_width / 2, g.xbar_content_height / 2)) {
+    s.ad_content_group->set_x(g.xbar_content_x);
+    s.ad_content_group->set_y(g.xbar_content_y);
+    s.xbar_group->insert(s.ad_content_group);
+  } else {
+    auto area = engine::Container::create(g.xbar_content_width, g.xbar_content_height);
+    area->set_anchorX(0);
+    area->set_anchorY(0);
+    area->set_x(g.xbar_content_x);
+    area->set_y(g.xbar_content_y);
+    s.ad_content_group->set_x(-g.xbar_content_width / 2);
+    s.ad_content_group->set_y(-g.xbar_content_height / 2);
+    area->insert(s.ad_content_group);
+    s.xbar_group->insert(area);
+  }
 
   s.tiles.clear();
   for (size_t i = 0; i < s.more_data.size(); ++i) {

@@ -240,6 +240,11 @@ TEST_F(Slots, AFramedSlotWithItsTitleOnScreen) {
   const harness::Rgb ring = harness::pixel_at(*shot, 183, 470, 640, 1136);
   EXPECT_TRUE(harness::near_colour(ring, {0xD9, 0xC3, 0xA0}, 30))
       << ring[0] << "," << ring[1] << "," << ring[2];
+  // The mask rounds the picture's corners: the square picture's corner, outside the frame's
+  // rounded edge, shows the background.
+  const harness::Rgb corner = harness::pixel_at(*shot, 181.5, 401.5, 640, 1136);
+  EXPECT_TRUE(harness::near_colour(corner, {0xF6, 0xEF, 0xE3}, 12))
+      << corner[0] << "," << corner[1] << "," << corner[2];
 }
 
 }  // namespace
