@@ -94,6 +94,12 @@ void PopGamePause::set_show_icon() {
   if (!picture) return;
   picture->set_x(engine::display::contentWidth() / 2);
   picture->set_y(engine::display::contentHeight() / 2);
+  // The picture fills the stage window (the background holder's box) under its frame.
+  auto window = node("lay_stage_bg");
+  if (window && picture->width() > 0 && picture->height() > 0) {
+    picture->set_xScale(window->width() / picture->width());
+    picture->set_yScale(window->height() / picture->height());
+  }
   spr_showicon = picture;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +137,39 @@ TEST(PausePopup, ScreenshotsOnAPhoneAndATablet) {
     const auto window = p->node("lay_stage_bg")->contentBounds();
     EXPECT_LT(p->node("btnSoundOn")->contentBounds().yMax, window.yMin);
     EXPECT_LT(window.yMax, p->node("btn_resume")->contentBounds().yMin);
+  }
+}
+
+TEST(PausePopup, StagePictureFillsTheFramedWindowUnderTheFrame) {
+  for (const char* profile : {"android", "tablet"}) {
+    SCOPED_TRACE(profile);
+    PausePopup t("stonebloom", profile);
+    auto p = t.open();
+    ASSERT_TRUE(p && p->spr_showicon);
+    auto shot = harness::keep_screenshot(t.h.rt(), std::string("pop_game_pause_picture_") + profile + ".png");
+    ASSERT_TRUE(shot);
+    // The picture covers the window whole, so no part of the background shows around it, and
+    // stays inside the frame's outer edge.
+    const auto pic = p->spr_showicon->contentBounds();
+    const auto window = p->node("lay_stage_bg")->contentBounds();
+    const auto frame = p->node("spr_frame")->contentBounds();
+    EXPECT_NEAR(pic.xMin, window.xMin, 1);
+    EXPECT_NEAR(pic.xMax, window.xMax, 1);
+    EXPECT_NEAR(pic.yMin, window.yMin, 1);
+    EXPECT_NEAR(pic.yMax, window.yMax, 1);
+    EXPECT_GT(pic.xMin, frame.xMin);
+    EXPECT_LT(pic.xMax, frame.xMax);
+    EXPECT_GT(pic.yMin, frame.yMin);
+    EXPECT_LT(pic.yMax, frame.yMax);
+    // The frame is drawn over the picture's edges.
+    auto frame_node = p->node("spr_frame");
+    auto holder = p->node("grp_showicon");
+    ASSERT_TRUE(frame_node->parent() && frame_node->parent() == holder->parent());
+    const auto& siblings = frame_node->parent()->children();
+    const auto at = [&](const engine::DisplayObjectPtr& o) {
+      return std::find(siblings.begin(), siblings.end(), o);
+    };
+    EXPECT_LT(at(holder), at(frame_node));
   }
 }
 

@@ -240,8 +240,9 @@ def pause_layout():
         {"type": "container", "id": "lay_stage_bg", "pos": [50, 50, 2, 2], "anchor": [0.5, 0.5],
          "boxsize": [WINDOW_W, WINDOW_H, 0],
          "children": [sprite("bg", "images/popup/window_blank.png", [WINDOW_W / 2, WINDOW_H / 2, 0])]},
-        sprite("spr_frame", "images/popup/window_frame.png", [50, 50, 2, 2]),
+        # The stage picture fills the window; the frame above it covers the picture's edges.
         group("grp_showicon", [0, 0, 1], [], boxsize=[100, 100, 1], anchor=(0, 1)),
+        sprite("spr_frame", "images/popup/window_frame.png", [50, 50, 2, 2]),
         buttons,
     ])
 
