@@ -197,6 +197,10 @@ void ScnMap::on_create(const json&) {
   if (sv) sv->setTopPadding(map_border_top);
 
   lay_morecorner = node("lay_morecorner");
+  if (lay_morecorner) {
+    corner_x_ = lay_morecorner->x();
+    corner_y_ = lay_morecorner->y();
+  }
   tiltmoss::ad_set_morecorner(std::dynamic_pointer_cast<engine::Scene>(self().lock()), true, "map", nullptr,
                               lay_morecorner);
 }
@@ -219,6 +223,7 @@ void ScnMap::on_will_enter(const json& event) {
     if (auto cur = lv::get_current_stageid()) click_stage_button(*cur);
   } else if (auto panel = node("lay_sublevels")) {
     panel->set_isVisible(false);
+    dock_morecorner(false);
   }
 }
 
@@ -524,6 +529,7 @@ void ScnMap::set_pop_level_visible(bool show, std::function<void()> on_done) {
     panel->set_x(width);
     panel->set_y(0);
     panel->set_isVisible(true);
+    dock_morecorner(true);
     if (time <= 0) {
       panel->set_x(0);
       engine::timer::performWithDelay(0, [done](const engine::TimerEvent&) { done(); });
@@ -543,11 +549,30 @@ void ScnMap::set_pop_level_visible(bool show, std::function<void()> on_done) {
                                                               })](const engine::TimerEvent&) { back(); });
   engine::TweenParams p{.time = kPanelSlideMs};
   p.set("x", width);
-  p.onComplete = [done](const engine::DisplayObjectPtr& obj) {
+  p.onComplete = [done,
+                  undock = guard([this] { dock_morecorner(false); })](const engine::DisplayObjectPtr& obj) {
     if (obj) obj->set_isVisible(false);
+    undock();
     done();
   };
   panel_slide_ = engine::transition::to(panel, p);
+}
+
+void ScnMap::dock_morecorner(bool in_panel) {
+  if (!lay_morecorner) return;
+  auto place = node("lay_panel_morecorner");
+  auto panel = place ? std::dynamic_pointer_cast<engine::Group>(panel_layout()) : nullptr;
+  auto home = std::dynamic_pointer_cast<engine::Group>(root());
+  if (!panel || !home || place->parent() != panel.get()) return;
+  if (in_panel) {
+    panel->insert(lay_morecorner);
+    lay_morecorner->set_x(place->x());
+    lay_morecorner->set_y(place->y());
+  } else if (lay_morecorner->parent() == panel.get()) {
+    home->insert(lay_morecorner);
+    lay_morecorner->set_x(corner_x_);
+    lay_morecorner->set_y(corner_y_);
+  }
 }
 
 void ScnMap::click_pop_close_button() {

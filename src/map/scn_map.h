@@ -92,10 +92,14 @@ class ScnMap : public screens::Screen {
   engine::DisplayObjectPtr stage_item(int stage) const;
   engine::DisplayObjectPtr panel_layout() const;
   std::function<void()> guard(std::function<void()> fn) const;
+  // Moves the corner button's place into the open panel's own place for it (the panel's
+  // title would be under the map's place), or back to where the map's layout put it.
+  void dock_morecorner(bool in_panel);
 
   std::map<int, Icons> icons_;
   engine::TransitionHandle panel_slide_;
   engine::TimerId banner_timer_ = 0;
+  double corner_x_ = 0, corner_y_ = 0;  // the map's place for the corner button
 };
 
 // The fade of a scene's view that the level start popup starts just before that scene is

@@ -658,6 +658,10 @@ def panel_layout():
              "children": [level_item(i) for i in range(1, LEVELS_PER_STAGE + 1)]},
             image_button("btn_back", "images/map/btn_wide", PANEL_W / 2, PANEL_H - 84,
                          children=[label("lbl_back", "Back to map", 0, 0, 240, 44, 30, WHITE, 1)]),
+            # While the panel is open the scene's corner button is centred on this point, beside
+            # the back button and clear of the title and the level buttons.
+            {"type": "group", "id": "lay_panel_morecorner", "pos": [PANEL_W - 68, PANEL_H - 84, 1],
+             "boxsize": [0, 0, 0]},
         ],
     }
 

@@ -168,4 +168,46 @@ TEST_F(CornerPath, EveryScreenThatDeclaresTheCornerCarriesItAndItOpensTheList) {
   ASSERT_TRUE(list);
 }
 
+TEST_F(CornerPath, OnTheMapsLevelPanelTheCornerSitsInTheCardClearOfTitleAndLevels) {
+  ASSERT_TRUE(harness::tap_node(h, "btnStart"));
+  h.advance_ms(2800);
+  ASSERT_EQ(harness::current_scene_name(h), "game.scn_game");
+  h.advance_ms(600);
+  ASSERT_TRUE(harness::tap_node(h, "btn_game_pause"));
+  h.advance_ms(1000);
+  ASSERT_TRUE(harness::tap_node(h, "btn_map"));
+  h.advance_ms(2500);
+  ASSERT_EQ(harness::current_scene_name(h), "map.scn_map");
+  ASSERT_TRUE(harness::find_node(h, "lay_sublevels")->isVisible());
+  auto corners = corners_in(harness::find_node(h, "lay_morecorner"));
+  ASSERT_EQ(corners.size(), 1u);
+  auto shot = harness::keep_screenshot(h.rt(), "ad_more_corner_map_panel.png");
+  ASSERT_TRUE(shot);
+  const engine::Bounds b = corners[0]->contentBounds();
+  const engine::Bounds card = harness::find_node(h, "spr_panel")->contentBounds();
+  EXPECT_GE(b.xMin, card.xMin);
+  EXPECT_LE(b.xMax, card.xMax);
+  EXPECT_GE(b.yMin, card.yMin);
+  EXPECT_LE(b.yMax, card.yMax);
+  // Below the title ribbon and its hint, the width of the card.
+  EXPECT_GE(b.yMin, harness::find_node(h, "lbl_hint")->contentBounds().yMax);
+  std::vector<std::string> ids = {"btn_back", "lbl_title", "lbl_hint"};
+  for (int i = 1; i <= 10; ++i) ids.push_back("item" + std::to_string(i));
+  for (const auto& id : ids) {
+    auto n = harness::find_node(h, id);
+    ASSERT_TRUE(n) << id;
+    const engine::Bounds o = n->contentBounds();
+    EXPECT_TRUE(o.xMax <= b.xMin || o.xMin >= b.xMax || o.yMax <= b.yMin || o.yMin >= b.yMax) << id;
+  }
+  use_corner(corners[0], "map");
+
+  // Closed by the back button, the panel gives the corner back to the map's place.
+  ASSERT_TRUE(harness::tap_node(h, "btn_back"));
+  h.advance_ms(1500);
+  EXPECT_FALSE(harness::find_node(h, "lay_sublevels")->isVisible());
+  auto on_map = corners_in(harness::find_node(h, "lay_morecorner"));
+  ASSERT_EQ(on_map.size(), 1u);
+  EXPECT_NEAR(on_map[0]->contentBounds().xMax, engine::display::contentWidth() - 10, 1);
+}
+
 }  // namespace
