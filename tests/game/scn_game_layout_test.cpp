@@ -119,6 +119,7 @@ TEST_P(SceneLayoutBuilt, PlacesTheHeaderTheWordBarAndTheBoardsLayer) {
   EXPECT_DOUBLE_EQ(layer.x, 287);
   EXPECT_DOUBLE_EQ(layer.y, height - 100);
   EXPECT_DOUBLE_EQ(bar.x, 320);
+  EXPECT_DOUBLE_EQ(tip.x, 320);
   EXPECT_DOUBLE_EQ(bar.y, 168);
   EXPECT_LT(title.y, 120);
   EXPECT_TRUE(tui::tui_all(root, "bg"));
@@ -139,10 +140,11 @@ INSTANTIATE_TEST_SUITE_P(Apps, SceneLayoutBuilt,
                                             ::testing::Values(960.0, 1136.0)));
 
 // On a screen wider than the header art (a tablet's) the header stands centred with its art:
-// the buttons and the title keep the places on the art that they have on a phone.
+// the buttons and the title keep the places on the art that they have on a phone, and the word
+// bar, the tip and the board's layer stand under the art as they do on a phone.
 class SceneHeaderWide : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(SceneHeaderWide, KeepsTheButtonsAndTheTitleOnTheHeaderArt) {
+TEST_P(SceneHeaderWide, KeepsTheButtonsTheTitleTheWordBarAndTheBoardOnTheHeaderArt) {
   harness::Options o;
   o.app = GetParam();
   harness::Harness h(o);
@@ -164,6 +166,16 @@ TEST_P(SceneHeaderWide, KeepsTheButtonsAndTheTitleOnTheHeaderArt) {
       EXPECT_GE(b.xMin, art.xMin);
       EXPECT_LE(b.xMax, art.xMax);
       const double from_art = (b.xMin + b.xMax) / 2 - art.xMin;
+      if (width == 640)
+        on_phone[id] = from_art;
+      else
+        EXPECT_DOUBLE_EQ(from_art, on_phone[id]);
+    }
+    for (const char* id : {"layerHint", "sprNotInThisStage", "layer_game"}) {
+      SCOPED_TRACE(id);
+      auto n = tui::tui_all(root, id);
+      ASSERT_TRUE(n);
+      const double from_art = n->localToContent(0, 0).x - art.xMin;
       if (width == 640)
         on_phone[id] = from_art;
       else

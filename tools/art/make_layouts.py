@@ -54,13 +54,15 @@ def layout(app):
         ],
     }
     word_bar = {
-        "type": "group", "id": "layerHint", "pos": [320, 168, 1], "boxsize": [0, 0, 0],
+        "type": "group", "id": "layerHint", "pos": [50, 168, 2, 1], "boxsize": [0, 0, 0],
         "children": [
             {"type": "label", "id": "lblHint", "text": "", "pos": [0, 0, 1],
              "anchor": [0.5, 0.5], "boxsize": [600, 48, 0], "fontsize": 34,
              "font": "systemFontBold", "color": WHITE, "halign": 1, "valign": 1},
         ],
     }
+    # The word bar, the tip and the board are centred on the screen as the header is, so on a
+    # tablet they stay under the header's art; on a phone (640 wide) they stand where they did.
     return {
         "ver": 3,
         "type": "group", "id": "root", "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 100, 1],
@@ -68,11 +70,14 @@ def layout(app):
             {"type": "sprite", "id": "bg", "image": "images/bg.png", "pos": [50, 50, 4],
              "anchor": [0.5, 0.5], "touchable": True},
             {"type": "group", "id": "layer_bg", "pos": [0, 0, 1]},
-            {"type": "group", "id": "layer_game", "pos": [287, 100, 0]},
+            # The board's origin stands 33 left of the screen's centre (its box reaches 33 to
+            # the right of it): centred like the header on every screen width.
+            {"type": "group", "id": "layer_game", "pos": [50, 100, 2, 0], "anchor": [0.5, 0],
+             "boxsize": [66, 0, 0]},
             header,
             word_bar,
             {"type": "sprite", "id": "sprNotInThisStage",
-             "image": "images/not_in_this_stage.png", "pos": [320, 222, 1],
+             "image": "images/not_in_this_stage.png", "pos": [50, 222, 2, 1],
              "anchor": [0.5, 0.5], "visible": False},
         ],
     }
