@@ -1,8 +1,9 @@
 // The advert layer's entry point: advert data, the scenes' advert wishes and the promotion chain.
 //
 // Every user has the whole game: no banner ever shows and the full-screen slot shows only the
-// makers' own promotions. The promotion forms come with the advertising layer; until then the
-// operations below keep the data, the flags and the scenes' declarations, and show nothing.
+// makers' own promotions. The operations below keep the data, the flags and the scenes'
+// declarations, and hand each promotion to its form (mod_ad_screen, mod_ad_embed, mod_ad_more,
+// mod_ad_xbar, mod_ad_task, mod_ad_rate ...).
 // Declarations are written into the scene's fields: "tk_banner", "tk_banner_ad_tag",
 // "tk_banner_params", and the same for "tk_morecorner" and "tk_xbar".
 #pragma once
