@@ -18,6 +18,7 @@
 #include "engine/image.h"
 #include "engine/png_fixture.h"
 #include "engine/sdl/frame.h"
+#include "engine/sdl/ttf_faces.h"
 #include "engine/stage.h"
 #include "support/harness.h"
 
@@ -485,6 +486,72 @@ TEST_F(RenderScene, RectanglesMeetWithoutSeamsAndReachTheOutputEdges) {
   const int row = static_cast<int>(850 * 1080.0 / 640);
   for (int x = 0; x < 1080; ++x) ASSERT_EQ(pixel(*b, x, row), (Rgb{0, 0, 0})) << "x " << x;
   EXPECT_EQ(pixel(*b, 300, 1919), (Rgb{0, 0, 0}));
+}
+
+// Text drawn smaller than the content size (a window narrower than the device) keeps every row
+// and column of its glyphs: the drawn line is the face's own rendering at that pixel size, not
+// a stretch of it by a ratio near 1 that drops rows (an "E" losing its foot) at some positions.
+TEST_F(RenderScene, TextAtAFractionalScaleKeepsEveryRowOfItsGlyphs) {
+  display::newRect(nullptr, 320, 568, 640, 1136)->setFillColor(0, 0, 0);
+  // 640 content wide on 360 pixels: 24 units are 13.5 pixels, drawn from a 14-pixel line.
+  const int out_w = 360, out_h = 640;
+  const double size = 24, k = static_cast<double>(out_w) / 640;
+  const std::string word = "Meadow FREE";
+  engine::TextOptions to;
+  to.text = word;
+  to.font = engine::font::kSystemFontBold;
+  to.fontSize = size;
+  auto t = display::newText(nullptr, to, 320, 300);
+  t->setFillColor(1, 1, 1);
+
+  // The ink of a picture: the rows and columns of its bright pixels, from its bounding box.
+  using Ink = std::vector<std::string>;
+  auto ink_of = [](int w, int h, const std::function<int(int, int)>& level) {
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (level(x, y) > 128) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+    Ink rows;
+    for (int y = y0; y <= y1; ++y) {
+      std::string r;
+      for (int x = x0; x <= x1; ++x) r += level(x, y) > 128 ? '#' : '.';
+      rows.push_back(r);
+    }
+    return rows;
+  };
+  TTF_Font* f =
+      engine::sdl::ttf_face(engine::font::face_path(to.font), static_cast<int>(std::lround(size * k)));
+  ASSERT_TRUE(f);
+  SDL_Surface* line = TTF_RenderUTF8_Blended(f, word.c_str(), SDL_Color{255, 255, 255, 255});
+  ASSERT_TRUE(line);
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(line);
+  ASSERT_TRUE(argb);
+  const Ink want = ink_of(argb->w, argb->h, [&](int x, int y) {
+    return static_cast<int>(static_cast<const Uint32*>(argb->pixels)[y * (argb->pitch / 4) + x] >> 24);
+  });
+  SDL_FreeSurface(argb);
+  ASSERT_FALSE(want.empty());
+
+  for (double dy : {0.0, 0.3, 0.55, 0.8, 1.2, 1.45}) {
+    SCOPED_TRACE("y + " + std::to_string(dy));
+    t->set_y(300 + dy);
+    engine::render::Offscreen out(out_w, out_h);
+    ASSERT_TRUE(out.ok());
+    out.draw(h_->rt());
+    auto px = out.pixels();
+    ASSERT_TRUE(px);
+    const Ink got = ink_of(px->width, px->height, [&](int x, int y) {
+      return static_cast<int>(px->rgba[(static_cast<size_t>(y) * px->width + x) * 4]);
+    });
+    ASSERT_EQ(got.size(), want.size()) << "rows of ink";
+    for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(got[r], want[r]) << "row " << r;
+  }
 }
 
 }  // namespace

@@ -619,6 +619,13 @@ void Painter::draw_text_line(const Affine& m, const std::string& face, double si
   if (m.axis_aligned() && m.a > 0 && m.d > 0) {
     SDL_FPoint p = m.apply(x, y);
     SDL_FRect d{p.x, p.y, static_cast<float>(w * m.a), static_cast<float>(h * m.d)};
+    if (std::abs(m.a - m.d) <= 0.02 * std::max(m.a, m.d)) {
+      // Under an (all but) even scale the line was rendered at the size it shows: it is copied
+      // pixel for pixel at a whole-pixel corner, centred where the scaled line would stand. A
+      // stretch by a ratio a little off 1 would drop or double rows and columns of its glyphs.
+      const float tw = static_cast<float>(it->second.w), th = static_cast<float>(it->second.h);
+      d = {std::round(d.x + (d.w - tw) / 2), std::round(d.y + (d.h - th) / 2), tw, th};
+    }
     set_blend(t, blend);
     SDL_SetTextureAlphaMod(t, c.a);
     SDL_RenderCopyF(renderer_, t, nullptr, &d);
