@@ -11,11 +11,13 @@
 #include "engine/files.h"
 #include "engine/json.h"
 #include "engine/scene.h"
+#include "engine/stage.h"
 #include "engine/touch.h"
 #include "game/info_game.h"
 #include "main/scn_stage_levels.h"
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
+#include "support/screen_helpers.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/ads/mod_ads.h"
@@ -291,6 +293,23 @@ TEST(PackList, UnlockingAStageWithTheRatingDueBringsUpTheQuestionnaireAndOneBack
   EXPECT_TRUE(m.h.back_key());
   m.h.advance_ms(1500);
   EXPECT_EQ(engine::scene::getSceneName("current"), "scn_mainmenu");
+}
+
+TEST(PackList, TheListStartsBelowTheSwitchesAndReachesTheFoot) {
+  Menu m(true, "simulator");
+  ASSERT_TRUE(m.enter());
+  // Scrolled well down, so that cells run up to the list's top edge.
+  auto view = m.list->scroll_view();
+  view->scrollToPosition(std::nullopt, -600, 0);
+  m.h.advance_ms(600);
+  auto b = view->contentBounds();
+  for (const char* id : {"btnSoundOn", "btnMusicOn", "btn_howtoplay", "btnGameCenter", "btn_facebook"}) {
+    auto button = harness::find_node(m.h, id);
+    ASSERT_TRUE(button) << id;
+    EXPECT_GE(b.yMin, button->contentBounds().yMax) << id << " is cut by the list";
+  }
+  EXPECT_NEAR(b.yMax, m.h.rt().service<engine::Stage>().contentHeight(), 0.5);
+  ASSERT_TRUE(harness::keep_screenshot(m.h.rt(), "pack_list_scrolled.png"));
 }
 
 TEST(PackList, Screenshots) {

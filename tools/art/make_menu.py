@@ -264,11 +264,12 @@ def menu_layout(app):
         children += side_columns()
     else:
         # The logo, the switches under it, and the pack list from there to the foot of the
-        # screen (the list moves itself 80 down when it is built).
+        # screen (the list moves itself 80 down when it is built, so its top then stands at 380,
+        # clear of the switches' row, and its foot on the screen's).
         children.append(logo(word, 17))
         children += bottom_row(28)
         children.append({"type": "scrollview", "id": "grp_scr_view", "tui": "ccb/main/lst_stages.tui", "direction": 1,
-                         "pos": [0, 300, 1], "anchor": [0, 1], "boxsize": [0, 300, 2]})
+                         "pos": [0, 340, 1], "anchor": [0, 1], "boxsize": [0, 300, 2]})
     children.append(title_bar())
     children.append(admin())
     return root(children)
