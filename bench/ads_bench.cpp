@@ -17,9 +17,9 @@
 #include "tiltmoss/ads/mod_ad_more.h"
 #include "tiltmoss/ads/mod_ad_screen.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

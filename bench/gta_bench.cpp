@@ -4,9 +4,9 @@
 
 #include "engine/runtime.h"
 #include "support/harness.h"
-#include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

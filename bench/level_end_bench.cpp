@@ -12,8 +12,8 @@
 #include "game/roundwork.h"
 #include "support/harness.h"
 #include "support/level_end_helpers.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "main/scn_stage_levels.h"
 #include "screens/pack_list.h"
 #include "support/harness.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "support/harness.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/core/syscfg.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "support/harness.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "support/harness.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mod_api.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 FUZZ_TARGET(service_answer) {
   const std::string body(reinterpret_cast<const char*>(data), size);

@@ -10,9 +10,9 @@
 #include "game/roundwork.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mod_facebook.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace game::game_console {
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/game_console.h"
+#include "app/registry.h"
 #include "engine/events.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -14,15 +15,14 @@
 #include "game/mod_game_utils.h"
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
-#include "screens/registry.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/online/mod_facebook.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace game::main {
 namespace {

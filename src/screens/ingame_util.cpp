@@ -2,7 +2,7 @@
 
 #include "engine/files.h"
 #include "engine/runtime.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
 

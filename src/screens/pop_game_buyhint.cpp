@@ -2,7 +2,7 @@
 
 #include "game/info_game.h"
 #include "game/roundwork.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 
 namespace game::screens {

@@ -5,8 +5,8 @@
 #include "game/info_game.h"
 #include "game/roundwork.h"
 #include "screens/level_end.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
 

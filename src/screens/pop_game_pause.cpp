@@ -8,8 +8,8 @@
 #include "game/scn_game.h"
 #include "screens/ingame_util.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"
 

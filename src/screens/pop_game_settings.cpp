@@ -7,9 +7,9 @@
 #include "game/mod_game_utils.h"
 #include "screens/ingame_util.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gamenetworks.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
 

@@ -15,12 +15,12 @@
 #include "game/roundwork.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
-#include "tiltmoss/core/mod_backdoor.h"
-#include "tiltmoss/core/mod_input_prompt.h"
-#include "tiltmoss/core/mod_utils_press.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/mod_backdoor.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mod_input_prompt.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "support/harness.h"
 #include "support/level_end_helpers.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "screens/level_end.h"
 #include "support/harness.h"
 #include "support/level_end_helpers.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "support/harness.h"
 #include "support/level_end_helpers.h"
 #include "support/screenshot_helpers.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

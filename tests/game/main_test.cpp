@@ -13,8 +13,8 @@
 #include "game/roundwork.h"
 #include "support/harness.h"
 #include "tiltmoss/core/mod_bag.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "game/roundwork.h"
 #include "support/harness.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 

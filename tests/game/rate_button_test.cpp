@@ -14,8 +14,8 @@
 #include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/gta_uploader.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/scene.h"
 #include "support/harness.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

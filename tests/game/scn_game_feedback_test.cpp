@@ -21,10 +21,10 @@
 #include "support/harness.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/core/mod_bag.h"
-#include "tiltmoss/core/mod_utils_press.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/gta_uploader.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "support/board_helpers.h"
 #include "support/game_scene_helpers.h"
 #include "support/harness.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

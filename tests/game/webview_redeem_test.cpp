@@ -20,10 +20,10 @@
 #include "support/touch_helpers.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mod_redeem.h"
 #include "tiltmoss/online/scene_webview.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "support/harness.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/syscfg.h"
 

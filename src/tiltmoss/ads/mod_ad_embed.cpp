@@ -12,13 +12,13 @@
 #include "engine/image.h"
 #include "engine/runtime.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_ad_embed {
 

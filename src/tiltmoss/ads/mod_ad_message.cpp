@@ -1,7 +1,7 @@
 #include "tiltmoss/ads/mod_ad_message.h"
 
 #include "engine/runtime.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"

@@ -7,7 +7,7 @@
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "tiltmoss/ads/mod_ad_more.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/ui/mgr_audio.h"

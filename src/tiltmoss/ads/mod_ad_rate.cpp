@@ -5,14 +5,13 @@
 #include "engine/runtime.h"
 #include "engine/widget_button.h"
 #include "tiltmoss/ads/mod_ad_task.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/ads/scene_rate.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/run_timers.h"
 #include "tiltmoss/online/mgr_gta.h"
@@ -22,6 +21,7 @@
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_ad_rate {
 

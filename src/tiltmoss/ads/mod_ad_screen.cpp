@@ -3,7 +3,7 @@
 #include "engine/runtime.h"
 #include "tiltmoss/ads/ads_screen_sas.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/run.h"
 

@@ -8,16 +8,16 @@
 #include "engine/runtime.h"
 #include "engine/widget_button.h"
 #include "tiltmoss/ads/mod_ad_cache.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/ads/scene_complete.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/run_timers.h"
 #include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_complete {
 

@@ -15,12 +15,12 @@
 #include "tiltmoss/core/fix_alert.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::scene_ad_task {
 

@@ -14,12 +14,12 @@
 #include "tiltmoss/ads/mod_ad_cache.h"
 #include "tiltmoss/ads/mod_complete.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::scene_complete {
 

@@ -4,9 +4,9 @@
 
 #include "engine/runtime.h"
 #include "tiltmoss/ads/mod_ad_rate.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/ads/scene_rate.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/online/mgr_gta.h"

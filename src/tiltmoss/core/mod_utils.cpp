@@ -10,8 +10,8 @@
 #include "engine/image_sheet.h"
 #include "engine/native_ext.h"
 #include "engine/stage.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
 

@@ -8,17 +8,17 @@
 #include "engine/runtime.h"
 #include "engine/social_network.h"
 #include "engine/widget_button.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_facebook {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/files.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/mod_log_event_flurry.h"

@@ -11,10 +11,10 @@
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_const.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/online/mod_api.h"
 #include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_redeem {
 

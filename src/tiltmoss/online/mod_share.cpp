@@ -7,11 +7,11 @@
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_share {
 

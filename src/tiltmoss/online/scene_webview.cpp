@@ -12,13 +12,13 @@
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_const.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/online/mod_redeem.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::scene_webview {
 

@@ -8,10 +8,10 @@
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gamenetworks.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_levelhelper.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_res.h"
 
 namespace tiltmoss::mgr_level {

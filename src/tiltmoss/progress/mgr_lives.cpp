@@ -11,12 +11,12 @@
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/online/mod_notification.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/ui/mod_bmflabel.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 #include "tiltmoss/ui/ui_label.h"
 
 namespace tiltmoss::mgr_lives {

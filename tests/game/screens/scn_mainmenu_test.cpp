@@ -20,14 +20,14 @@
 #include "support/harness.h"
 #include "support/screen_helpers.h"
 #include "support/screenshot_helpers.h"
-#include "tiltmoss/core/mod_backdoor.h"
-#include "tiltmoss/core/mod_input_prompt.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/mod_backdoor.h"
 #include "tiltmoss/online/mgr_gamenetworks.h"
 #include "tiltmoss/online/mod_share.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mod_input_prompt.h"
 
 namespace {
 

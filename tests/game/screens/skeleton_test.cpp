@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/registry.h"
 #include "screens/popup.h"
-#include "screens/registry.h"
 #include "screens/screen.h"
 #include "support/harness.h"
 #include "support/screen_helpers.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "tiltmoss/ads/mod_ad_xbar.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/mod_utils_press.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace {
 

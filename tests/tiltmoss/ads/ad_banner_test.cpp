@@ -11,7 +11,7 @@
 #include "support/harness.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

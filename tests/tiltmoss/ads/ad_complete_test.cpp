@@ -19,8 +19,8 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/ads/mod_complete.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include "tiltmoss/ads/mod_ad_cache.h"
 #include "tiltmoss/ads/mod_ad_more.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_busy.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/dlg_scene.h"
 
 namespace {

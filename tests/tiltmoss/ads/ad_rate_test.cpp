@@ -21,12 +21,12 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/online/mod_action.h"
 #include "tiltmoss/online/scene_webview.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/progress/mgr_levelhelper.h"
+#include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
 

@@ -20,8 +20,8 @@
 #include "tiltmoss/ads/mod_ad_screen.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/online/mod_action.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

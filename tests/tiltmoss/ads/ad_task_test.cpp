@@ -31,12 +31,12 @@
 #include "tiltmoss/ads/scene_ad_task.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/mod_utils_press.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/online/mod_action.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace {
 

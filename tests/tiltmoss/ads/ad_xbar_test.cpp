@@ -27,7 +27,7 @@
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

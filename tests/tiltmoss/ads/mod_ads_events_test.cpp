@@ -11,11 +11,11 @@
 #include "engine/native_ext.h"
 #include "support/harness.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

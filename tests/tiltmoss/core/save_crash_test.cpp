@@ -9,8 +9,8 @@
 
 #include <random>
 
-#include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/fw_data_support.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

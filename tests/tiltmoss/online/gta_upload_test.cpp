@@ -15,9 +15,9 @@
 #include "support/loopback_server.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

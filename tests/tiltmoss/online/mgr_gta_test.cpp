@@ -17,13 +17,13 @@
 #include "support/harness.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/scene_alert.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/scene_alert.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "support/harness.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/online/gta_uploader.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/analytics_plugin.h"
 #include "engine/native_ext.h"
 #include "support/harness.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "engine/files.h"
 #include "engine/share_popup.h"
 #include "support/harness.h"
-#include "tiltmoss/core/mod_backdoor.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/mod_backdoor.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_lang.h"
 
 namespace {

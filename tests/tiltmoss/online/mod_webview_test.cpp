@@ -9,7 +9,7 @@
 #include "engine/stage.h"
 #include "support/harness.h"
 #include "tiltmoss/core/log.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

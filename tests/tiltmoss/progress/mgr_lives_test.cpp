@@ -16,7 +16,7 @@
 #include "support/harness.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/ui_label.h"
 

@@ -1,18 +1,18 @@
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
 #include "tiltmoss/ads/mod_complete.h"
-#include "tiltmoss/core/mod_alert.h"
+#include "tiltmoss/ads/mod_point.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_appinfo.h"
-#include "tiltmoss/core/mod_backdoor.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/mod_backdoor.h"
 #include "tiltmoss/online/mod_log_event.h"
-#include "tiltmoss/online/mod_point.h"
 #include "tiltmoss/online/mod_share.h"
 #include "tiltmoss/online/scene_webview.h"
+#include "tiltmoss/ui/mod_alert.h"
 
 namespace tiltmoss {
 

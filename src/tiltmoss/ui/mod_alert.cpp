@@ -1,4 +1,4 @@
-#include "tiltmoss/core/mod_alert.h"
+#include "tiltmoss/ui/mod_alert.h"
 
 #include "engine/json.h"
 #include "tiltmoss/ui/mgr_popup.h"

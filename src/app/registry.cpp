@@ -1,4 +1,4 @@
-#include "screens/registry.h"
+#include "app/registry.h"
 
 #include "main/pop_stage_levels.h"
 #include "main/scn_stage_levels.h"

@@ -10,9 +10,9 @@
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_private.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_private.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tiltmoss/online/scene_point.h"
+#include "tiltmoss/ads/scene_point.h"
 
 #include <functional>
 #include <string>
@@ -10,12 +10,12 @@
 #include "engine/widget_button.h"
 #include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/ads/mod_point.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/core/tiltmoss_public.h"
-#include "tiltmoss/online/mod_point.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/dlg_scene.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"

@@ -1,7 +1,7 @@
 // The debug console: the touch burst that opens its prompt, the commands typed there with their
 // effects on the "sys" and "appparams" sections and the run's switches, the confirming alerts,
 // and the "backdoor" event every command sends.
-#include "tiltmoss/core/mod_backdoor.h"
+#include "tiltmoss/mod_backdoor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@
 #include "support/touch_helpers.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/mod_input_prompt.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/syscfg.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/online/mod_share.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mod_input_prompt.h"
 
 namespace {
 

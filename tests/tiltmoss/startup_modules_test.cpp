@@ -5,8 +5,8 @@
 #include <string>
 
 #include "support/harness.h"
-#include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/online/mgr_gamenetworks.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tiltmoss/core/mod_utils_press.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 #include "engine/events.h"
 #include "engine/runtime.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tiltmoss/core/tiltmoss_private.h"
+#include "tiltmoss/tiltmoss_private.h"
 
 namespace tiltmoss {
 

@@ -6,9 +6,9 @@
 
 #include "support/harness.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace tiltmoss {
 

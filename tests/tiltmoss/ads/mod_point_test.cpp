@@ -2,7 +2,7 @@
 // shop), the point counter, and the two point popups with every route by tap and by the back
 // key: the shop's close and free buttons and its free-points row, the free page's share tiles
 // on both kinds of store, its shared state, and the task wall they hand over to.
-#include "tiltmoss/online/mod_point.h"
+#include "tiltmoss/ads/mod_point.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,15 @@
 #include "support/touch_helpers.h"
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/ads/scene_ad_task.h"
+#include "tiltmoss/ads/scene_point.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/mod_utils_press.h"
-#include "tiltmoss/core/scene_alert.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
-#include "tiltmoss/online/scene_point.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/mod_utils_press.h"
+#include "tiltmoss/ui/scene_alert.h"
 
 namespace {
 

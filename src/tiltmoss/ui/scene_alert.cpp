@@ -1,4 +1,4 @@
-#include "tiltmoss/core/scene_alert.h"
+#include "tiltmoss/ui/scene_alert.h"
 
 #include <map>
 #include <memory>

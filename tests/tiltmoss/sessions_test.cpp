@@ -13,9 +13,9 @@
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_private.h"
 #include "tiltmoss/online/mod_action.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_private.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tiltmoss/ads/mod_tkext.h"
+#include "tiltmoss/core/mod_tkext.h"
 
 #include "engine/alert.h"
 #include "engine/runtime.h"

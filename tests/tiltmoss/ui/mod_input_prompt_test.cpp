@@ -1,6 +1,6 @@
 // The input prompt as drawn: its panel above the screen's centre, the field inside it and the
 // two buttons along its bottom; a screenshot is kept for a person to look at.
-#include "tiltmoss/core/mod_input_prompt.h"
+#include "tiltmoss/ui/mod_input_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "engine/text_field.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

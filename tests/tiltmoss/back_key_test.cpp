@@ -8,7 +8,7 @@
 
 #include "engine/scene.h"
 #include "support/harness.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {

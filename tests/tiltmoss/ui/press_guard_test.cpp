@@ -7,8 +7,8 @@
 #include "engine/events.h"
 #include "engine/scene.h"
 #include "support/harness.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace {
 

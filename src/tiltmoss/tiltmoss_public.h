@@ -15,9 +15,9 @@
 #include "engine/json.h"
 #include "engine/scene.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/core/scene_alert.h"
-#include "tiltmoss/core/tiltmoss_private.h"
 #include "tiltmoss/online/mod_share.h"
+#include "tiltmoss/tiltmoss_private.h"
+#include "tiltmoss/ui/scene_alert.h"
 
 namespace tiltmoss {
 

@@ -1,4 +1,4 @@
-#include "tiltmoss/core/tiltmoss_private.h"
+#include "tiltmoss/tiltmoss_private.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,15 +8,14 @@
 #include "engine/scene.h"
 #include "tiltmoss/ads/mod_ad_scene_helper.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/fix_alert.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
-#include "tiltmoss/core/tiltmoss.h"
 #include "tiltmoss/online/mgr_gamenetworks.h"
 #include "tiltmoss/online/mod_action.h"
 #include "tiltmoss/online/mod_api.h"
@@ -25,6 +24,7 @@
 #include "tiltmoss/online/mod_notification.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/progress/mgr_lives.h"
+#include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"

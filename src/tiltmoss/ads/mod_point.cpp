@@ -1,4 +1,4 @@
-#include "tiltmoss/online/mod_point.h"
+#include "tiltmoss/ads/mod_point.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,18 +9,18 @@
 #include "engine/display_text.h"
 #include "engine/font.h"
 #include "engine/runtime.h"
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/ads/scene_point.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/core/tiltmoss_public.h"
-#include "tiltmoss/online/scene_point.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_point {
 

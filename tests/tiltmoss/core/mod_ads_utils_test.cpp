@@ -1,6 +1,6 @@
 // The advert lists as the promotion forms see them: each filter, the location test, the
 // weighted pick and the show rule with its counters, warm-ups, intervals and rating steps.
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/tiltmoss.h"
+#include "tiltmoss/tiltmoss.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tiltmoss/ads/mod_ads_utils.h"
+#include "tiltmoss/core/mod_ads_utils.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tiltmoss/core/scene_alert.h"
+#include "tiltmoss/ui/scene_alert.h"
 
 namespace tiltmoss::mod_alert {
 

@@ -1,4 +1,4 @@
-#include "tiltmoss/core/mod_input_prompt.h"
+#include "tiltmoss/ui/mod_input_prompt.h"
 
 #include <map>
 #include <memory>

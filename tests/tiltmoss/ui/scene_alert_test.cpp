@@ -1,6 +1,6 @@
 // The framework's alert popup: one or two buttons from the layout, the index each reports, the
 // back key, and the press guard that lets a button complete only once.
-#include "tiltmoss/core/scene_alert.h"
+#include "tiltmoss/ui/scene_alert.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "engine/display.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
 

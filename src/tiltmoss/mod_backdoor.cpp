@@ -1,4 +1,4 @@
-#include "tiltmoss/core/mod_backdoor.h"
+#include "tiltmoss/mod_backdoor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,17 +10,17 @@
 #include "engine/json.h"
 #include "engine/runtime.h"
 #include "tiltmoss/ads/mod_ads.h"
-#include "tiltmoss/ads/mod_tkext.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
-#include "tiltmoss/core/mod_input_prompt.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/mod_utils_press.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/online/mod_share.h"
+#include "tiltmoss/ui/mod_input_prompt.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_backdoor {
 
