@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/display.h"
+#include "engine/display_image.h"
 #include "engine/touch.h"
+#include "engine/widget_button.h"
 #include "tiltmoss/core/log.h"
 
 namespace common::map_scrollview {
@@ -26,6 +28,23 @@ constexpr double kBarInset = 2.5;
 bool on_android() {
   auto* rt = engine::Runtime::current_or_null();
   return rt && rt->profile().platform == "android";
+}
+
+// What the second form's views share for the life of a run: whether a scroll bar has been
+// made yet (the first one also puts its view's content on its bottom limit).
+struct SecondFormRun {
+  explicit SecondFormRun(engine::Runtime&) {}
+  bool bar_made = false;
+};
+
+// The map scroll view whose content group is obj, if any.
+View* view_of_content(const engine::DisplayObjectPtr& obj) {
+  if (!obj) return nullptr;
+  // The content group stands in the view (first form) or in the view's clipping box.
+  for (engine::Group* p = obj->parent(); p; p = p->parent()) {
+    if (auto* v = dynamic_cast<View*>(p)) return v->getView() == obj ? v : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -111,6 +130,14 @@ void View::build() {
   fixed_->set_x(ox);
   fixed_->set_y(oy);
   parent().insert(fixed_);
+
+  // The first form clips only through its mask, which also bounds where it can be touched.
+  if (!second && !o_.maskFile.empty()) {
+    auto* rt = engine::Runtime::current_or_null();
+    auto path = rt ? rt->files().path_for(o_.maskFile, o_.baseDir) : std::nullopt;
+    if (!path || !setMask(*path, width_ / 2, height_ / 2))
+      tiltmoss::log::debug("scroll view mask not readable", o_.maskFile);
+  }
 }
 
 View::~View() {
@@ -153,6 +180,13 @@ bool View::on_touch(engine::TouchEvent e) {
 }
 
 void View::takeFocus(const engine::TouchEvent& event) {
+  // Whoever held the touch lets it go.
+  if (form_ == Form::First) {
+    if (auto button = std::dynamic_pointer_cast<engine::widget::Button>(event.target)) button->cancelPress();
+  } else if (View* holder = view_of_content(event.target); holder && holder->form_ == Form::Second) {
+    holder->is_focus_ = false;
+    holder->track_velocity_ = false;
+  }
   engine::TouchEvent e = event;
   e.phase = "began";
   e.target = content_;
@@ -253,7 +287,7 @@ void View::follow_x(double fx) {
     check_horizontal(o_.isBounceEnabled ? 0 : 1);
     set_direction_x(delta_x_);
   }
-  if (delta_x_ != 0) prev_delta_x_ = delta_x_;
+  prev_delta_x_ = delta_x_;
 }
 
 void View::follow_y(double fy) {
@@ -273,7 +307,7 @@ void View::follow_y(double fy) {
     return;
   }
   if (!slow) set_direction_y(delta_y_);
-  if (delta_y_ != 0) prev_delta_y_ = delta_y_;
+  prev_delta_y_ = delta_y_;
   if (passed == "none") move_bar();
 }
 
@@ -285,6 +319,8 @@ void View::set_direction_x(double step) {
     direction_ = "right";
   else if (prev_delta_x_ != 0)
     direction_ = prev_delta_x_ < 0 ? "left" : "right";
+  else
+    direction_.clear();
 }
 
 void View::set_direction_y(double step) {
@@ -295,6 +331,8 @@ void View::set_direction_y(double step) {
     direction_ = "down";
   else if (prev_delta_y_ != 0)
     direction_ = prev_delta_y_ < 0 ? "up" : "down";
+  else
+    direction_.clear();
 }
 
 void View::release(const engine::TouchEvent& e) {
@@ -383,6 +421,7 @@ std::string View::check_horizontal(int put) {
 // ------------------------------------------------------------------ frames
 
 void View::runtime_step(double now) {
+  watch_removals();
   if (update_runtime_) {
     const double dt = now - last_time_;
     last_time_ = now;
@@ -542,21 +581,45 @@ void View::setScrollHeight(std::optional<double> h) {
 
 void View::insert_content(const engine::DisplayObjectPtr& obj) {
   collector_->insert(obj);
+  if (obj && obj->parent() == collector_.get()) {
+    const bool known =
+        std::any_of(inserted_.begin(), inserted_.end(), [&](const auto& w) { return w.lock() == obj; });
+    if (!known) inserted_.push_back(obj);
+  }
   if (form_ == Form::Second) {
     if (!o_.hideScrollBar) remove_bar();
     scrollToPosition(content_->x(), content_->y(), 0);
   }
   std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
   engine::timer::performWithDelay(1, [weak](const engine::TimerEvent&) {
-    if (auto self = weak.lock()) self->content_changed();
+    if (auto self = weak.lock()) self->content_changed(true);
   });
 }
 
-void View::content_changed() {
+// An inserted object that has left the content (removed, or put elsewhere) no longer counts
+// towards its size: checked once a frame, the size is taken again 1 ms after one has left.
+void View::watch_removals() {
+  const size_t before = inserted_.size();
+  inserted_.erase(std::remove_if(inserted_.begin(), inserted_.end(),
+                                 [&](const auto& w) {
+                                   auto o = w.lock();
+                                   return !o || o->parent() != collector_.get();
+                                 }),
+                  inserted_.end());
+  if (inserted_.size() == before) return;
+  std::weak_ptr<View> weak = std::static_pointer_cast<View>(shared_from_this());
+  engine::timer::performWithDelay(1, [weak](const engine::TimerEvent&) {
+    if (auto self = weak.lock()) self->content_changed(false);
+  });
+}
+
+void View::content_changed(bool inserted) {
   engine::Bounds b = collector_->localBounds();
-  scroll_width_ = std::max(b.xMax, width_);
-  scroll_height_ = std::max(b.yMax, height_);
-  if (form_ == Form::Second) make_bar_later();
+  // An empty content group measures nothing: the view's own size stands.
+  const double w = collector_->numChildren() > 0 ? b.xMax : 0, h = collector_->numChildren() > 0 ? b.yMax : 0;
+  scroll_width_ = std::max(w, width_);
+  scroll_height_ = std::max(h, height_);
+  if (form_ == Form::Second && inserted) make_bar_later();
 }
 
 void View::scale_view(double, double) {
@@ -592,24 +655,56 @@ void View::make_bar() {
   if (!(scroll_height_ > height_)) return;
   bar_length_ = map_scrollview::bar_length(height_, scroll_height_);
   bar_made_for_ = scroll_height_;
-  const double w = o_.scrollBarOptions.width;
-  const double cap = std::min(w, bar_length_ / 2);
   bar_ = engine::Group::create();
-  auto part = [&](double y, double h, double radius) {
-    auto r = engine::Rect::create(w, h, radius);
-    r->set_anchorX(0.5);
-    r->set_anchorY(0);
-    r->set_y(y);
-    r->setFillColor(o_.scrollBarOptions.color);
-    bar_->insert(r);
-  };
-  part(0, cap, cap / 2);                  // top
-  part(cap, bar_length_ - 2 * cap, 0);    // middle, stretched
-  part(bar_length_ - cap, cap, cap / 2);  // bottom
+  const ScrollBarOptions& bo = o_.scrollBarOptions;
+  const engine::SheetFrame* top = bo.sheet ? bo.sheet->frame(bo.topFrame) : nullptr;
+  const engine::SheetFrame* middle = bo.sheet ? bo.sheet->frame(bo.middleFrame) : nullptr;
+  const engine::SheetFrame* bottom = bo.sheet ? bo.sheet->frame(bo.bottomFrame) : nullptr;
+  if (top && middle && bottom) {
+    // Three images stacked with no gap, the middle one stretched to fill the bar's length.
+    auto part = [&](int frame, const engine::SheetFrame& f, double y, double h) {
+      auto img = engine::Image::create(bo.sheet, frame, f.sourceWidth, h);
+      if (!img) return;
+      img->set_anchorX(0.5);
+      img->set_anchorY(0);
+      img->set_y(y);
+      bar_->insert(img);
+    };
+    const double th = top->sourceHeight, bh = bottom->sourceHeight;
+    const double mh = std::max(0.0, bar_length_ - th - bh);
+    part(bo.topFrame, *top, 0, th);
+    part(bo.middleFrame, *middle, th, mh);
+    part(bo.bottomFrame, *bottom, th + mh, bh);
+  } else {
+    const double w = bo.width;
+    const double cap = std::min(w, bar_length_ / 2);
+    auto part = [&](double y, double h, double radius) {
+      auto r = engine::Rect::create(w, h, radius);
+      r->set_anchorX(0.5);
+      r->set_anchorY(0);
+      r->set_y(y);
+      r->setFillColor(bo.color);
+      bar_->insert(r);
+    };
+    part(0, cap, cap / 2);                  // top
+    part(cap, bar_length_ - 2 * cap, 0);    // middle, stretched
+    part(bar_length_ - cap, cap, cap / 2);  // bottom
+  }
   bar_->set_x(width_ - kBarInset);
   bar_->set_alpha(0);
   fixed_->insert(bar_);
   move_bar();
+  if (auto* rt = engine::Runtime::current_or_null()) {
+    // The first bar of the run starts its view at the top of its content.
+    auto& run = rt->service<SecondFormRun>();
+    if (!run.bar_made) {
+      run.bar_made = true;
+      if (tween_) engine::transition::cancel(tween_);
+      tween_ = {};
+      content_->set_y(limits().bottom);
+      bar_->set_y(0);
+    }
+  }
   if (!o_.autoHideScrollBar) show_bar();
 }
 

@@ -23,9 +23,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/display_group.h"
 #include "engine/display_shapes.h"
+#include "engine/files.h"
+#include "engine/image_sheet.h"
 #include "engine/json.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
@@ -35,7 +38,11 @@ namespace common::map_scrollview {
 enum class Form { First, Second };
 
 struct ScrollBarOptions {
-  // Colours of the bar's three parts (the platform has no widget theme to take images from).
+  // The bar's three images (top, middle, bottom) from a sheet, each at its frame's size.
+  std::shared_ptr<engine::ImageSheet> sheet;
+  int topFrame = 1, middleFrame = 2, bottomFrame = 3;
+  // Without a sheet (the platform has no widget theme to take images from) the bar is three
+  // drawn rectangles of this colour and width.
   engine::Color color{0.24, 0.17, 0.12, 0.55};
   double width = 6;
 };
@@ -45,6 +52,10 @@ struct Options {
   std::optional<double> x, y;           // second form: the centre, when both are given
   std::optional<double> width, height;  // required in the first form; the screen's in the second
   std::string id = "widget_scrollView";
+  // First form: a mask picture (a file name in baseDir) centred on the view; the content is
+  // drawn and touched only inside it. No effect in the second form, whose box clips.
+  engine::Folder baseDir = engine::Folder::Resource;
+  std::string maskFile;
   // Receives a copy of every touch (target: the view) and the limit events while coasting.
   std::function<void(const engine::json& event)> listener;
   bool hideBackground = false;
@@ -81,7 +92,9 @@ class View : public engine::Group {
                         std::function<void()> onComplete = nullptr);
   // "top" (default), "bottom", "left" or "right".
   void scrollTo(const std::string& position, double time = 400, std::function<void()> onComplete = nullptr);
-  // Hands a touch that another object holds to the view: a drag starts from there.
+  // Hands a touch that another object holds to the view: a drag starts from there. The
+  // holder lets go of it: in the first form a button target drops its pressed look, in the
+  // second a target that is another scroll view's content makes that view let the touch go.
   void takeFocus(const engine::TouchEvent& event);
   // 2 ms later (absent: unchanged).
   void setScrollWidth(std::optional<double> w);
@@ -105,6 +118,7 @@ class View : public engine::Group {
   double view_width() const { return width_; }
   double view_height() const { return height_; }
   bool locked() const { return locked_; }
+  bool has_focus() const { return is_focus_; }
   const engine::GroupPtr& scroll_bar() const { return bar_; }
   double bar_length() const { return bar_length_; }
 
@@ -133,7 +147,8 @@ class View : public engine::Group {
   void put_back(std::optional<double> x, std::optional<double> y, bool animated);
   void notify(const engine::TouchEvent& e);
   void notify_limit(const std::string& direction);
-  void content_changed();
+  void content_changed(bool inserted);
+  void watch_removals();
   void make_bar_later();
   void make_bar();
   void remove_bar();
@@ -168,6 +183,8 @@ class View : public engine::Group {
   bool track_velocity_ = false, update_runtime_ = false;
   engine::TransitionHandle tween_, scroll_tween_;
   engine::ListenerId frame_ = 0;
+  // What was inserted: an object that leaves the content changes its size.
+  std::vector<std::weak_ptr<engine::DisplayObject>> inserted_;
   // The scroll bar (second form).
   engine::GroupPtr bar_;
   double bar_length_ = 0, bar_made_for_ = 0;

@@ -113,6 +113,12 @@ void Button::show_pressed(bool on) {
   if (label_) label_->setFillColor(from255(on ? options_.labelColorOver : options_.labelColorDefault));
 }
 
+void Button::cancelPress() {
+  if (!pressed_) return;
+  show_pressed(false);
+  touch_id_ = 0;
+}
+
 bool Button::on_touch(const TouchEvent& e) {
   if (!enabled_ && !pressed_) return false;
   auto self = std::static_pointer_cast<Button>(shared_from_this());

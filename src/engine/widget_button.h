@@ -61,6 +61,9 @@ class Button : public Group {
   void setLabel(const std::string& text);
   std::string getLabel() const;
   bool pressed() const { return pressed_; }
+  // Drops the pressed look and the touch that holds the button, without an event: for a
+  // scroll view that takes the touch over.
+  void cancelPress();
   double width() const override { return width_; }
   double height() const override { return height_; }
   Bounds localBounds() const override { return {-width_ / 2, -height_ / 2, width_ / 2, height_ / 2}; }

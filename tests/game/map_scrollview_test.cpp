@@ -9,7 +9,11 @@
 #include "common/map_scrollview_v1.h"
 #include "common/map_scrollview_v2.h"
 #include "engine/display.h"
+#include "engine/display_image.h"
+#include "engine/files.h"
+#include "engine/image.h"
 #include "engine/touch.h"
+#include "engine/widget_button.h"
 #include "support/harness.h"
 
 namespace {
@@ -78,7 +82,111 @@ struct Fixture {
   double last_x = 0, last_y = 0;
 };
 
+// A picture of w x h, all opaque white, written to the documents folder as name.
+std::string write_white_png(harness::Harness& h, const std::string& name, int w, int h_px) {
+  auto bmp = engine::image::make_bitmap(w, h_px);
+  std::fill(bmp->rgba.begin(), bmp->rgba.end(), uint8_t{255});
+  const std::string path = *h.rt().files().path_for(name, engine::Folder::Documents);
+  EXPECT_TRUE(engine::image::save_png(*bmp, path));
+  return path;
+}
+
+engine::TouchEvent touch_event(const std::string& phase, double x, double y,
+                               engine::DisplayObjectPtr target) {
+  engine::TouchEvent e;
+  e.phase = phase;
+  e.x = e.xStart = x;
+  e.y = e.yStart = y;
+  e.id = 1;
+  e.target = std::move(target);
+  return e;
+}
+
+// ------------------------------------------------------------------ both forms
+
+TEST(MapScrollView, RemovingAnInsertedObjectTakesTheContentSizeAgain) {
+  for (auto form : {ms::Form::First, ms::Form::Second}) {
+    SCOPED_TRACE(form == ms::Form::First ? "first" : "second");
+    Fixture f(form);
+    ASSERT_DOUBLE_EQ(f.view->scroll_height(), 1600);
+    auto small = engine::Rect::create(500, 700);
+    small->set_anchorX(0);
+    small->set_anchorY(0);
+    f.view->insert_content(small);
+    f.h.frames(1);
+    auto big = f.view->collector()->child(0);
+    big->removeSelf();
+    f.h.frames(2);
+    EXPECT_DOUBLE_EQ(f.view->scroll_width(), 500);
+    EXPECT_DOUBLE_EQ(f.view->scroll_height(), 700);
+    small->removeSelf();
+    f.h.frames(2);
+    EXPECT_DOUBLE_EQ(f.view->scroll_width(), 300) << "no smaller than the view";
+    EXPECT_DOUBLE_EQ(f.view->scroll_height(), 400);
+  }
+}
+
 // ------------------------------------------------------------------ first form
+
+TEST(MapScrollViewFirstForm, TheMaskClipsTheViewAndBoundsItsTouches) {
+  harness::Harness h(profile("ios"));
+  write_white_png(h, "map_mask.png", 200, 300);
+  for (auto form : {ms::Form::First, ms::Form::Second}) {
+    SCOPED_TRACE(form == ms::Form::First ? "first" : "second");
+    std::vector<json> events;
+    ms::Options o;
+    o.width = 300;
+    o.height = 400;
+    o.baseDir = engine::Folder::Documents;
+    o.maskFile = "map_mask.png";
+    o.listener = [&](const json& e) { events.push_back(e); };
+    auto view = form == ms::Form::First ? common::map_scrollview_v1::new_view(o)
+                                        : common::map_scrollview_v2::new_view(o);
+    engine::display::getCurrentStage().root()->insert(view);
+    auto& touch = h.rt().service<engine::Touch>();
+    // Inside the view, outside the mask's box (x 50 .. 250, y 50 .. 350).
+    touch.inject("began", 20, 380);
+    touch.inject("ended", 20, 380);
+    const size_t outside = events.size();
+    touch.inject("began", 150, 200);
+    touch.inject("ended", 150, 200);
+    if (form == ms::Form::First) {
+      ASSERT_TRUE(view->mask());
+      EXPECT_DOUBLE_EQ(view->mask()->box().xMin, 50);
+      EXPECT_DOUBLE_EQ(view->mask()->box().yMax, 350);
+      EXPECT_EQ(outside, 0u) << "a touch outside the mask does not reach the view";
+      EXPECT_EQ(events.size(), 2u);
+    } else {
+      EXPECT_FALSE(view->mask()) << "the second form's box clips; the mask has no effect";
+      EXPECT_EQ(outside, 2u);
+    }
+    view->removeSelf();
+  }
+}
+
+TEST(MapScrollViewFirstForm, TakingTheFocusDropsTheButtonsPressedLookAndDragsFromThere) {
+  Fixture f(ms::Form::First);
+  f.view->scrollToPosition(0, -600, 0);
+  f.h.frames(2);
+  engine::widget::ButtonOptions bo;
+  bo.label = "Go";
+  bo.textOnly = true;
+  bo.width = 120;
+  bo.height = 80;
+  auto button = engine::widget::Button::create(bo);
+  button->set_x(150);
+  button->set_y(800);  // at (150, 200) on the screen
+  f.view->insert_content(button);
+  f.h.frames(1);
+  f.touch().inject("began", 150, 200);
+  ASSERT_TRUE(button->pressed());
+  f.view->takeFocus(touch_event("moved", 150, 200, button));
+  EXPECT_FALSE(button->pressed());
+  f.touch().inject("moved", 150, 190);
+  f.touch().inject("moved", 150, 170);
+  EXPECT_DOUBLE_EQ(f.at().y, -630) << "the view drags from the hand-over";
+  EXPECT_FALSE(button->pressed());
+}
 
 TEST(MapScrollViewFirstForm, ADiagonalMoveEngagesBothAxesAndCoastsAlongTheMainOne) {
   {
@@ -140,6 +248,29 @@ TEST(MapScrollViewFirstForm, ATouchLongerThanTheStopThresholdDoesNotCoast) {
     else
       EXPECT_LT(f.at().y, y - 5);
   }
+}
+
+TEST(MapScrollViewFirstForm, AFirstFormViewKeepsItsOwnStopThreshold) {
+  ms::Options o;
+  o.scrollStopThreshold = 1000;
+  Fixture f(ms::Form::First, "ios", o);
+  ms::Options later;
+  later.width = 300;
+  later.height = 400;
+  later.isBounceEnabled = false;
+  auto other = common::map_scrollview_v1::new_view(later);  // made last, with the default 250 ms
+  f.view->scrollToPosition(0, -600, 0);
+  f.h.frames(2);
+  f.touch().inject("began", 150, 300);
+  f.h.advance_ms(600);
+  for (int i = 1; i <= 3; ++i) {
+    f.touch().inject("moved", 150, 300 - 20 * i);
+    f.h.frames(1);
+  }
+  f.touch().inject("ended", 150, 240);
+  const double y = f.at().y;
+  f.h.frames(5);
+  EXPECT_LT(f.at().y, y - 5) << "a touch of 700 ms is within this view's threshold";
 }
 
 TEST(MapScrollViewFirstForm, NearALimitTheContentMovesAtHalfSpeedAndStopsOnIt) {
@@ -256,6 +387,86 @@ TEST(MapScrollViewSecondForm, MovesCarryTheDirectionAndTheReleaseNone) {
   EXPECT_EQ(f.events[3]["direction"], "right");
   EXPECT_EQ(f.events.back()["phase"], "ended");
   EXPECT_FALSE(f.events.back().contains("direction"));
+}
+
+TEST(MapScrollViewSecondForm, TwoZeroStepsInARowLeaveTheDragWithoutADirection) {
+  Fixture f(ms::Form::Second);
+  f.view->scrollToPosition(-300, -600, 0);
+  f.h.frames(2);
+  f.drag(100, 200, {{13, 0}, {20, 0}});
+  f.move_on({{0, 5}});  // a zero step: the previous step's direction holds
+  f.move_on({{0, 5}});  // a second one: none
+  f.release();
+  const size_t n = f.events.size();
+  ASSERT_GE(n, 5u);
+  EXPECT_EQ(f.events[n - 4]["direction"], "right");
+  EXPECT_EQ(f.events[n - 3]["direction"], "right");
+  EXPECT_FALSE(f.events[n - 2].contains("direction"));
+}
+
+TEST(MapScrollViewSecondForm, TakingTheFocusFromAnotherViewsContentMakesThatViewLetGo) {
+  Fixture f(ms::Form::Second);
+  ms::Options o;
+  o.width = 300;
+  o.height = 400;
+  auto other = common::map_scrollview_v2::new_view(o);
+  f.touch().inject("began", 150, 200);
+  ASSERT_TRUE(f.view->has_focus());
+  other->takeFocus(touch_event("moved", 150, 200, f.view->getView()));
+  EXPECT_FALSE(f.view->has_focus());
+  EXPECT_TRUE(other->has_focus());
+}
+
+TEST(MapScrollViewSecondForm, TheFirstBarOfARunPutsItsViewAtTheTopOfItsContent) {
+  harness::Harness h(profile("ios"));
+  auto make = [&h] {
+    ms::Options o;
+    o.width = 300;
+    o.height = 400;
+    o.topPadding = 30;
+    auto v = common::map_scrollview_v2::new_view(o);
+    h.frames(1);
+    v->getView()->set_y(-600);
+    v->setScrollHeight(1600);  // a bar 2 ms later
+    h.frames(2);
+    return v;
+  };
+  auto first = make();
+  ASSERT_TRUE(first->scroll_bar());
+  EXPECT_DOUBLE_EQ(first->getContentPosition().y, 30);
+  EXPECT_DOUBLE_EQ(first->scroll_bar()->y(), 0);
+  auto second = make();
+  ASSERT_TRUE(second->scroll_bar());
+  EXPECT_DOUBLE_EQ(second->getContentPosition().y, -600) << "only the first bar of the run";
+}
+
+TEST(MapScrollViewSecondForm, TheBarIsMadeOfTheSheetsThreeImages) {
+  harness::Harness h(profile("ios"));
+  const std::string sheet_png = write_white_png(h, "bar_sheet.png", 8, 30);
+  ms::Options o;
+  o.width = 300;
+  o.height = 400;
+  o.scrollBarOptions.sheet =
+      engine::ImageSheet::create(sheet_png, {{"width", 8}, {"height", 10}, {"numFrames", 3}});
+  ASSERT_TRUE(o.scrollBarOptions.sheet);
+  auto v = common::map_scrollview_v2::new_view(o);
+  auto content = engine::Rect::create(300, 1600);
+  content->set_anchorX(0);
+  content->set_anchorY(0);
+  v->insert_content(content);
+  h.frames(2);
+  ASSERT_TRUE(v->scroll_bar());
+  const auto& parts = v->scroll_bar()->children();
+  ASSERT_EQ(parts.size(), 3u);
+  // Top, middle and bottom stacked with no gap over the bar's 100 units.
+  const double ys[] = {0, 10, 90}, hs[] = {10, 80, 10};
+  for (size_t i = 0; i < 3; ++i) {
+    auto img = std::dynamic_pointer_cast<engine::Image>(parts[i]);
+    ASSERT_TRUE(img) << i;
+    EXPECT_DOUBLE_EQ(img->y(), ys[i]) << i;
+    EXPECT_DOUBLE_EQ(img->height(), hs[i]) << i;
+    EXPECT_DOUBLE_EQ(img->width(), 8) << i;
+  }
 }
 
 TEST(MapScrollViewSecondForm, AReleasePastTheTopOrBottomPutsTheContentBackAtOnce) {

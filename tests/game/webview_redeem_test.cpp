@@ -13,7 +13,9 @@
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "engine/system_browser.h"
 #include "engine/text_field.h"
+#include "engine/web_view.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
 #include "support/screenshot_helpers.h"
@@ -341,6 +343,61 @@ TEST(Redeem, OnlyCodesOfLettersDigitsAndHyphensAreSent) {
     EXPECT_TRUE(tiltmoss::mod_redeem::is_valid_code(good)) << good;
   for (const char* bad : {"", "a b", "a&b", "a+b", "a%20", "ü", "a=b", "a\nb"})
     EXPECT_FALSE(tiltmoss::mod_redeem::is_valid_code(bad)) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// The window's form of the support page: the popup's web view asks for the page through the
+// HTTP client (here the loopback service) instead of waiting for a page to play its side.
+TEST(WebView, InTheWindowAnAnsweredSupportPageStopsTheSpinnerAndOpensInTheBrowser) {
+  Redeem t("tablet");
+  t.h.rt().service<engine::WebPages>().set_fetches(true);
+  t.server.answer({200, "<html>support</html>", "text/html"});
+  auto p = t.open("support");
+  ASSERT_TRUE(p);
+  t.settle();
+  auto got = t.server.received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].method, "GET");
+  EXPECT_EQ(got[0].path.rfind("/sp/", 0), 0u);
+  EXPECT_FALSE(p->loading_shown());
+  EXPECT_TRUE(p->page_view->isVisible());
+  EXPECT_TRUE(p->page_view->remote_page());
+  EXPECT_FALSE(p->error_view);
+  const auto& opened = t.h.rt().service<engine::SystemBrowser>().opened();
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.back(), p->address);
+  harness::keep_screenshot(t.h.rt(), "webview_support_window.png");
+}
+
+TEST(WebView, InTheWindowAFailedSupportPageShowsTheErrorPageWhoseLinksWork) {
+  Redeem t("tablet");
+  t.h.rt().service<engine::WebPages>().set_fetches(true);
+  t.server.stop();
+  auto p = t.open("support");
+  ASSERT_TRUE(p);
+  t.settle();
+  ASSERT_TRUE(p->error_view);
+  EXPECT_FALSE(p->page_view->isVisible());
+  EXPECT_FALSE(p->loading_shown()) << "the local error page has loaded";
+  EXPECT_TRUE(p->error_view->isVisible());
+  ASSERT_TRUE(p->reload_link() && p->error_close_link());
+  EXPECT_TRUE(t.h.rt().service<engine::SystemBrowser>().opened().empty());
+  harness::keep_screenshot(t.h.rt(), "webview_error_window.png");
+  // "Try again" probes the failed address; still down, the error page comes back and loads.
+  t.h.advance_ms(600);
+  harness::tap_object(t.h.rt(), *p->reload_link());
+  EXPECT_TRUE(p->loading_shown());
+  t.settle();
+  EXPECT_FALSE(p->loading_shown());
+  EXPECT_NE(p->error_view->requests().back().find("error.html"), std::string::npos);
+  t.h.advance_ms(600);
+  harness::tap_object(t.h.rt(), *p->error_close_link());
+  t.h.advance_ms(200);
+  EXPECT_FALSE(t.popup());
+  EXPECT_EQ(t.reports, std::vector<bool>{false});
 }
 
 }  // namespace

@@ -338,7 +338,57 @@ void WebViewPopup::load_error_page() {
     if (auto s = weak.lock()) s->on_error_event(e);
   });
   show_loading();
-  error_view->request(mod_utils::path_for_file_safe(kErrorPage).value_or(""));
+  build_error_page();
+  request_error_page();
+}
+
+void WebViewPopup::request_error_page() {
+  const std::string page = mod_utils::path_for_file_safe(kErrorPage).value_or("");
+  error_view->request(page);
+  if (page.empty()) return;
+  // Like the redeem page, the error page loads from the app's own files on the next frame.
+  std::weak_ptr<engine::WebView> shown = error_view;
+  engine::Runtime::current().perform_with_delay(0, [shown, page](const engine::TimerEvent&) {
+    auto v = shown.lock();
+    if (v && !v->requests().empty() && v->requests().back() == page) v->deliver({page, "loaded"});
+  });
+}
+
+void WebViewPopup::build_error_page() {
+  // The plain form of the local error page: its heading, its text, and its two links, which
+  // navigate as the page's own links do. Local coordinates: the view's centre is (0, 0).
+  const double W = error_view->width(), y0 = -error_view->height() / 2;
+  const engine::Color ink{0x3D / 255.0, 0x2C / 255.0, 0x1E / 255.0, 1};
+  auto panel = engine::Rect::create(W, error_view->height());
+  panel->setFillColor({0xF6 / 255.0, 0xEF / 255.0, 0xE3 / 255.0, 1});
+  error_view->insert(panel);
+  auto heading = text("Connection failed", "HelveticaNeue-Bold", 34);
+  heading->setFillColor(ink);
+  heading->set_y(y0 + 90);
+  error_view->insert(heading);
+  auto body = text("The page could not be loaded. Please check your connection and try again.",
+                   engine::font::kSystemFont, 24, W - 80);
+  body->setFillColor(ink);
+  body->set_y(y0 + 170);
+  error_view->insert(body);
+  std::weak_ptr<engine::WebView> weak = error_view;
+  auto link = [&](const char* label, const char* address, const engine::Color& fill, double y) {
+    auto pill = engine::Rect::create(300, 72, 36);
+    pill->setFillColor(fill);
+    pill->set_y(y);
+    const std::string to = address;
+    pill->add_tap_listener([weak, to](const engine::TapEvent&) {
+      if (auto v = weak.lock()) v->deliver({to, "link"});
+      return true;
+    });
+    error_view->insert(pill);
+    auto words = text(label, "HelveticaNeue-Bold", 28);
+    words->set_y(y);
+    error_view->insert(words);
+    return pill;
+  };
+  reload_link_ = link("Try again", "app://reload", {0x11 / 255.0, 0x8A / 255.0, 0xB2 / 255.0, 1}, y0 + 290);
+  error_close_link_ = link("Close", "app://close", {0x07 / 255.0, 0x3B / 255.0, 0x4C / 255.0, 1}, y0 + 390);
 }
 
 void WebViewPopup::on_error_event(const engine::UrlRequestEvent& e) {
@@ -356,12 +406,16 @@ void WebViewPopup::on_error_event(const engine::UrlRequestEvent& e) {
     engine::Runtime::current().service<engine::Http>().request(probe, [weak](const engine::HttpResponse& r) {
       auto s = weak.lock();
       if (!s || !s->error_view) return;
-      s->error_view->request(r.is_error ? mod_utils::path_for_file_safe(kErrorPage).value_or("")
-                                        : s->failed_address);
+      if (r.is_error)
+        s->request_error_page();
+      else
+        s->error_view->request(s->failed_address);
     });
     return;
   }
   if (e.type == "loaded") hide_loading();
+  // The address loaded again failed after all: the error page comes back.
+  if (e.errorCode != 0) request_error_page();
 }
 
 // ------------------------------------------------------------------ loading indicator
@@ -395,8 +449,11 @@ void WebViewPopup::hide_loading() {
   if (loading_) loading_->set_isVisible(false);
   engine::Runtime::current().cancel_timer(loading_timer_);
   loading_timer_ = 0;
-  if (page_view) page_view->set_isVisible(true);
-  if (error_view) error_view->set_isVisible(true);
+  // Once a page has failed, the error view stands in for the page view.
+  if (error_view)
+    error_view->set_isVisible(true);
+  else if (page_view)
+    page_view->set_isVisible(true);
 }
 
 }  // namespace tiltmoss::scene_webview

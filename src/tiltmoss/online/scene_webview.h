@@ -9,9 +9,11 @@
 // Every way of closing reports false to the opener's callback; a redeem reports its result.
 // While the popup is open the advert layer's rating, message and full-screen chain is held.
 //
-// The engine's web view draws no pages. For the local redeem page the popup draws a plain form
-// of it (the code field, the redeem button and the close link), which navigates as the page's
-// own form does, so a player can redeem by hand on the desktop.
+// The engine's web view draws no pages; in the window it asks for a remote page itself and,
+// when one answers, sends the player to the system browser with it. For the local pages the
+// popup draws plain forms: the redeem page's code field, redeem button and close link, and
+// the error page's "Try again" and "Close" links, which navigate as the pages' own do, so a
+// player can redeem or retry by hand on the desktop.
 #pragma once
 
 #include <functional>
@@ -62,6 +64,9 @@ class WebViewPopup : public DlgScene {
   const engine::DisplayObjectPtr& redeem_button() const { return redeem_button_; }
   const engine::DisplayObjectPtr& close_link() const { return close_link_; }
   const engine::DisplayObjectPtr& close_button() const { return close_button_; }
+  // The plain form of the local error page: its "Try again" and "Close" links.
+  const engine::DisplayObjectPtr& reload_link() const { return reload_link_; }
+  const engine::DisplayObjectPtr& error_close_link() const { return error_close_link_; }
   // What the page's form does: navigates to the page's address with "?redeem=" and the code.
   void submit_code();
 
@@ -76,13 +81,15 @@ class WebViewPopup : public DlgScene {
   void hide_loading();
   void load_error_page();
   void build_local_page(double top, double height);
+  void build_error_page();
+  void request_error_page();
 
   std::weak_ptr<WebViewPopup> self_;
   bool closing_ = false;
   engine::ImagePtr loading_;
   engine::TimerId loading_timer_ = 0;
   engine::TextFieldPtr code_field_;
-  engine::DisplayObjectPtr redeem_button_, close_link_, close_button_;
+  engine::DisplayObjectPtr redeem_button_, close_link_, close_button_, reload_link_, error_close_link_;
 };
 
 }  // namespace tiltmoss::scene_webview
