@@ -178,14 +178,14 @@ def button(node_id, image, pos, text=None, fontsize=40, visible=True, folder="im
     return node
 
 
-def title_bar():
+def title_bar(extra=()):
     return group("grp_banner", [0, 0, 1], [
         {"type": "scale9sprite", "id": "spr_banner", "image": ["", "images/game_header.png"], "imagesize": [640, 120],
          "insetleft": 48, "insettop": 40, "insetright": 48, "insetbottom": 40,
          "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 120, 3]},
         label("lbl_version", "Version", [170, 54, 1], [280, 40], 24, TEXT_RGB, bold=False, halign=0),
         button("btn_settings", "btn_settings", [70, 54, 2]),
-    ], boxsize=(100, 120, 3), anchor=(0, 1))
+    ] + list(extra), boxsize=(100, 120, 3), anchor=(0, 1))
 
 
 def logo(word, top):
@@ -248,8 +248,12 @@ def menu_layout(app):
     children = [{"type": "scale9sprite", "id": "bg", "image": ["", "images/bg.png"], "imagesize": [640, 1136],
                  "insetleft": 16, "insettop": 16, "insetright": 16, "insetbottom": 16,
                  "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 100, 1]}]
-    # The corner button is centred on this point: below the header, clear of the left edge.
-    children.append(group("lay_morecorner", [58, 176, 1], [], anchor=(0, 1)))
+    # The corner button is centred on this point. The map game types: below the header, clear
+    # of the left edge and above the logo. The pack game types, whose logo stands higher: in the
+    # header, between the version and the settings button (it slides away with the header).
+    corner = group("lay_morecorner", [58, 176, 1] if form == "map" else [430, 54, 1], [], anchor=(0, 1))
+    if form == "map":
+        children.append(corner)
     if form == "map":
         children.append(logo(word, 23))
         children.append(sublogo(33))
@@ -270,7 +274,7 @@ def menu_layout(app):
         children += bottom_row(28)
         children.append({"type": "scrollview", "id": "grp_scr_view", "tui": "ccb/main/lst_stages.tui", "direction": 1,
                          "pos": [0, 340, 1], "anchor": [0, 1], "boxsize": [0, 300, 2]})
-    children.append(title_bar())
+    children.append(title_bar(() if form == "map" else (corner,)))
     children.append(admin())
     return root(children)
 

@@ -211,3 +211,50 @@ TEST_F(CornerPath, OnTheMapsLevelPanelTheCornerSitsInTheCardClearOfTitleAndLevel
 }
 
 }  // namespace
+
+namespace {
+
+bool overlap(const engine::Bounds& a, const engine::Bounds& b) {
+  return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+}
+
+// On the pack game type's menu the logo stands higher than on the map types': the corner sits
+// in the header between the version and the settings button, clear of the logo's letters.
+TEST(CornerPlace, OnThePackMenuTheCornerStandsClearOfTheLogoAndTheHeader) {
+  for (const char* profile : {"simulator", "tablet"}) {
+    SCOPED_TRACE(profile);
+    harness::TempDir data;
+    harness::Options o;
+    o.app = "rainglass";
+    o.profile = profile;
+    o.start_game = true;
+    o.reuse_data_dir = data.path();
+    {
+      harness::Harness first(o);
+      first.frames(2);
+      tiltmoss::set_app_value("_tour_finish", 1);
+      tiltmoss::mod_data::set("appparams", "amc_default", 1);
+      tiltmoss::mod_ads::set_ads_data({{"more", json::array({more_record(1, "501", "Tilestorm", "$0.99")})}});
+    }
+    harness::Harness h(o);
+    h.advance_ms(2500);  // the logo's letters have settled
+    ASSERT_EQ(harness::current_scene_name(h), "scn_mainmenu");
+    auto corners = corners_in(harness::find_node(h, "lay_morecorner"));
+    ASSERT_EQ(corners.size(), 1u);
+    const engine::Bounds c = corners[0]->contentBounds();
+    EXPECT_GE(c.xMin, 0);
+    EXPECT_LE(c.xMax, engine::display::contentWidth());
+    auto title = std::dynamic_pointer_cast<engine::Group>(harness::find_node(h, "sprTitle"));
+    ASSERT_TRUE(title);
+    ASSERT_GT(title->numChildren(), 0);
+    for (const auto& letter : title->children()) EXPECT_FALSE(overlap(c, letter->contentBounds()));
+    EXPECT_FALSE(overlap(c, harness::find_node(h, "btn_settings")->contentBounds()));
+    auto version = harness::find_node(h, "lbl_version");
+    ASSERT_TRUE(version);
+    EXPECT_FALSE(overlap(c, version->contentBounds()));
+    ASSERT_TRUE(
+        harness::keep_screenshot(h.rt(), std::string("ad_more_corner_rainglass_") + profile + ".png"));
+  }
+}
+
+}  // namespace
