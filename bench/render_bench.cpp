@@ -1,4 +1,6 @@
 // Frames drawn by the software renderer at 640 x 1136, as screenshots and captures draw them.
+// These scenes stand still: each frame is drawn whole (nothing kept from the last), so that
+// what is measured is the drawing itself.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -75,7 +77,7 @@ void BM_DrawBusiestScreen(benchmark::State& state) {
     if (i % 3 == 0) img->set_rotation(i * 11 % 360);
     if (i % 5 == 0) img->scale(0.7, 0.7);
   }
-  engine::render::Offscreen out(640, 1136);
+  engine::render::Offscreen out(640, 1136, engine::render::Offscreen::Keep::Nothing);
   if (!out.ok()) {
     state.SkipWithError("no software renderer");
     return;
@@ -94,7 +96,7 @@ void BM_DrawOverdrawnTiles(benchmark::State& state) {
     if (i % 4 == 0) img->scale(1.2, 1.2);
     if (i % 7 == 0) img->set_alpha(0.6);
   }
-  engine::render::Offscreen out(640, 1136);
+  engine::render::Offscreen out(640, 1136, engine::render::Offscreen::Keep::Nothing);
   if (!out.ok()) {
     state.SkipWithError("no software renderer");
     return;
@@ -117,7 +119,7 @@ void BM_Draw300UnturnedSprites(benchmark::State& state) {
                               }));
   for (int i = 0; i < 300; ++i)
     engine::display::newImage(nullptr, sprite, 16 + (i * 37) % 608, 16 + (i * 71) % 1104);
-  engine::render::Offscreen out(640, 1136);
+  engine::render::Offscreen out(640, 1136, engine::render::Offscreen::Keep::Nothing);
   if (!out.ok()) {
     state.SkipWithError("no software renderer");
     return;

@@ -74,16 +74,140 @@ struct MaskCoverage {
   std::vector<uint8_t> cover;
 };
 
+// One drawing call of a frame, with the clip it is drawn under. The tree is first recorded as
+// a list of calls and the list is then drawn; two lists that compare equal draw the same
+// pixels, which is what lets a frame start from a kept picture of the part that stood still.
+struct DrawCall {
+  enum class Op : uint8_t { Clear, Fill, Stroke, Polyline, Bitmap, Text, Masked, Snapshot };
+  Op op = Op::Clear;
+  bool clipped = false;
+  SDL_Rect clip{0, 0, 0, 0};
+  Affine m;
+  Rgba colour;
+  Blend blend = Blend::Normal;
+  double width = 0;  // stroke width, text size
+  std::vector<Point> path;
+  // Bitmap: the picture; Masked: the mask.
+  std::shared_ptr<const image::Bitmap> bitmap;
+  SDL_FRect src{0, 0, 0, 0}, dst{0, 0, 0, 0};  // Text: the line's corner in dst.x, dst.y
+  std::string face, text;
+  // Masked and Snapshot: the object (its kept pixels are found by it).
+  std::weak_ptr<const DisplayObject> owner;
+  // Masked: the children drawn into a w x h target whose corner stands at (x0, y0), m taking
+  // the group to that target; Snapshot: the target's size (w, h) and the snapshot's version.
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  Bounds box;
+  uint64_t version = 0;
+  std::vector<DrawCall> inner;
+
+  bool operator==(const DrawCall& o) const {
+    auto same_rect = [](const SDL_FRect& a, const SDL_FRect& b) {
+      return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    auto same_affine = [](const Affine& a, const Affine& b) {
+      return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+    };
+    auto same_points = [](const std::vector<Point>& a, const std::vector<Point>& b) {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                        [](const Point& p, const Point& q) { return p.x == q.x && p.y == q.y; });
+    };
+    // The same object: weak pointers that share an owner (the owner's block outlives it).
+    auto same_owner = [](const std::weak_ptr<const DisplayObject>& a,
+                         const std::weak_ptr<const DisplayObject>& b) {
+      return !a.owner_before(b) && !b.owner_before(a);
+    };
+    return op == o.op && clipped == o.clipped &&
+           (!clipped ||
+            (clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h)) &&
+           same_affine(m, o.m) && colour.r == o.colour.r && colour.g == o.colour.g &&
+           colour.b == o.colour.b && colour.a == o.colour.a && blend == o.blend && width == o.width &&
+           same_points(path, o.path) && bitmap == o.bitmap && same_rect(src, o.src) &&
+           same_rect(dst, o.dst) && face == o.face && text == o.text && same_owner(owner, o.owner) &&
+           x0 == o.x0 && y0 == o.y0 && w == o.w && h == o.h && box.xMin == o.box.xMin &&
+           box.yMin == o.box.yMin && box.xMax == o.box.xMax && box.yMax == o.box.yMax &&
+           version == o.version && inner == o.inner;
+  }
+};
+
+using DrawList = std::vector<DrawCall>;
+
 class TreePainter {
  public:
-  explicit TreePainter(Painter& p) : p_(p) {}
+  // Draws on p, whose current surface (the output or a target) is w x h pixels.
+  TreePainter(Painter& p, int w, int h) : p_(p), surface_w_(w), surface_h_(h) {}
 
-  void draw(const DisplayObject& o, const Affine& parent, double parent_alpha) {
+  // ---- recording ----
+
+  // Records o (and its subtree) drawn under parent's transform and opacity into out.
+  void record(DrawList& out, const DisplayObject& o, const Affine& parent, double parent_alpha) {
     if (!o.isVisible() || o.removed()) return;
     double alpha = parent_alpha * o.alpha();
     if (alpha <= 0) return;
-    paint(o, parent * affine(o.localTransform()), alpha);
+    record_self(out, o, parent * affine(o.localTransform()), alpha);
   }
+
+  // Records o under the full transform m and opacity alpha (its own already applied).
+  void record_self(DrawList& out, const DisplayObject& o, const Affine& m, double alpha) {
+    out_ = &out;
+    paint(o, m, alpha);
+  }
+
+  // Calls recorded from here on are drawn under the device rectangle r (nested clips intersect).
+  void push_clip_rect(const SDL_Rect& r) {
+    clips_.push_back(clips_.empty() ? r : intersect(r, clips_.back()));
+  }
+  void pop_clip_rect() {
+    if (!clips_.empty()) clips_.pop_back();
+  }
+
+  DrawCall call(DrawCall::Op op) const {
+    DrawCall c;
+    c.op = op;
+    if (!clips_.empty()) {
+      c.clipped = true;
+      c.clip = clips_.back();
+    }
+    return c;
+  }
+
+  // ---- drawing ----
+
+  // Draws calls [from, to) of a list.
+  void replay(const DrawList& calls, size_t from, size_t to) {
+    bool clipped = false;
+    SDL_Rect clip{0, 0, 0, 0};
+    p_.set_clip(nullptr);
+    for (size_t i = from; i < to && i < calls.size(); ++i) {
+      const DrawCall& c = calls[i];
+      if (c.clipped != clipped || (clipped && (c.clip.x != clip.x || c.clip.y != clip.y ||
+                                               c.clip.w != clip.w || c.clip.h != clip.h))) {
+        clipped = c.clipped;
+        clip = c.clip;
+        p_.set_clip(clipped ? &clip : nullptr);
+      }
+      run(c);
+    }
+    p_.set_clip(nullptr);
+  }
+
+  // Forgets the pixels of snapshots that are gone.
+  template <typename Cache>
+  static void sweep(Cache& cache) {
+    for (auto it = cache.begin(); it != cache.end();)
+      it = it->second.owner.expired() ? cache.erase(it) : std::next(it);
+  }
+
+  std::unordered_map<const DisplayObject*, SnapshotPixels>* snapshots = nullptr;
+  std::unordered_map<const DisplayObject*, MaskCoverage>* masks = nullptr;
+
+ private:
+  static SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
+    return r;
+  }
+
+  void emit(DrawCall&& c) { out_->push_back(std::move(c)); }
 
   void paint(const DisplayObject& o, const Affine& m, double alpha) {
     switch (o.kind()) {
@@ -93,16 +217,16 @@ class TreePainter {
       case DisplayObject::Kind::Container: {
         const auto& c = static_cast<const Container&>(o);
         Bounds b = c.clipBox();
-        p_.push_clip(m, b.xMin, b.yMin, b.width(), b.height());
+        push_clip_rect(Painter::device_rect(m, b.xMin, b.yMin, b.width(), b.height()));
         group(c, m, alpha);
-        p_.pop_clip();
+        pop_clip_rect();
         break;
       }
       case DisplayObject::Kind::Rect: {
         const auto& r = static_cast<const Rect&>(o);
         auto path =
             rounded_rect_path(-r.width() / 2, -r.height() / 2, r.width(), r.height(), r.cornerRadius());
-        shape(r, m, path, alpha);
+        shape(r, m, std::move(path), alpha);
         break;
       }
       case DisplayObject::Kind::Circle: {
@@ -112,10 +236,13 @@ class TreePainter {
       }
       case DisplayObject::Kind::Line: {
         const auto& l = static_cast<const Line&>(o);
-        std::vector<Point> pts;
-        for (const auto& q : l.points()) pts.push_back({q.x, q.y});
-        double w = l.strokeWidth() > 0 ? l.strokeWidth() : 1;
-        p_.stroke_polyline(m, pts, w, rgba(l.strokeColor(), alpha), blend(l.blendMode()));
+        DrawCall c = call(DrawCall::Op::Polyline);
+        for (const auto& q : l.points()) c.path.push_back({q.x, q.y});
+        c.m = m;
+        c.width = l.strokeWidth() > 0 ? l.strokeWidth() : 1;
+        c.colour = rgba(l.strokeColor(), alpha);
+        c.blend = blend(l.blendMode());
+        emit(std::move(c));
         break;
       }
       case DisplayObject::Kind::Image:
@@ -131,19 +258,8 @@ class TreePainter {
     }
   }
 
-  // Forgets the pixels of snapshots that are gone.
-  template <typename Cache>
-  static void sweep(Cache& cache) {
-    for (auto it = cache.begin(); it != cache.end();)
-      it = it->second.owner.expired() ? cache.erase(it) : std::next(it);
-  }
-
-  std::unordered_map<const DisplayObject*, SnapshotPixels>* snapshots = nullptr;
-  std::unordered_map<const DisplayObject*, MaskCoverage>* masks = nullptr;
-
- private:
   void children(const Group& g, const Affine& m, double alpha) {
-    for (const auto& c : g.children()) draw(*c, m, alpha);
+    for (const auto& c : g.children()) record(*out_, *c, m, alpha);
   }
 
   void group(const Group& g, const Affine& m, double alpha) {
@@ -167,22 +283,42 @@ class TreePainter {
       fy0 = std::min(fy0, q.y);
       fy1 = std::max(fy1, q.y);
     }
-    SDL_Rect reach = p_.drawable_rect();
+    SDL_Rect reach = clips_.empty() ? SDL_Rect{0, 0, surface_w_, surface_h_} : clips_.back();
     int x0 = std::max(static_cast<int>(std::floor(fx0)), reach.x);
     int y0 = std::max(static_cast<int>(std::floor(fy0)), reach.y);
     int x1 = std::min(static_cast<int>(std::ceil(fx1)), reach.x + reach.w);
     int y1 = std::min(static_cast<int>(std::ceil(fy1)), reach.y + reach.h);
     int w = std::min(x1 - x0, static_cast<int>(kMaxSnapshotSide));
     int h = std::min(y1 - y0, static_cast<int>(kMaxSnapshotSide));
-    if (w <= 0 || h <= 0 || !p_.begin_target(w, h)) return;
-    Affine to_target = Affine::translate(-x0, -y0) * m;
-    children(g, to_target, alpha);
+    if (w <= 0 || h <= 0) return;
+    DrawCall c = call(DrawCall::Op::Masked);
+    c.owner = g.weak_from_this();
+    c.bitmap = mask.bitmap;
+    c.box = box;
+    c.m = Affine::translate(-x0, -y0) * m;
+    c.x0 = x0;
+    c.y0 = y0;
+    c.w = w;
+    c.h = h;
+    // The children are drawn into a fresh target of their own, with no clip of the frame's.
+    TreePainter inner(p_, w, h);
+    for (const auto& child : g.children()) inner.record(c.inner, *child, c.m, alpha);
+    emit(std::move(c));
+  }
+
+  void draw_masked(const DrawCall& c) {
+    auto g = std::static_pointer_cast<const Group>(c.owner.lock());
+    if (!g || !c.bitmap || !p_.begin_target(c.w, c.h)) return;
+    TreePainter inner(p_, c.w, c.h);
+    inner.snapshots = snapshots;
+    inner.masks = masks;
+    inner.replay(c.inner, 0, c.inner.size());
     std::shared_ptr<image::Bitmap> pixels = p_.end_target();
-    if (!pixels || pixels->width != w || pixels->height != h) return;
+    if (!pixels || pixels->width != c.w || pixels->height != c.h) return;
     std::vector<uint8_t> scratch;
-    apply_coverage(*pixels, cached_coverage(g, mask, box, inverse(to_target), w, h, scratch));
-    SDL_FRect src{0, 0, static_cast<float>(w), static_cast<float>(h)};
-    p_.draw_bitmap(Affine::translate(x0, y0), pixels, src, src, {1, 1, 1, 1}, Blend::Normal);
+    apply_coverage(*pixels, cached_coverage(*g, c.bitmap, c.box, inverse(c.m), c.w, c.h, scratch));
+    SDL_FRect src{0, 0, static_cast<float>(c.w), static_cast<float>(c.h)};
+    p_.draw_bitmap(Affine::translate(c.x0, c.y0), pixels, src, src, {1, 1, 1, 1}, Blend::Normal);
   }
 
   static Affine inverse(const Affine& m) {
@@ -245,31 +381,64 @@ class TreePainter {
 
   // The coverage for a masked group drawn where it was last drawn is kept; anything else
   // computes it again.
-  const std::vector<uint8_t>& cached_coverage(const Group& g, const Group::Mask& mask, const Bounds& box,
-                                              const Affine& to_local, int w, int h,
+  const std::vector<uint8_t>& cached_coverage(const Group& g,
+                                              const std::shared_ptr<const image::Bitmap>& mask,
+                                              const Bounds& box, const Affine& to_local, int w, int h,
                                               std::vector<uint8_t>& scratch) {
     auto same = [&](const MaskCoverage& c) {
       const Affine& t = c.to_local;
-      return !c.owner.expired() && c.bitmap.lock() == mask.bitmap && c.w == w && c.h == h &&
+      return !c.owner.expired() && c.bitmap.lock() == mask && c.w == w && c.h == h &&
              c.box.xMin == box.xMin && c.box.yMin == box.yMin && c.box.xMax == box.xMax &&
              c.box.yMax == box.yMax && t.a == to_local.a && t.b == to_local.b && t.c == to_local.c &&
              t.d == to_local.d && t.tx == to_local.tx && t.ty == to_local.ty;
     };
     if (!masks) {
-      scratch = coverage(*mask.bitmap, box, to_local, w, h);
+      scratch = coverage(*mask, box, to_local, w, h);
       return scratch;
     }
     auto it = masks->find(&g);
     if (it != masks->end() && same(it->second)) return it->second.cover;
     MaskCoverage& c = (*masks)[&g];
-    c = {g.weak_from_this(), mask.bitmap, box, to_local, w, h, coverage(*mask.bitmap, box, to_local, w, h)};
+    c = {g.weak_from_this(), mask, box, to_local, w, h, coverage(*mask, box, to_local, w, h)};
     return c.cover;
   }
 
-  void shape(const Shape& s, const Affine& m, const std::vector<Point>& path, double alpha) {
+  void shape(const Shape& s, const Affine& m, std::vector<Point> path, double alpha) {
     Blend b = blend(s.blendMode());
-    p_.fill_convex(m, path, rgba(s.fillColor(), alpha), b);
-    if (s.strokeWidth() > 0) p_.stroke_closed(m, path, s.strokeWidth(), rgba(s.strokeColor(), alpha), b);
+    if (s.strokeWidth() > 0) {
+      DrawCall f = call(DrawCall::Op::Fill);
+      f.m = m;
+      f.path = path;
+      f.colour = rgba(s.fillColor(), alpha);
+      f.blend = b;
+      emit(std::move(f));
+      DrawCall st = call(DrawCall::Op::Stroke);
+      st.m = m;
+      st.path = std::move(path);
+      st.width = s.strokeWidth();
+      st.colour = rgba(s.strokeColor(), alpha);
+      st.blend = b;
+      emit(std::move(st));
+      return;
+    }
+    DrawCall f = call(DrawCall::Op::Fill);
+    f.m = m;
+    f.path = std::move(path);
+    f.colour = rgba(s.fillColor(), alpha);
+    f.blend = b;
+    emit(std::move(f));
+  }
+
+  void bitmap(const Affine& m, std::shared_ptr<const image::Bitmap> bitmap, const SDL_FRect& src,
+              const SDL_FRect& dst, Rgba tint, Blend b) {
+    DrawCall c = call(DrawCall::Op::Bitmap);
+    c.m = m;
+    c.bitmap = std::move(bitmap);
+    c.src = src;
+    c.dst = dst;
+    c.colour = tint;
+    c.blend = b;
+    emit(std::move(c));
   }
 
   void picture(const Image& img, const Affine& m, double alpha) {
@@ -279,26 +448,26 @@ class TreePainter {
     Blend b = blend(img.blendMode());
     if (const auto& sheet = img.sheet()) {
       const SheetFrame* f = sheet->frame(img.sheetFrame());
-      auto bitmap = image::load(sheet->image_path());
-      if (!f || !bitmap || f->sourceWidth <= 0 || f->sourceHeight <= 0) return;
+      auto pixels = image::load(sheet->image_path());
+      if (!f || !pixels || f->sourceWidth <= 0 || f->sourceHeight <= 0) return;
       // Frames are in the sheet's content units; the image file may be denser.
-      double px = bitmap->width / sheet->content_width(), py = bitmap->height / sheet->content_height();
+      double px = pixels->width / sheet->content_width(), py = pixels->height / sheet->content_height();
       SDL_FRect src{static_cast<float>(f->x * px), static_cast<float>(f->y * py),
                     static_cast<float>(f->width * px), static_cast<float>(f->height * py)};
       double kx = w / f->sourceWidth, ky = h / f->sourceHeight;
       SDL_FRect dst{static_cast<float>(-w / 2 + f->sourceX * kx),
                     static_cast<float>(-h / 2 + f->sourceY * ky), static_cast<float>(f->width * kx),
                     static_cast<float>(f->height * ky)};
-      p_.draw_bitmap(m, bitmap, src, dst, tint, b);
+      bitmap(m, std::move(pixels), src, dst, tint, b);
       return;
     }
-    std::shared_ptr<const image::Bitmap> bitmap = img.bitmap();
-    if (!bitmap && !img.path().empty()) bitmap = image::load(img.path());
-    if (!bitmap) return;
-    SDL_FRect src{0, 0, static_cast<float>(bitmap->width), static_cast<float>(bitmap->height)};
+    std::shared_ptr<const image::Bitmap> pixels = img.bitmap();
+    if (!pixels && !img.path().empty()) pixels = image::load(img.path());
+    if (!pixels) return;
+    SDL_FRect src{0, 0, static_cast<float>(pixels->width), static_cast<float>(pixels->height)};
     SDL_FRect dst{static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w),
                   static_cast<float>(h)};
-    p_.draw_bitmap(m, bitmap, src, dst, tint, b);
+    bitmap(m, std::move(pixels), src, dst, tint, b);
   }
 
   void text(const Text& t, const Affine& m, double alpha) {
@@ -306,14 +475,22 @@ class TreePainter {
     Bounds box = t.localBounds();
     std::string face = font::face_path(t.font());
     Blend b = blend(t.blendMode());
-    auto lines = [&](double dx, double dy, const Color& c) {
+    auto lines = [&](double dx, double dy, const Color& colour) {
       for (size_t i = 0; i < l.lines.size(); ++i) {
         double lw = l.line_widths[i];
         double x = box.xMin;
         if (t.align() == font::Align::Center) x += (box.width() - lw) / 2;
         if (t.align() == font::Align::Right) x = box.xMax - lw;
         double y = box.yMin + l.line_height * static_cast<double>(i);
-        p_.draw_text_line(m, face, t.size(), l.lines[i], x + dx, y + dy, rgba(c, alpha), b);
+        DrawCall c = call(DrawCall::Op::Text);
+        c.m = m;
+        c.face = face;
+        c.width = t.size();
+        c.text = l.lines[i];
+        c.box = {x + dx, y + dy, 0, 0};
+        c.colour = rgba(colour, alpha);
+        c.blend = b;
+        emit(std::move(c));
       }
     };
     if (t.embossed()) {
@@ -327,33 +504,85 @@ class TreePainter {
     double w = s.width(), h = s.height();
     if (w <= 0 || h <= 0) return;
     double density = std::max(m.pixel_scale(), 1e-3);
-    int tw = static_cast<int>(std::ceil(std::min(w * density, kMaxSnapshotSide)));
-    int th = static_cast<int>(std::ceil(std::min(h * density, kMaxSnapshotSide)));
+    DrawCall c = call(DrawCall::Op::Snapshot);
+    c.owner = s.weak_from_this();
+    c.version = s.version();
+    c.w = static_cast<int>(std::ceil(std::min(w * density, kMaxSnapshotSide)));
+    c.h = static_cast<int>(std::ceil(std::min(h * density, kMaxSnapshotSide)));
+    c.dst = {static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w),
+             static_cast<float>(h)};
+    c.box = {0, 0, w, h};
+    c.m = m;
+    c.colour = {1, 1, 1, static_cast<float>(alpha)};
+    c.blend = blend(s.blendMode());
+    emit(std::move(c));
+  }
+
+  void draw_snapshot(const DrawCall& c) {
+    auto s = std::static_pointer_cast<const Snapshot>(c.owner.lock());
+    if (!s) return;
+    const int tw = c.w, th = c.h;
+    const double w = c.box.xMax, h = c.box.yMax;
     SnapshotPixels* cached = nullptr;
     if (snapshots) {
-      auto it = snapshots->find(&s);
-      if (it != snapshots->end() && !it->second.owner.expired() && it->second.version == s.version() &&
+      auto it = snapshots->find(s.get());
+      if (it != snapshots->end() && !it->second.owner.expired() && it->second.version == c.version &&
           it->second.w == tw && it->second.h == th)
         cached = &it->second;
     }
-    std::shared_ptr<const image::Bitmap> bitmap;
+    std::shared_ptr<const image::Bitmap> pixels;
     if (cached) {
-      bitmap = cached->bitmap;
+      pixels = cached->bitmap;
     } else {
       if (!p_.begin_target(tw, th)) return;
       Affine base = Affine::scale(tw / w, th / h) * Affine::translate(w / 2, h / 2);
-      draw(*s.group(), base, 1);
-      bitmap = p_.end_target();
-      if (snapshots && bitmap) (*snapshots)[&s] = {s.weak_from_this(), s.version(), tw, th, bitmap};
+      TreePainter inner(p_, tw, th);
+      inner.snapshots = snapshots;
+      inner.masks = masks;
+      DrawList calls;
+      inner.record(calls, *s->group(), base, 1);
+      inner.replay(calls, 0, calls.size());
+      pixels = p_.end_target();
+      if (snapshots && pixels) (*snapshots)[s.get()] = {s, c.version, tw, th, pixels};
     }
-    if (!bitmap) return;
-    SDL_FRect src{0, 0, static_cast<float>(bitmap->width), static_cast<float>(bitmap->height)};
-    SDL_FRect dst{static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w),
-                  static_cast<float>(h)};
-    p_.draw_bitmap(m, bitmap, src, dst, {1, 1, 1, static_cast<float>(alpha)}, blend(s.blendMode()));
+    if (!pixels) return;
+    SDL_FRect src{0, 0, static_cast<float>(pixels->width), static_cast<float>(pixels->height)};
+    p_.draw_bitmap(c.m, pixels, src, c.dst, c.colour, c.blend);
+  }
+
+  void run(const DrawCall& c) {
+    switch (c.op) {
+      case DrawCall::Op::Clear:
+        p_.clear(c.colour);
+        break;
+      case DrawCall::Op::Fill:
+        p_.fill_convex(c.m, c.path, c.colour, c.blend);
+        break;
+      case DrawCall::Op::Stroke:
+        p_.stroke_closed(c.m, c.path, c.width, c.colour, c.blend);
+        break;
+      case DrawCall::Op::Polyline:
+        p_.stroke_polyline(c.m, c.path, c.width, c.colour, c.blend);
+        break;
+      case DrawCall::Op::Bitmap:
+        p_.draw_bitmap(c.m, c.bitmap, c.src, c.dst, c.colour, c.blend);
+        break;
+      case DrawCall::Op::Text:
+        p_.draw_text_line(c.m, c.face, c.width, c.text, c.box.xMin, c.box.yMin, c.colour, c.blend);
+        break;
+      case DrawCall::Op::Masked:
+        draw_masked(c);
+        break;
+      case DrawCall::Op::Snapshot:
+        draw_snapshot(c);
+        break;
+    }
   }
 
   Painter& p_;
+  int surface_w_, surface_h_;
+  DrawList* out_ = nullptr;
+  std::vector<SDL_Rect> clips_;
 };
 
 // Mask coverage per painter, as snapshot pixels.
@@ -384,39 +613,108 @@ SDL_Rect picture_rect(const Runtime& rt, int w, int h) {
   return r;
 }
 
-void paint_frame(Painter& p, Runtime& rt) {
+namespace {
+
+// What a painter keeps of its frames: the calls of the last one, and the leading calls whose
+// pixels its kept picture holds. Most frames repeat most of the last one (a popup over a scene
+// that stands still, a list scrolling over its background): a frame whose leading calls are
+// those of the kept picture starts from a copy of it.
+struct KeptFrame {
+  DrawList last;
+  DrawList kept;
+  bool valid = false;
+  int w = 0, h = 0;
+};
+
+std::unordered_map<const Painter*, KeptFrame>& kept_frames() {
+  static std::unordered_map<const Painter*, KeptFrame> frames;
+  return frames;
+}
+
+// A kept picture of fewer calls than this saves nothing over drawing them.
+constexpr size_t kMinKeptCalls = 2;
+
+// Puts on the output what the kept picture can give of calls, drawing into the picture first
+// what stood still since the last frame; returns how many leading calls are on the output.
+size_t start_from_kept(Painter& p, TreePainter& tp, const DrawList& calls, KeptFrame& k, int w, int h) {
+  const size_t stable = static_cast<size_t>(
+      std::mismatch(calls.begin(), calls.end(), k.last.begin(), k.last.end()).first - calls.begin());
+  const bool kept_holds = k.valid && p.has_kept() && k.w == w && k.h == h && k.kept.size() <= calls.size() &&
+                          std::equal(k.kept.begin(), k.kept.end(), calls.begin());
+  if (kept_holds && stable <= k.kept.size()) {
+    if (p.show_kept()) return k.kept.size();
+    k.valid = false;
+    return 0;
+  }
+  const size_t from = kept_holds ? k.kept.size() : 0;
+  if (!kept_holds) {
+    k.valid = false;
+    k.kept.clear();
+  }
+  if (stable < kMinKeptCalls || !p.begin_kept()) return 0;
+  tp.replay(calls, from, stable);
+  p.end_kept();
+  k.kept.insert(k.kept.end(), calls.begin() + static_cast<std::ptrdiff_t>(from),
+                calls.begin() + static_cast<std::ptrdiff_t>(stable));
+  k.valid = true;
+  k.w = w;
+  k.h = h;
+  return stable;
+}
+
+}  // namespace
+
+void paint_frame(Painter& p, Runtime& rt, bool keep) {
   p.begin_frame();
   int w = p.output_width(), h = p.output_height();
   SDL_Rect pic = picture_rect(rt, w, h);
   bool letterboxed = pic.w != w || pic.h != h;
+  TreePainter tp(p, w, h);
+  auto& cache = snapshot_caches()[&p];
+  TreePainter::sweep(cache);
+  tp.snapshots = &cache;
+  auto& masks = mask_caches()[&p];
+  TreePainter::sweep(masks);
+  tp.masks = &masks;
+
+  DrawList calls;
+  DrawCall clear = tp.call(DrawCall::Op::Clear);
+  clear.colour = letterboxed ? kBars : kClear;
+  calls.push_back(clear);
   if (letterboxed) {
-    p.clear(kBars);
-    p.fill_convex(Affine{}, rect_path(pic.x, pic.y, pic.w, pic.h), kClear, Blend::Normal);
-    p.push_clip(Affine{}, pic.x, pic.y, pic.w, pic.h);
-  } else {
-    p.clear(kClear);
+    DrawCall fill = tp.call(DrawCall::Op::Fill);
+    fill.path = rect_path(pic.x, pic.y, pic.w, pic.h);
+    fill.colour = kClear;
+    calls.push_back(std::move(fill));
+    tp.push_clip_rect(pic);
   }
   if (auto* stage = rt.find_service<Stage>();
       stage && stage->contentWidth() > 0 && stage->contentHeight() > 0) {
-    TreePainter tp(p);
-    auto& cache = snapshot_caches()[&p];
-    TreePainter::sweep(cache);
-    tp.snapshots = &cache;
-    auto& masks = mask_caches()[&p];
-    TreePainter::sweep(masks);
-    tp.masks = &masks;
-    tp.draw(*stage->root(),
-            Affine::translate(pic.x, pic.y) *
-                Affine::scale(pic.w / stage->contentWidth(), pic.h / stage->contentHeight()),
-            1);
+    tp.record(calls, *stage->root(),
+              Affine::translate(pic.x, pic.y) *
+                  Affine::scale(pic.w / stage->contentWidth(), pic.h / stage->contentHeight()),
+              1);
   }
-  if (letterboxed) p.pop_clip();
+  if (letterboxed) tp.pop_clip_rect();
+
+  size_t from = 0;
+  // A copy of the kept picture is cheap only where pixels are drawn by the processor; a GPU
+  // draws the whole frame faster than it switches targets.
+  if (keep && p.software()) {
+    KeptFrame& k = kept_frames()[&p];
+    from = start_from_kept(p, tp, calls, k, w, h);
+    tp.replay(calls, from, calls.size());
+    k.last = std::move(calls);
+  } else {
+    tp.replay(calls, 0, calls.size());
+  }
   if (auto* alerts = rt.find_service<Alerts>(); alerts && alerts->top()) draw_alert(p, *alerts->top(), w, h);
 }
 
 void forget_painter(const Painter& p) {
   snapshot_caches().erase(&p);
   mask_caches().erase(&p);
+  kept_frames().erase(&p);
 }
 
 }  // namespace sdl
@@ -424,12 +722,14 @@ void forget_painter(const Painter& p) {
 namespace render {
 
 struct Offscreen::Impl {
+  Keep keep = Keep::Standing;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<sdl::Painter> painter;
 };
 
-Offscreen::Offscreen(int width, int height) : impl_(std::make_unique<Impl>()) {
+Offscreen::Offscreen(int width, int height, Keep keep) : impl_(std::make_unique<Impl>()) {
+  impl_->keep = keep;
   if (width <= 0 || height <= 0) return;
   impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!impl_->surface) return;
@@ -449,7 +749,7 @@ bool Offscreen::ok() const {
 }
 
 void Offscreen::draw(Runtime& rt) {
-  if (impl_->painter) sdl::paint_frame(*impl_->painter, rt);
+  if (impl_->painter) sdl::paint_frame(*impl_->painter, rt, impl_->keep == Keep::Standing);
 }
 
 std::shared_ptr<image::Bitmap> Offscreen::pixels() const {
@@ -467,9 +767,11 @@ std::shared_ptr<image::Bitmap> capture(const DisplayObject& obj, const Bounds& b
     {
       sdl::Painter p(r);
       p.clear({0, 0, 0, 0});
-      sdl::TreePainter tp(p);
+      sdl::TreePainter tp(p, w, h);
       sdl::Affine base = sdl::Affine::scale(scale, scale) * sdl::Affine::translate(-box.xMin, -box.yMin);
-      tp.paint(obj, base * sdl::affine(obj.contentTransform()), obj.contentAlpha());
+      sdl::DrawList calls;
+      tp.record_self(calls, obj, base * sdl::affine(obj.contentTransform()), obj.contentAlpha());
+      tp.replay(calls, 0, calls.size());
       out = p.read_pixels();
     }
     SDL_DestroyRenderer(r);

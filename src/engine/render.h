@@ -14,10 +14,13 @@ class Runtime;
 namespace render {
 
 // A software renderer drawing whole frames into pixels, with no display. It keeps its
-// textures from frame to frame, as the window does.
+// textures from frame to frame, as the window does, and a picture of the leading part of the
+// last frames that stood still: a frame starts from a copy of it.
 class Offscreen {
  public:
-  Offscreen(int width, int height);
+  // Keep::Nothing draws every frame whole, as a measure of the drawing itself.
+  enum class Keep { Standing, Nothing };
+  Offscreen(int width, int height, Keep keep = Keep::Standing);
   ~Offscreen();
   Offscreen(const Offscreen&) = delete;
   Offscreen& operator=(const Offscreen&) = delete;

@@ -11,7 +11,9 @@ class Runtime;
 
 namespace engine::sdl {
 
-void paint_frame(Painter& p, Runtime& rt);
+// keep: start from the painter's kept picture of what stood still in the last frames (where
+// it draws in software); false draws the whole frame.
+void paint_frame(Painter& p, Runtime& rt, bool keep = true);
 // Where the stage shows in an output of w x h pixels: the largest centred rectangle with the
 // profile's aspect (the whole output when the aspects agree to within a pixel).
 SDL_Rect picture_rect(const Runtime& rt, int w, int h);

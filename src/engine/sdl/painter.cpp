@@ -15,6 +15,11 @@ namespace engine::sdl {
 namespace {
 
 constexpr size_t kTextCacheLimit = 600;
+// Translucent rectangles smaller than this are filled as they are.
+constexpr int kSolidMinArea = 64 * 64;
+// Scaled copies of pictures kept at most (pixels), and the least a copy is made for.
+constexpr size_t kScaledPixelLimit = size_t{24} << 20;
+constexpr int kScaledMinArea = 32 * 32;
 
 Uint8 to_byte(float v) {
   return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -211,6 +216,9 @@ Painter::~Painter() {
   }
   for (auto& [k, t] : text_) SDL_DestroyTexture(t.texture);
   for (auto& f : targets_) SDL_DestroyTexture(f.texture);
+  if (kept_) SDL_DestroyTexture(kept_);
+  for (auto& [k, t] : solids_) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
 }
 
 int Painter::output_width() const {
@@ -236,6 +244,28 @@ void Painter::begin_frame() {
       ++it;
     }
   }
+  // Fills and scaled copies not drawn in the last frames go.
+  for (auto it = solids_.begin(); it != solids_.end();) {
+    if (it->second.used + 2 < frame_) {
+      SDL_DestroyTexture(it->second.texture);
+      it = solids_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (it->second.used + 2 < frame_) {
+      int w = 0, h = 0;
+      SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+      scaled_pixels_ -= static_cast<size_t>(w) * h;
+      SDL_DestroyTexture(it->second.texture);
+      it = scaled_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = scale_asked_.begin(); it != scale_asked_.end();)
+    it = it->second + 1 < frame_ ? scale_asked_.erase(it) : std::next(it);
   if (text_.size() > kTextCacheLimit) {
     // Lines not drawn in the last frames go first.
     for (auto it = text_.begin(); it != text_.end();) {
@@ -301,6 +331,27 @@ void Painter::fill_convex(const Affine& m, const std::vector<Point>& path, Rgba 
         y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
     if (x1 <= x0 || y1 <= y0) return;
     SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    if (software_ && blend == Blend::Normal) {
+      // SDL's software fill blends pixel by pixel in plain C even at full opacity; an opaque
+      // fill replaces the pixels (the same result), and a large translucent one is copied from
+      // a texture of its colour at that opacity (the blitter's fast constant-alpha path). Into
+      // a transparent target the blend's alpha matters, and only the opaque fill is taken.
+      if (c.a == 255) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_RenderFillRect(renderer_, &r);
+        return;
+      }
+      if (targets_.empty() && r.w * r.h >= kSolidMinArea) {
+        if (SDL_Texture* t = solid(c, r.w, r.h)) {
+          SDL_Rect s{0, 0, r.w, r.h};
+          SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+          SDL_SetTextureAlphaMod(t, c.a);
+          SDL_RenderCopy(renderer_, t, &s, &r);
+          return;
+        }
+      }
+    }
     if (blend == Blend::Erase)
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     else
@@ -514,6 +565,75 @@ SDL_Texture* Painter::steady_fade(CachedTexture& ct, const image::Bitmap& bitmap
   return t;
 }
 
+SDL_Texture* Painter::solid(SDL_Color c, int w, int h) {
+  const uint32_t key = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+  Solid& s = solids_[key];
+  s.used = frame_;
+  if (s.texture && s.w >= w && s.h >= h) return s.texture;
+  // Grown to the output's size at once: a fill of another size then takes the same texture.
+  const int tw = std::max({w, s.w, output_width()}), th = std::max({h, s.h, output_height()});
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, tw, th);
+  if (!t) return nullptr;
+  std::vector<uint32_t> px(static_cast<size_t>(tw) * th, 0xFF000000u | key);
+  if (SDL_UpdateTexture(t, nullptr, px.data(), tw * 4) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  s = {t, tw, th, frame_};
+  return t;
+}
+
+SDL_Texture* Painter::steady_scaled(SDL_Texture* t, uint64_t serial, Uint8 alpha, const SDL_Rect& s, int w,
+                                    int h) {
+  if (w * h < kScaledMinArea || w > 8192 || h > 8192) return nullptr;
+  char key[128];
+  std::snprintf(key, sizeof key, "%llu %d %d %d %d %d %d %d", static_cast<unsigned long long>(serial), alpha,
+                s.x, s.y, s.w, s.h, w, h);
+  if (auto it = scaled_.find(key); it != scaled_.end()) {
+    it->second.used = frame_;
+    return it->second.texture;
+  }
+  auto [asked, fresh] = scale_asked_.try_emplace(key, frame_);
+  const bool steady = !fresh && asked->second + 1 >= frame_;
+  asked->second = frame_;
+  if (!steady || scaled_pixels_ + static_cast<size_t>(w) * h > kScaledPixelLimit) return nullptr;
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+  SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!copy) return nullptr;
+  // Scaled by the renderer itself (nearest pixel, as its scaled blit samples), pixels replaced.
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
+  bool ok = SDL_SetRenderTarget(renderer_, copy) == 0;
+  if (ok) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(t, &mode);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(t, &r, &g, &b);
+    SDL_GetTextureAlphaMod(t, &a);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_Rect d{0, 0, w, h};
+    ok = SDL_RenderCopy(renderer_, t, &s, &d) == 0;
+    SDL_SetTextureBlendMode(t, mode);
+    SDL_SetTextureColorMod(t, r, g, b);
+    SDL_SetTextureAlphaMod(t, a);
+    SDL_SetRenderTarget(renderer_, previous);
+  }
+  apply_clip();
+  if (!ok) {
+    SDL_DestroyTexture(copy);
+    return nullptr;
+  }
+  scaled_[key] = {copy, frame_};
+  scaled_pixels_ += static_cast<size_t>(w) * h;
+  return copy;
+}
+
 void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap,
                           const SDL_FRect& src, const SDL_FRect& dst, Rgba tint, Blend blend) {
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || tint.a <= 0) return;
@@ -538,6 +658,17 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
       if (SDL_Texture* faded = steady_fade(*ct, *bitmap, c.a)) {
         t = faded;
         c.a = 255;
+      }
+    }
+    const SDL_Rect whole{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                         static_cast<int>(d.h)};
+    if (software_ && (whole.w != s.w || whole.h != s.h) && whole.w > 0 && whole.h > 0) {
+      // A scaled blit takes SDL's slow generic path in software: a picture drawn at the same
+      // size frame after frame is drawn from a copy scaled once, with a plain copy.
+      const Uint8 faded = t == ct->texture ? 255 : ct->faded_alpha;
+      if (SDL_Texture* scaled = steady_scaled(t, bitmap->serial, faded, s, whole.w, whole.h)) {
+        t = scaled;
+        s = {0, 0, whole.w, whole.h};
       }
     }
     if (plain_copy)
@@ -641,7 +772,7 @@ void Painter::draw_text_line(const Affine& m, const std::string& face, double si
   geometry(t, v, blend);
 }
 
-void Painter::push_clip(const Affine& m, double x, double y, double w, double h) {
+SDL_Rect Painter::device_rect(const Affine& m, double x, double y, double w, double h) {
   SDL_FPoint p[4] = {m.apply(x, y), m.apply(x + w, y), m.apply(x + w, y + h), m.apply(x, y + h)};
   float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
   for (auto& q : p) {
@@ -653,8 +784,19 @@ void Painter::push_clip(const Affine& m, double x, double y, double w, double h)
   SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
   r.w = std::max(0, static_cast<int>(std::ceil(x1)) - r.x);
   r.h = std::max(0, static_cast<int>(std::ceil(y1)) - r.y);
+  return r;
+}
+
+void Painter::push_clip(const Affine& m, double x, double y, double w, double h) {
+  SDL_Rect r = device_rect(m, x, y, w, h);
   if (!clips_.empty()) r = intersect(r, clips_.back());
   clips_.push_back(r);
+  apply_clip();
+}
+
+void Painter::set_clip(const SDL_Rect* r) {
+  clips_.clear();
+  if (r) clips_.push_back(*r);
   apply_clip();
 }
 
@@ -713,6 +855,46 @@ std::shared_ptr<image::Bitmap> Painter::end_target() {
   clips_ = std::move(f.clips);
   apply_clip();
   return bitmap;
+}
+
+bool Painter::begin_kept() {
+  if (!targets_.empty() || kept_previous_) return false;
+  const int w = output_width(), h = output_height();
+  if (w <= 0 || h <= 0) return false;
+  if (kept_ && (kept_w_ != w || kept_h_ != h)) {
+    SDL_DestroyTexture(kept_);
+    kept_ = nullptr;
+  }
+  if (!kept_) {
+    // The output's format, so that drawing into the picture blends as drawing on the output.
+    kept_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!kept_) return false;
+    kept_w_ = w;
+    kept_h_ = h;
+    kept_filled_ = false;
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, kept_) != 0) return false;
+  kept_previous_ = previous ? previous : kept_;  // kept_ marks the output
+  clips_.clear();
+  apply_clip();
+  return true;
+}
+
+void Painter::end_kept() {
+  if (!kept_previous_) return;
+  SDL_SetRenderTarget(renderer_, kept_previous_ == kept_ ? nullptr : kept_previous_);
+  kept_previous_ = nullptr;
+  kept_filled_ = true;
+  show_kept();
+}
+
+bool Painter::show_kept() {
+  if (!has_kept() || kept_previous_) return false;
+  clips_.clear();
+  apply_clip();
+  SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+  return SDL_RenderCopy(renderer_, kept_, nullptr, nullptr) == 0;
 }
 
 std::shared_ptr<image::Bitmap> Painter::read_pixels() {

@@ -54,6 +54,8 @@ class Painter {
   Painter& operator=(const Painter&) = delete;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // SDL's software renderer: every pixel is drawn by the processor.
+  bool software() const { return software_; }
   int output_width() const;
   int output_height() const;
 
@@ -77,6 +79,11 @@ class Painter {
   // its bounding box). Clips nest by intersection.
   void push_clip(const Affine& m, double x, double y, double w, double h);
   void pop_clip();
+  // Replaces every clip pushed by the device rectangle r alone; null: no clip.
+  void set_clip(const SDL_Rect* r);
+  // The whole-pixel device rectangle covering a local rectangle under m (its bounding box
+  // when m turns it), as push_clip clips to it.
+  static SDL_Rect device_rect(const Affine& m, double x, double y, double w, double h);
   // The device rectangle drawing reaches now: the innermost clip, else the whole output (or
   // the current target).
   SDL_Rect drawable_rect() const;
@@ -85,6 +92,16 @@ class Painter {
   // its pixels. Targets nest.
   bool begin_target(int w, int h);
   std::shared_ptr<image::Bitmap> end_target();
+
+  // A picture of the output kept from frame to frame. begin_kept sends drawing into it (as it
+  // was left, unclipped) until end_kept, which sends drawing back to the output and copies the
+  // kept picture onto it, every pixel replaced; show_kept makes that copy alone (false when
+  // nothing was kept). begin_kept is false when the picture cannot be made.
+  bool begin_kept();
+  void end_kept();
+  bool show_kept();
+  // True when the kept picture holds what was drawn into it.
+  bool has_kept() const { return kept_ != nullptr && kept_filled_; }
 
   // Reads the current output into a bitmap.
   std::shared_ptr<image::Bitmap> read_pixels();
@@ -106,6 +123,17 @@ class Painter {
     int w = 0, h = 0;
     uint64_t used = 0;
   };
+  // A texture of one colour, without alpha, as large as the fills it served.
+  struct Solid {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    uint64_t used = 0;
+  };
+  // A picture's pixels scaled once to the size it is drawn at.
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    uint64_t used = 0;
+  };
   struct TargetFrame {
     SDL_Texture* texture;
     SDL_Texture* previous;
@@ -118,6 +146,13 @@ class Painter {
   // The faded copy for a draw at alpha, made once the same alpha was drawn in this or the last
   // frame (a fade in progress changes it every frame and keeps the modulated blit); else null.
   SDL_Texture* steady_fade(CachedTexture& ct, const image::Bitmap& bitmap, Uint8 alpha);
+  // In software, an opaque texture of colour c of at least w x h pixels; null when it cannot be made.
+  SDL_Texture* solid(SDL_Color c, int w, int h);
+  // In software, a copy of the s rectangle of t scaled to w x h, made once the same scaled copy was
+  // drawn in this or the last frame (a picture growing in changes its size every frame and keeps
+  // the scaled blit); else null.
+  // t is the picture of bitmap serial, faded to alpha (255: not faded).
+  SDL_Texture* steady_scaled(SDL_Texture* t, uint64_t serial, Uint8 alpha, const SDL_Rect& s, int w, int h);
   void set_blend(SDL_Texture* t, Blend blend);
   void set_draw_blend(Blend blend);
   void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, Blend blend);
@@ -126,10 +161,19 @@ class Painter {
   SDL_Renderer* renderer_;
   std::unordered_map<uint64_t, CachedTexture> textures_;
   std::unordered_map<std::string, TextTexture> text_;
+  std::unordered_map<uint32_t, Solid> solids_;
+  // Keyed by bitmap, fade, source rectangle and size; the last frame's requests, to tell steady ones.
+  std::unordered_map<std::string, Scaled> scaled_;
+  std::unordered_map<std::string, uint64_t> scale_asked_;
+  size_t scaled_pixels_ = 0;
   std::vector<SDL_Rect> clips_;
   std::vector<TargetFrame> targets_;
   uint64_t frame_ = 0;
   bool software_ = false;
+  SDL_Texture* kept_ = nullptr;
+  int kept_w_ = 0, kept_h_ = 0;
+  bool kept_filled_ = false;
+  SDL_Texture* kept_previous_ = nullptr;
 };
 
 }  // namespace engine::sdl
