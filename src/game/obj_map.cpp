@@ -289,8 +289,13 @@ void ObjMap::placeWord(int word, int x, int y, Axis dir) {
 
 // ---- placement search ----
 
+uint64_t clock_seed() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
 std::unique_ptr<ObjMap> ObjMap::create(std::vector<WordItem> words, uint64_t seed, Budget budget,
-                                       Outcome* outcome) {
+                                       Outcome* outcome, const SeedSource& reseed) {
   auto report = [&](Outcome o) {
     if (outcome) *outcome = o;
   };
@@ -307,13 +312,13 @@ std::unique_ptr<ObjMap> ObjMap::create(std::vector<WordItem> words, uint64_t see
     return nullptr;
   }
   auto m = std::make_unique<ObjMap>(std::move(words));
-  Outcome o = m->initMap(seed, budget);
+  Outcome o = m->initMap(seed, budget, reseed);
   report(o);
   if (o != Outcome::OK) return nullptr;
   return m;
 }
 
-Outcome ObjMap::initMap(uint64_t seed, const Budget& budget) {
+Outcome ObjMap::initMap(uint64_t seed, const Budget& budget, const SeedSource& reseed) {
   struct Frame {
     Grid grid;
     std::optional<Placement> last;
@@ -379,6 +384,7 @@ Outcome ObjMap::initMap(uint64_t seed, const Budget& budget) {
     }
     if (!taken && !back("------2-")) return Outcome::NO_PLACE;
   }
+  random_.set_seed(reseed ? reseed() : clock_seed());
   return Outcome::OK;
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,12 +92,18 @@ struct AnsNode {
   std::optional<std::vector<AnsNode>> ans;  // absent at the last word
 };
 
+// Where the generator takes a fresh seed once all its words are placed, so that its later draws
+// do not repeat the search's. By default the clock (whole seconds); the content tool fixes it,
+// so that a run of the tool gives the same files again.
+using SeedSource = std::function<uint64_t()>;
+uint64_t clock_seed();
+
 class ObjMap {
  public:
-  // `new`: places every word. Null when they cannot all be placed or the budget runs out;
-  // *outcome says which.
+  // `new`: places every word, then reseeds from `reseed`. Null when they cannot all be placed
+  // or the budget runs out; *outcome says which (a failed search reseeds nothing).
   static std::unique_ptr<ObjMap> create(std::vector<WordItem> words, uint64_t seed, Budget budget = {},
-                                        Outcome* outcome = nullptr);
+                                        Outcome* outcome = nullptr, const SeedSource& reseed = clock_seed);
 
   // Packs the grid in place, then solves it. other_words: unwanted words joined by ",".
   std::optional<std::vector<AnsNode>> getAns(const std::string& other_words, Budget budget = {},
@@ -143,7 +150,7 @@ class ObjMap {
   int lost_letters() const { return lost_letters_; }
 
  private:
-  Outcome initMap(uint64_t seed, const Budget& budget);
+  Outcome initMap(uint64_t seed, const Budget& budget, const SeedSource& reseed);
   void moveCellTo(int word, int cx, int cy, MoveDir how);
 
   std::vector<WordItem> words_;

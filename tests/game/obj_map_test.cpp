@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,45 @@ TEST(ObjMapSearch, ImpossibleListsAndBudgetsReportInsteadOfHanging) {
     EXPECT_EQ(ObjMap::create(items(c.words), 1, c.budget, &o), nullptr);
     EXPECT_EQ(o, c.want) << c.words[0];
   }
+}
+
+// The draws a generator makes after its search (directions, here) as a text of 0s and 1s.
+std::string later_draws(ObjMap& m) {
+  std::string s;
+  for (int i = 0; i < 64; ++i) s += m.getNextDirection() == Axis::HORIZONTAL ? '0' : '1';
+  return s;
+}
+
+TEST(ObjMapSearch, ASuccessfulSearchReseedsFromItsSeedSource) {
+  ObjMap fresh(items({"stone"}));
+  fresh.seed(777);
+  const std::string from_777 = later_draws(fresh);
+  // Whatever the search's own seed, the draws after a success follow the fresh seed.
+  for (uint64_t seed : {1u, 42u, 9001u}) {
+    SCOPED_TRACE(seed);
+    int asked = 0;
+    auto m = ObjMap::create(items({"stone", "bloom", "rain"}), seed, {}, nullptr, [&] {
+      ++asked;
+      return uint64_t{777};
+    });
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(later_draws(*m), from_777);
+  }
+  // A failed search asks for nothing.
+  int asked = 0;
+  EXPECT_EQ(ObjMap::create(items({"abcdefghi"}), 1, {}, nullptr, [&] { return uint64_t(++asked); }), nullptr);
+  EXPECT_EQ(asked, 0);
+  // By default the seed is the clock's whole seconds.
+  const auto secs = [] {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+  };
+  const uint64_t before = secs();
+  const uint64_t got = clock_seed();
+  EXPECT_GE(got, before);
+  EXPECT_LE(got, secs());
 }
 
 // col 1 "c", col 2 "goda" bottom up, col 3 "t": dog (placed second) splits cat (placed first).

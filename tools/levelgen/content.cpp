@@ -144,7 +144,9 @@ std::optional<engine::json> Content::make_record(const std::vector<std::string>&
   }
   om::Outcome o = om::Outcome::OK;
   om::Budget budget{200'000, 20'000};
-  auto m = om::ObjMap::create(*items, seed, budget, &o);
+  // The generator reseeds itself once its words are placed; from the record's own seed rather
+  // than the clock, so that a run of the tool writes the same files again.
+  auto m = om::ObjMap::create(*items, seed, budget, &o, [seed] { return seed; });
   if (m) stats_.search_steps += m->steps();
   if (!m) {
     ++stats_.failures[om::outcome_name(o)];
