@@ -75,31 +75,39 @@ void migrate_first_format(const engine::json& old) {
   tiltmoss::set_app_value("backdoorclear", nullptr);
 }
 
+// The entries of a saved progress collection with their ids. The collection is a list of
+// entries, each naming its id in id_field, or (as the level catalogue also reads it) an object
+// keyed by the id's text, where the key names the entry as it does for the catalogue; an entry
+// under a key that is not a number falls back to its own id field.
+template <class F>
+void each_saved_entry(const engine::json& coll, const char* id_field, F fn) {
+  auto visit = [&](const engine::json& e, std::optional<int> key_id) {
+    if (!e.is_object()) return;
+    auto id = key_id ? key_id : engine::to_int(engine::field(e, id_field));
+    if (id) fn(*id, e);
+  };
+  if (coll.is_array()) {
+    for (const auto& e : coll) visit(e, std::nullopt);
+  } else if (coll.is_object()) {
+    for (const auto& [key, e] : coll.items()) visit(e, engine::to_int(engine::json(key)));
+  }
+}
+
 void migrate_second_format(const engine::json& old) {
   const engine::json& config = engine::field(old, "level_config");
   if (!config.is_object()) return;
   tiltmoss::set_app_value("backdoorclear", 1);
   bool cleared = false;
-  const engine::json& levels = engine::field(config, "levels");
-  if (levels.is_array()) {
-    for (const auto& e : levels) {
-      auto id = engine::to_int(engine::field(e, "id"));
-      if (!id) continue;
-      const int level = *id;
-      if (number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_level_unlock(level);
-      if (number(engine::field(e, "clear")).value_or(0) != 0) {
-        lv::set_level_clear(level, engine::to_int(engine::field(e, "star")).value_or(0));
-        cleared = true;
-      }
+  each_saved_entry(engine::field(config, "levels"), "id", [&](int level, const engine::json& e) {
+    if (number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_level_unlock(level);
+    if (number(engine::field(e, "clear")).value_or(0) != 0) {
+      lv::set_level_clear(level, engine::to_int(engine::field(e, "star")).value_or(0));
+      cleared = true;
     }
-  }
-  const engine::json& stages = engine::field(config, "stages");
-  if (stages.is_array()) {
-    for (const auto& e : stages) {
-      auto id = engine::to_int(engine::field(e, "stageid"));
-      if (id && number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_stage_unlock(*id);
-    }
-  }
+  });
+  each_saved_entry(engine::field(config, "stages"), "stageid", [](int stage, const engine::json& e) {
+    if (number(engine::field(e, "unlocked")).value_or(0) != 0) lv::set_stage_unlock(stage);
+  });
   if (cleared) tiltmoss::set_app_value("_tour_finish", 1);
   if (auto cur = engine::to_int(engine::field(config, "_level"))) lv::set_current_levelid(*cur);
   tiltmoss::set_app_value("level_config", nullptr);

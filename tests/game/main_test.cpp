@@ -124,6 +124,42 @@ TEST(GameStart, SecondFormatCarriesLevelsStagesAndTheCurrentLevelOnce) {
   EXPECT_EQ(game::main::first_scene(), "scn_mainmenu");
 }
 
+TEST(GameStart, SecondFormatReadsListsAndKeyedObjectsAlike) {
+  const json level3 = {{"id", 3}, {"star", 2}, {"unlocked", 1}, {"clear", 1}};
+  const json level6 = {{"id", 6}, {"star", 0}, {"unlocked", 1}, {"clear", 0}};
+  const json stage2 = {{"stageid", 2}, {"unlocked", 1}};
+  struct Case {
+    const char* form;
+    json levels, stages;
+  };
+  const Case cases[] = {
+      {"lists", json::array({level3, level6}), json::array({stage2})},
+      {"keyed objects", {{"3", level3}, {"6", level6}}, {{"2", stage2}}},
+      {"keyed objects whose entries name no id",
+       {{"3", {{"star", 2}, {"unlocked", 1}, {"clear", 1}}}, {"6", {{"unlocked", 1}}}},
+       {{"2", {{"unlocked", 1}}}}},
+      {"a list of levels beside keyed stages", json::array({level3, level6}), {{"2", stage2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    harness::Options o;
+    o.start_game = true;
+    harness::Harness h(o);
+    ASSERT_TRUE(lv::get_level_locked(6));
+    ASSERT_TRUE(lv::get_stage_locked(2));
+    const json ver = tiltmoss::get_app_info("ver");
+    game::main::migrate(ver,
+                        json{{"level_config", {{"_level", 6}, {"levels", c.levels}, {"stages", c.stages}}}});
+    EXPECT_TRUE(lv::get_level_clear(3));
+    EXPECT_EQ(lv::get_level_star_count(3), 2);
+    EXPECT_FALSE(lv::get_level_locked(6));
+    EXPECT_FALSE(lv::get_level_clear(6));
+    EXPECT_FALSE(lv::get_stage_locked(2));
+    EXPECT_EQ(lv::get_current_levelid(), 6);
+    EXPECT_EQ(tiltmoss::get_app_value("_tour_finish"), 1);
+  }
+}
+
 TEST(GameStart, DataOfANewerVersionOnlyRecordsTheLastVersion) {
   harness::Options o;
   o.start_game = true;
