@@ -18,6 +18,16 @@ void Events::remove_listener(uint64_t id) {
 }
 
 int Events::dispatch(const std::string& name, const json& event) {
+  return dispatch(name, event, nullptr);
+}
+
+int Events::dispatch(const std::string& name, const json& event, std::shared_ptr<DisplayObject> object) {
+  objects_.push_back(std::move(object));
+  // Popped however the delivery ends, a listener's throw included.
+  struct Pop {
+    std::vector<std::shared_ptr<DisplayObject>>& v;
+    ~Pop() { v.pop_back(); }
+  } pop{objects_};
   int called = 0;
   size_t n = entries_.size();
   ++depth_;
@@ -32,6 +42,10 @@ int Events::dispatch(const std::string& name, const json& event) {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
                    entries_.end());
   return called;
+}
+
+std::shared_ptr<DisplayObject> Events::object() const {
+  return objects_.empty() ? nullptr : objects_.back();
 }
 
 int Events::count(const std::string& name) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace engine {
 
 class Runtime;
+class DisplayObject;
 
 class Events {
  public:
@@ -24,6 +26,12 @@ class Events {
   void remove_listener(uint64_t id);
   // Delivers event to every listener of name; returns how many were called.
   int dispatch(const std::string& name, const json& event);
+  // The same with a display object beside the record, which holds data only (a pressed button,
+  // say); listeners read it with object() while the event is delivered.
+  int dispatch(const std::string& name, const json& event, std::shared_ptr<DisplayObject> object);
+  // The object of the innermost delivery in progress; null outside a delivery or when that
+  // delivery carries none.
+  std::shared_ptr<DisplayObject> object() const;
   int count(const std::string& name) const;
 
  private:
@@ -34,6 +42,7 @@ class Events {
     bool removed = false;
   };
   std::vector<Entry> entries_;
+  std::vector<std::shared_ptr<DisplayObject>> objects_;  // one per delivery in progress
   uint64_t next_id_ = 1;
   int depth_ = 0;
 };

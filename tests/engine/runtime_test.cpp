@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/display_group.h"
+#include "engine/events.h"
 #include "support/harness.h"
 
 namespace {
@@ -159,3 +163,33 @@ TEST(RuntimeClock, RealProcessorTimeGrowsWithWorkAndNotWithSleep) {
   // Sleeping costs (almost) no processor time, though the wall clock moved by 100 ms.
   EXPECT_LT(slept, 50);
 }
+
+namespace {
+
+TEST(NamedEvents, AnObjectTravelsBesideTheRecordForItsDeliveryOnly) {
+  harness::Harness h;
+  auto& events = h.rt().service<engine::Events>();
+  auto outer = engine::Group::create(), inner = engine::Group::create();
+  std::vector<std::string> seen;
+  auto who = [&] {
+    auto o = events.object();
+    return std::string(o == outer ? "outer" : o == inner ? "inner" : o ? "other" : "none");
+  };
+  events.add_listener("a", [&](const engine::json&) {
+    seen.push_back("a:" + who());
+    events.dispatch("b", engine::json::object(), inner);
+    seen.push_back("a:" + who());  // the inner delivery is over
+    events.dispatch("c", engine::json::object());
+  });
+  events.add_listener("b", [&](const engine::json&) { seen.push_back("b:" + who()); });
+  events.add_listener("c", [&](const engine::json&) { seen.push_back("c:" + who()); });
+  events.dispatch("a", engine::json::object(), outer);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a:outer", "b:inner", "a:outer", "c:none"}));
+  EXPECT_EQ(events.object(), nullptr);
+  // A listener that throws does not leave its object behind.
+  events.add_listener("d", [](const engine::json&) { throw std::runtime_error("listener failed"); });
+  EXPECT_THROW(events.dispatch("d", engine::json::object(), outer), std::runtime_error);
+  EXPECT_EQ(events.object(), nullptr);
+}
+
+}  // namespace

@@ -485,9 +485,10 @@ bool Button::on_touch(const engine::TouchEvent& e) {
       result = o_.onPress(e);
     bst().focus = self;
     if (inDragParent) {
-      // The parent keeps the touch; whoever listens learns which button is pressed.
+      // The parent keeps the touch; whoever listens learns which button is pressed: the
+      // button itself travels beside the record (its object), with its id in the record.
       engine::Runtime::current().service<engine::Events>().dispatch(
-          "btnPress", engine::json{{"name", "btnPress"}, {"id", o_.id}});
+          "btnPress", engine::json{{"name", "btnPress"}, {"id", o_.id}}, self);
     } else {
       stage.setFocus(self, e.id);
       isFocus = true;

@@ -163,7 +163,8 @@ class Button : public engine::Group {
   bool isFocus = false;
   // Set by a caller that puts the button in a draggable parent (a scroll view): the button
   // then leaves the touch to the parent and, when pressed, sends the program-wide event
-  // "btnPress" {name, id}; during its delivery pressed_button() is the button.
+  // "btnPress" {name, id} with the button as the event's object (obj: engine::Events::object()
+  // during the delivery); pressed_button() is the button then too.
   bool inDragParent = false;
   std::optional<std::vector<double>> textColor;  // overrides the option when set
   const std::string& textContent() const { return text_content_; }

@@ -4,6 +4,7 @@
 
 #include "engine/audio.h"
 #include "engine/display.h"
+#include "engine/display_shapes.h"
 #include "engine/events.h"
 #include "engine/touch.h"
 #include "support/harness.h"
@@ -111,6 +112,30 @@ TEST(UiText, DoubleResolutionLabelPlacement) {
   EXPECT_EQ(s->child(8), s->obj());  // the main text on top
   s->setText("longer text");
   for (const auto& t : s->shadow()) EXPECT_EQ(t->text(), "longer text");
+}
+
+TEST(UiText, SimulatorFormSitsInAGreyBoxTwoUnitsWiderOnEachSide) {
+  auto h = start("simulator");
+  struct Case {
+    double left, top, width, height;
+  } cases[] = {{20, 100, 200, 30}, {0, 0, 50, 10}, {75, 320, 490, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    ui::TextOptions o;
+    o.bounds = {c.left, c.top, c.width, c.height};
+    auto node = ui::newText(o);
+    ASSERT_GE(node->numChildren(), 2);
+    auto box = std::dynamic_pointer_cast<engine::Rect>(node->child(0));  // behind the label
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(box->x() - box->width() / 2, c.left - 2);
+    EXPECT_DOUBLE_EQ(box->y() - box->height() / 2, c.top - 2);
+    EXPECT_DOUBLE_EQ(box->width(), c.width + 4);
+    EXPECT_DOUBLE_EQ(box->height(), c.height + 4);
+    EXPECT_DOUBLE_EQ(box->cornerRadius(), 2);
+    EXPECT_DOUBLE_EQ(box->strokeWidth(), 1);
+    EXPECT_NEAR(box->strokeColor().r * 255, 140, 1e-9);
+    EXPECT_NEAR(box->fillColor().g * 255, 180, 1e-9);
+  }
 }
 
 TEST(UiText, SimulatorFormEditsThroughTheOnScreenKeyboard) {
@@ -245,6 +270,8 @@ TEST(UiButton, InsideADraggableParentAPressIsAnnouncedAndTheTouchLeftToTheParent
   h->rt().service<engine::Events>().add_listener("btnPress", [&](const engine::json& e) {
     announced.push_back(e.value("name", "") + ":" + e.value("id", ""));
     EXPECT_EQ(ui::pressed_button(), b);
+    // The event carries the pressed button itself.
+    EXPECT_EQ(h->rt().service<engine::Events>().object(), b);
   });
   // The parent sees the touch too: the button claims none of its phases.
   bool parent_saw_began = false;
