@@ -75,6 +75,33 @@ TEST_F(SlideFixture, AReleaseSnapsToTheNearestPageWithAnExactHalfGoingBack) {
   }
 }
 
+TEST_F(SlideFixture, AReleasePulledPastAnEndSnapsToThatEndsPage) {
+  // The content follows the finger at half speed past either end; the nearest multiple there
+  // would be a page that does not exist (0 or 4), so the snap stops at the first or last.
+  struct Case {
+    double start_x;  // content position before the drag
+    double drag_x;
+    double pulled_x;  // where the release finds the content
+    double rest_x;
+    int page;
+  };
+  const Case cases[] = {{0, 400, 200, 0, 1}, {-640, -400, -840, -640, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag_x);
+    auto v = make(960, 480);
+    v->scrollToPage(c.start_x == 0 ? 1 : 3, 1, 0);
+    h.frames(2);
+    ASSERT_DOUBLE_EQ(v->getContentPosition().x, c.start_x);
+    drag(c.drag_x > 0 ? 10 : 310, 200, c.drag_x, 0);
+    ASSERT_DOUBLE_EQ(v->getContentPosition().x, c.pulled_x);
+    settle();
+    EXPECT_DOUBLE_EQ(v->getContentPosition().x, c.rest_x);
+    EXPECT_EQ(v->xPageNum, c.page);
+    EXPECT_EQ(pages.back(), "changed " + std::to_string(c.page) + ",1");
+    v->removeSelf();
+  }
+}
+
 TEST_F(SlideFixture, PageEventsAfterASnapAndTheCallersListenerHearsEverything) {
   auto v = make(960, 480);
   drag(310, 200, -350, 0);
