@@ -244,6 +244,19 @@ TEST_F(Console, ArmingAgainStartsAFreshWindowAndCountsEachTouchOnce) {
   EXPECT_TRUE(prompt_open());
 }
 
+struct AppleConsole : Console {
+  AppleConsole() : Console("ios") {}
+};
+
+TEST_F(AppleConsole, DidShowsTheDeviceIdWithoutItsDashes) {
+  const std::string id = mod_utils::get_device_id();
+  ASSERT_NE(id.find('-'), std::string::npos) << id;  // the advertising id, dashes and all
+  std::string plain = id;
+  std::erase(plain, '-');
+  EXPECT_EQ(command("did"), (std::vector<std::string>{"adid show|" + plain, "did|success"}));
+  EXPECT_EQ(command("dedid"), (std::vector<std::string>{"dedid show|" + id, "dedid|success"}));
+}
+
 struct SimulatorConsole : Console {
   SimulatorConsole() : Console("simulator") {}
 };

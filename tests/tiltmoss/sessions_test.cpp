@@ -10,6 +10,8 @@
 #include "engine/scene.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
+#include "tiltmoss/ads/mod_ad_task.h"
+#include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
@@ -127,6 +129,37 @@ TEST(Sessions, AResumeWithoutAnEarlierSuspendStartsNoSession) {
   s.h.advance_ms(200000);
   s.h.system_event("applicationResume");
   EXPECT_EQ(sys("open_times"), 2);
+}
+
+TEST(Sessions, AResumeOffersAPromotionAfterTheIntervalWhileTheTaskWallIsClosed) {
+  struct Case {
+    const char* what;
+    json interval;  // app parameter "resume_interval"; null: absent
+    bool wall_open;
+    int away_s;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"away longer than the interval", 100, false, 101, true},
+      {"the interval as a text", "100", false, 101, true},
+      {"the task wall open", 100, true, 101, false},
+      {"away exactly the interval", 100, false, 100, false},
+      {"no interval", nullptr, false, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Started s;
+    // The chain's first form, the rating prompt, opens whenever the chain runs; opening it
+    // stamps its time.
+    tiltmoss::mod_ads::set_test_rate(true);
+    tiltmoss::mod_data::set("appparams", "resume_interval", c.interval);
+    tiltmoss::mod_ad_task::set_task_list_showed(c.wall_open);
+    s.h.system_event("applicationSuspend");
+    s.h.advance_ms(c.away_s * 1000.0);
+    ASSERT_TRUE(sys("last_ad_ar_time").is_null());
+    s.h.system_event("applicationResume");
+    EXPECT_EQ(!sys("last_ad_ar_time").is_null(), c.offered);
+  }
 }
 
 TEST(Sessions, APendingRewardIsReplayedOnceAfterTheStart) {

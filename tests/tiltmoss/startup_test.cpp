@@ -98,6 +98,28 @@ TEST(Startup, FirstRunOnAnEmptyDocumentsFolder) {
   EXPECT_EQ(tiltmoss::mod_data::get("sys", "play_sessions"), 1);
 }
 
+TEST(Startup, InDebugModeTheLastStepDumpsTheAdvertsAppInfoParametersAndLevel) {
+  for (bool debug : {true, false}) {
+    SCOPED_TRACE(debug);
+    harness::Harness h;
+    if (debug) h.write_document("app.jsn", json{{"debugbkdoor", 1}}.dump());
+    h.write_document("ads_google_mobile.jsn", json{{"probe_ads", 11}}.dump());
+    h.write_document("appcfg_google.jsn", json{{"probe_appcfg", 22}}.dump());
+    h.write_document("appparams_google.jsn", json{{"probe_appparams", 33}}.dump());
+    start();
+    const std::string text = engine::Files::read(tiltmoss::log::_getDebugLogFile()).value_or("");
+    // Each section's merged table, then the level, on lines of their own.
+    auto dumped = [&](const std::string& key, const std::string& probe) {
+      auto at = text.find(" " + key + "\t");
+      return at != std::string::npos && text.find(probe, at) != std::string::npos;
+    };
+    EXPECT_EQ(dumped("ads", "[probe_ads] => 11"), debug);
+    EXPECT_EQ(dumped("appcfg", "[probe_appcfg] => 22"), debug);
+    EXPECT_EQ(dumped("appparams", "[probe_appparams] => 33"), debug);
+    EXPECT_EQ(text.find(" current level\t1") != std::string::npos, debug);
+  }
+}
+
 TEST(Startup, TheGameEntryStartsTheFrameworkAndTheFirstSession) {
   harness::Options o;
   o.start_game = true;

@@ -323,6 +323,24 @@ TEST(Platform, BannerHeight) {
   EXPECT_DOUBLE_EQ(mod_utils::get_smartbanner_height(), 66.0 * 640 / 2560);
 }
 
+TEST(Platform, BannerHeightInLandscapeByStoreAndDevice) {
+  struct Case {
+    const char* profile;
+    double pixels;  // the table's height in device pixels
+  } cases[] = {
+      {"ios", 64},    {"amazon_phone", 64}, {"android", 64},
+      {"tablet", 90}, {"amazon", 66},       {"android_tablet", 66},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    harness::Harness h(options(c.profile));
+    start_core();
+    auto& stage = h.rt().service<engine::Stage>();
+    stage.set_content_size(1024, 640);
+    EXPECT_DOUBLE_EQ(mod_utils::get_smartbanner_height(), c.pixels * 640 / stage.pixelHeight());
+  }
+}
+
 // ---------------------------------------------------------------- texts
 
 TEST(Texts, Split) {

@@ -116,6 +116,21 @@ TEST_F(SectionsTest, CloudBackupFlagsFollowTheSectionTable) {
   }
 }
 
+TEST_F(SectionsTest, ASectionMadeWithoutABackupChoiceIsBackedUp) {
+  struct Case {
+    const char* section;
+    std::optional<bool> backup;
+    bool want;
+  } cases[] = {{"extra_default", std::nullopt, true}, {"extra_on", true, true}, {"extra_off", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    const std::string file = std::string(c.section) + ".jsn";
+    mod_data::add_setting(c.section, file, engine::Folder::Documents, "", c.backup);
+    ASSERT_TRUE(mod_data::set(c.section, "k", 1));
+    EXPECT_EQ(h->rt().files().backup(h->path_in(engine::Folder::Documents, file)), c.want);
+  }
+}
+
 TEST_F(SectionsTest, MemoryOnlySectionNeverWrites) {
   EXPECT_TRUE(mod_data::set("achievement", "k", 1));
   EXPECT_EQ(mod_data::get("achievement", "k"), 1);

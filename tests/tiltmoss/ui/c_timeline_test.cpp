@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/display_group.h"
 #include "engine/easing.h"
+#include "engine/files.h"
 #include "support/harness.h"
+#include "tiltmoss/core/log.h"
 
 namespace {
 
@@ -177,6 +180,51 @@ TEST_F(TimelineTest, TargetFunctionIsCalledOnceAndRemoveForgetsTheTarget) {
   EXPECT_EQ(child->x(), x);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(events, std::vector<std::string>{"completed"});
+}
+
+TEST_F(TimelineTest, OnlyAValueOfExactlyOneRemoves) {
+  struct Case {
+    json value;
+    bool removed;
+  };
+  const Case cases[] = {{1, true},  {1.0, true},  {2, false},   {0.5, false},
+                        {0, false}, {"1", false}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    auto parent = engine::Group::create();
+    auto child = engine::Group::create();
+    parent->insert(child);
+    auto tl = c_timeline::create();
+    tl->add_obj_ani(child, {track("_remove", {{0, 0, ""}, {200, c.value, ""}})});
+    tl->play(1);
+    ms(300);
+    EXPECT_EQ(child->removed(), c.removed);
+    EXPECT_EQ(parent->numChildren(), c.removed ? 0 : 1);
+  }
+}
+
+TEST_F(TimelineTest, RenderingOutsideTheLengthIsLoggedAndStillRenders) {
+  auto error_log = [] { return engine::Files::read(tiltmoss::log::_getErrorLogFile()).value_or(""); };
+  auto tl = c_timeline::create();
+  tl->add_obj_ani(obj, {track("x", {{0, 0, ""}, {1000, 100, "linear"}})});
+  tl->set_length(1000);
+  struct Case {
+    double t;
+    bool logged;
+    double x;
+  };
+  const Case cases[] = {
+      {0, false, 0}, {500, false, 50}, {1000, false, 100}, {-5, true, 100}, {1500, true, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    const size_t before = error_log().size();
+    tl->render_ani(c.t);
+    const std::string added = error_log().substr(before);
+    char want[64];
+    std::snprintf(want, sizeof want, " c_timeline:render_ani out of range %g", c.t);
+    EXPECT_EQ(added.find(want) != std::string::npos, c.logged) << added;
+    EXPECT_DOUBLE_EQ(obj->x(), c.x);
+  }
 }
 
 TEST_F(TimelineTest, PauseResumeAndSpeed) {

@@ -152,6 +152,23 @@ TEST_F(MgrAudioTest, PreloadedEventSoundsPlayOutsideTheChannelList) {
 
 namespace {
 
+// On the Apple store the game's audio mixes with the user's own music; elsewhere the
+// platform's mode stays.
+TEST(AudioMode, AmbientOnlyOnTheAppleStore) {
+  struct Case {
+    const char* profile;
+    const char* mode;
+  } cases[] = {{"ios", "ambient"}, {"tablet", "ambient"}, {"android", ""}, {"amazon", ""}, {"simulator", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    harness::Options o;
+    o.profile = c.profile;
+    harness::Harness h(o);
+    audio::init();
+    EXPECT_EQ(h.rt().service<engine::Audio>().session_mode(), c.mode);
+  }
+}
+
 // Every sound and music id the game plays is shipped and decodes to something audible.
 TEST(ShippedSounds, EveryIdPlays) {
   harness::Harness h;

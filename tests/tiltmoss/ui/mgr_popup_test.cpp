@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/ads/mod_ads.h"
 
 namespace {
 
@@ -237,4 +238,40 @@ TEST_F(PopupFixture, ANoAdsMarkIsClearedOnlyWhenItIsOne) {
   mgr_popup::show("pop_b");  // a mark other than 1 stays, and suppresses nothing
   EXPECT_EQ(mgr_popup::popupCount(), 1);
 }
+
+TEST_F(PopupFixture, HidingANoAdsPopupShowsTheBannerTheSceneDeclaresAtOnce) {
+  struct Case {
+    const char* what;
+    json tag;  // the scene's banner declaration; null: none
+    int mark;
+    int requests;  // banner requests made by the hide
+  };
+  const Case cases[] = {
+      {"a declared banner under a mark of 1", "home", 1, 1},
+      {"no declaration", nullptr, 1, 0},
+      {"a mark other than 1", "home", 2, 0},
+      {"a popup without a mark", "home", 0, 0},
+  };
+  auto scene = engine::scene::manager().currentScene();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene->fields.erase("tk_banner_ad_tag");
+    if (!c.tag.is_null()) scene->fields["tk_banner_ad_tag"] = c.tag;
+    scene->fields["tk_banner_params"] = {{"pos", "bottom"}};
+    json options = json::object();
+    if (c.mark) options["is_noads"] = c.mark;
+    mgr_popup::show("pop_a", options);
+    h.advance_ms(100);
+    const int before = mod_ads::banner_requests();
+    mgr_popup::hide("pop_a");
+    // Right away, before the exit has run.
+    EXPECT_EQ(mod_ads::banner_requests() - before, c.requests);
+    if (c.requests) {
+      EXPECT_EQ(mod_ads::banner_request_tag(), "home");
+    }
+    h.advance_ms(100);
+    ASSERT_EQ(mgr_popup::popupCount(), 0);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/png_fixture.h"
 #include "support/harness.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/ui/mod_imagesheet.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ class ResFixture : public ::testing::Test {
     put("res/dat/icons.jsn", sheet_descriptor());
     put("res/dat/icons.png", fixture::solid_png(40, 20, 0x118AB2FF));
     put("res/dat/noimage.jsn", sheet_descriptor());
+    put("res/dat.v2/plain", sheet_descriptor());  // a descriptor named without an extension
+    put("res/dat.v2/plain.png", fixture::solid_png(40, 20, 0xEF476FFF));
     put("res/data.jsn", "\xEF\xBB\xBF{\"a\": 1}");
     put("res/bad.jsn", "{not json");
     put("res/audio/s_click.mp3", "x");
@@ -124,6 +127,24 @@ TEST_F(ResFixture, SheetsAreBuiltOnceAndMissingOnesStayEmpty) {
   auto no_image = mgr_res::newImagesheet("dat/noimage.jsn");
   EXPECT_FALSE(no_image.sheet);
   EXPECT_EQ(no_image.names["red"], 1);
+}
+
+TEST_F(ResFixture, TheSheetImageIsTheDescriptorWithItsExtensionMadePng) {
+  struct Case {
+    const char* descriptor;
+    const char* image;
+  } cases[] = {
+      {"res/dat/blocks.jsn", "res/dat/blocks.png"},
+      {"res/dat/blocks.v2.jsn", "res/dat/blocks.v2.png"},  // only the last extension
+      {"res/dat/blocks", "res/dat/blocks.png"},            // none: appended
+      {"res/dat.v2/blocks", "res/dat.v2/blocks.png"},      // a point in a folder is no extension
+      {"blocks", "blocks.png"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tiltmoss::mod_imagesheet::sheet_image_name(c.descriptor), c.image) << c.descriptor;
+  auto plain = mgr_res::newImagesheet("dat.v2/plain");
+  ASSERT_TRUE(plain.sheet);
+  EXPECT_EQ(plain.sheet->frame_count(), 2);
 }
 
 TEST_F(ResFixture, PreloadPacesSheetsOfOneTypeAndUnloadsThem) {

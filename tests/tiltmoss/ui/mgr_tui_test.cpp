@@ -93,6 +93,18 @@ TEST_F(TuiFixture, NodesArePlacedByTheirRules) {
   EXPECT_DOUBLE_EQ(green->anchorY(), 1);  // anchor [0, 0]: bottom-left
 }
 
+TEST_F(TuiFixture, RootNoPosPutsTheRootAtTheOrigin) {
+  auto placed = load("ccb/screen.tui", false);
+  ASSERT_TRUE(placed);
+  ASSERT_DOUBLE_EQ(placed->y(), -200);  // where its own rules put it
+  auto root = load("ccb/screen.tui", true);
+  ASSERT_TRUE(root);
+  EXPECT_DOUBLE_EQ(root->x(), 0);
+  EXPECT_DOUBLE_EQ(root->y(), 0);
+  // Only the root moves: its children keep their places.
+  EXPECT_DOUBLE_EQ(mgr_tui::tui_all(root, "grp_bg")->x(), mgr_tui::tui_all(placed, "grp_bg")->x());
+}
+
 TEST_F(TuiFixture, IdsFullIdsAndSkippedNodes) {
   auto root = load("ccb/screen.tui");
   auto x = mgr_tui::tui_all(root, "x");

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "engine/backend.h"
 #include "engine/display.h"
@@ -15,6 +17,7 @@
 #include "engine/text_field.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
+#include "support/touch_helpers.h"
 #include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
@@ -60,6 +63,35 @@ TEST(InputPrompt, DrawsItsPanelFieldAndButtonsAboveTheCentre) {
     for (double x = o.xMin; x < c.xMax; ++x)
       if (near(px(x, y), {0x11, 0x8A, 0xB2})) ++accent;
   EXPECT_GT(accent, 20);
+}
+
+TEST(InputPrompt, EachButtonRunsItsOwnCallbackOnceThePromptHasLeft) {
+  struct Case {
+    const char* button;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {{"btn_ok", {"ok:level7"}}, {"btn_cancel", {"cancel"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    harness::Harness h;
+    engine::display::getCurrentStage().set_content_size(640, 960);
+    load_root().init(nullptr);
+    std::vector<std::string> calls;
+    mod_input_prompt::Callbacks cb;
+    cb.onOk = [&](const std::string& text) { calls.push_back("ok:" + text); };
+    cb.onCancel = [&] { calls.push_back("cancel"); };
+    mod_input_prompt::show(engine::json{{"params", {{"title", "Backdoor"}}}}, cb);
+    h.advance_ms(600);  // entered, and past the press guard
+    h.rt().service<engine::TextInput>().type("level7");
+    h.frames(2);
+    auto b = mod_input_prompt::button(c.button);
+    ASSERT_TRUE(b);
+    harness::tap_object(h.rt(), *b);
+    EXPECT_TRUE(calls.empty());  // the popup is still fading out
+    h.advance_ms(200);
+    EXPECT_EQ(mgr_popup::getScene(mod_input_prompt::kName), nullptr);
+    EXPECT_EQ(calls, c.calls);
+  }
 }
 
 }  // namespace

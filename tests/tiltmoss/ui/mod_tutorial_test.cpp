@@ -94,6 +94,13 @@ TEST_F(TutorialFixture, AStepShowsItsMaskTipAndPointersAtTheirAnchors) {
   ASSERT_TRUE(mask);
   EXPECT_DOUBLE_EQ(mask->alpha(), 0.9);
   ASSERT_EQ(mask->group()->numChildren(), 3);
+  // Under the mask's own alpha, the dimming is black at 0.7 over the whole content area.
+  auto dim = mask->group()->child(0);
+  const engine::Color shade = dim->fillColor();
+  EXPECT_EQ(shade.r + shade.g + shade.b, 0);
+  EXPECT_NEAR(shade.a, 0.7, 1e-9);
+  EXPECT_DOUBLE_EQ(dim->width(), 640);
+  EXPECT_DOUBLE_EQ(dim->height(), 960);
   auto hole = mask->group()->child(2);
   EXPECT_EQ(hole->blendMode(), engine::BlendMode::Erase);
   EXPECT_DOUBLE_EQ(hole->x() + 320, 220);

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/display.h"
 #include "support/harness.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
@@ -107,6 +109,25 @@ TEST_F(AlertPopup, ASecondPressCompletesNothingMore) {
   press(popup, "btn_2");
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].index, 1);
+}
+
+TEST_F(AlertPopup, AButtonWaitsOutHalfASecondAfterAnyPressAndClicks) {
+  auto popup = open({"Yes", "No"});
+  auto& audio = h.rt().service<engine::Audio>();
+  const size_t plays = audio.plays().size();
+  // A press accepted somewhere else in the program.
+  ASSERT_TRUE(mod_utils::detail::press_guard_passes(1));
+  h.advance_ms(400);
+  press(popup, "btn_2");
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(audio.plays().size(), plays);  // a dropped press plays nothing
+  h.advance_ms(150);
+  press(popup, "btn_2");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].index, 2);
+  ASSERT_EQ(audio.plays().size(), plays + 1);
+  const std::string& path = audio.plays().back().path;
+  EXPECT_NE(path.find("audio/s_tiltmoss_click.mp3"), std::string::npos) << path;
 }
 
 TEST_F(AlertPopup, AFailingListenerLeavesThePopupClosed) {
