@@ -36,6 +36,7 @@
 #include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/dlg_scene.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 
@@ -269,6 +270,35 @@ TEST_F(MoreApps, TheBackKeyClosesTheListBeforeTheScreenHearsIt) {
   h.advance_ms(450);
   EXPECT_FALSE(tiltmoss::ad_is_moreapps_showout());
   EXPECT_FALSE(tiltmoss::mod_busy::is_busy());
+}
+
+TEST_F(MoreApps, TheBackKeyUnderTheListReachesNeitherThePopupNorTheScene) {
+  // The list covers the screen: the key closes it and goes no further down the chain.
+  std::vector<std::string> went_back;
+  auto& sm = engine::scene::manager();
+  sm.register_scene("under", [&](const std::string& name) {
+    auto s = std::make_shared<engine::Scene>(name);
+    s->handlers["goBack"] = [&](const json&) { went_back.push_back("scene"); };
+    return s;
+  });
+  sm.gotoScene("under", {{"time", 0}});
+  tiltmoss::mgr_popup::register_popup("pop_under", [&](const std::string&) {
+    auto p = tiltmoss::mgr_popup::newDlgScene();
+    p->goBack = [&] { went_back.push_back("popup"); };
+    return p;
+  });
+  tiltmoss::mgr_popup::show("pop_under");
+  h.advance_ms(500);
+  lists({more_record(1, "100", "One")});
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(h.back_key());
+  h.advance_ms(450);
+  EXPECT_FALSE(tiltmoss::ad_is_moreapps_showout());
+  EXPECT_TRUE(went_back.empty());
+  EXPECT_TRUE(tiltmoss::mgr_popup::getScene("pop_under"));
+  // With the list gone the key reaches the popup again.
+  EXPECT_TRUE(h.back_key());
+  EXPECT_EQ(went_back, std::vector<std::string>{"popup"});
 }
 
 TEST_F(MoreApps, IconsSitAtTheRowsLeftMarginWhetherCachedOrDownloadedLater) {
