@@ -57,9 +57,7 @@ void log_event(const std::string& name, const engine::json& params) {
 }
 
 void _log_use_tools(const engine::json& item) {
-  log_event("Use", {{"itemname", item},
-                    {"playsecond", mod_utils::get_play_seconds()},
-                    {"max_level", mod_utils::get_max_level()}});
+  mod_log_event::log_use_tools(item);
 }
 
 bool is_task_fb_connected() {

@@ -16,6 +16,13 @@ namespace tiltmoss::mod_ad_scene_helper {
 
 namespace {
 
+// Analytics reads the scene names through its hooks.
+[[maybe_unused]] const bool gta_hooked = [] {
+  mgr_gta::hooks().get_current_scene_name = &getCurrentSceneName;
+  mgr_gta::hooks().get_previous_scene_name = &getPreviousSceneName;
+  return true;
+}();
+
 using engine::json;
 
 struct State : ModuleState {

@@ -23,9 +23,13 @@
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/run_timers.h"
 #include "tiltmoss/online/mgr_gta.h"
+#include "tiltmoss/online/mod_facebook.h"
+#include "tiltmoss/online/scene_webview.h"
 #include "tiltmoss/progress/mgr_level.h"
+#include "tiltmoss/progress/mgr_levelhelper.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
+#include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_ads {
@@ -89,6 +93,37 @@ int64_t now_seconds() {
 void answer_video(bool ok) {
   if (auto listener = mod_tkext::take_rewardedvideo_listener()) mod_utils::scall(listener, ok);
 }
+
+// A popup that suppresses adverts holds the timed full-screen promotion and the banner while
+// it is open. When it goes, the scene under it gets back the banner it declared.
+void hold_for_popup() {
+  screen_timer_pause();
+  ad_banner_hide();
+}
+void release_after_popup(const engine::ScenePtr& under) {
+  screen_timer_resume();
+  if (!under) return;
+  const engine::json& tag = engine::field(under->fields, "tk_banner_ad_tag");
+  if (tag.is_string())
+    ad_banner_show(under, tag.get<std::string>(), engine::field(under->fields, "tk_banner_params"));
+}
+
+// The modules below this one reach the adverts through their hooks.
+[[maybe_unused]] const bool hooked = [] {
+  mgr_popup::hooks().hold_adverts = &hold_for_popup;
+  mgr_popup::hooks().release_adverts = &release_after_popup;
+  scene_webview::hooks().set_reject_ad = &set_reject_ad;
+  mod_facebook::hooks().process_task = [](const engine::json& record) { process_task(record); };
+  mgr_level::hooks().show_rate_message_screen_ad = [](const engine::ScenePtr& scene,
+                                                      const std::string& position) {
+    show_rate_mssage_screen_ad(scene, position);
+  };
+  mgr_levelhelper::hooks().show_rate_after_use = [](const engine::ScenePtr& scene,
+                                                    const std::string& position, const engine::json& params) {
+    show_rate_after_use(scene, position, params, nullptr);
+  };
+  return true;
+}();
 
 }  // namespace
 

@@ -15,11 +15,11 @@
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_res.h"
+#include "tiltmoss/ui/mod_alert.h"
 #include "tiltmoss/ui/mod_utils_press.h"
 
 namespace tiltmoss::mod_point {
@@ -79,7 +79,7 @@ void not_enough(json options) {
   const std::string text =
       own.is_string() ? own.get<std::string>() : mgr_lang::getString("lbl_point_not_enough");
   after(100, [options, text] {
-    tiltmoss::show_alert("", text, {"OK"}, [options](const engine::AlertEvent&) {
+    mod_alert::show_alert("", text, {"OK"}, [options](const engine::AlertEvent&) {
       after(100, [options] {
         json o = options;
         o["show_free"] = true;

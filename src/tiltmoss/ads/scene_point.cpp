@@ -15,7 +15,6 @@
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/dlg_scene.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_popup.h"
@@ -59,7 +58,7 @@ engine::ScenePtr current_scene() {
 }
 
 void task_wall(const std::string& button_name, const std::string& position) {
-  tiltmoss::ad_task_show(current_scene(), button_name, position);
+  mod_ads::ad_task_show(current_scene(), button_name, position);
 }
 
 // Hides the page once; false when it was already leaving.
@@ -212,7 +211,7 @@ void free_click(const std::shared_ptr<Page>& page, const std::string& id) {
   const json record = id == kFacebook.button ? page->facebook_task : page->twitter_task;
   std::weak_ptr<Page> weak = page;
   auto share = [weak, record] {
-    tiltmoss::process_task(record);
+    mod_ads::process_task(record);
     close(weak.lock());
   };
   if (mod_utils::is_apple()) {

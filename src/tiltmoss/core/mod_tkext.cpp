@@ -5,7 +5,6 @@
 #include "tiltmoss/core/enc.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/ui/mgr_lang.h"
 
 namespace tiltmoss::mod_tkext {
 
@@ -19,6 +18,11 @@ struct State : ModuleState {
 
 State& st() {
   return tk_require<State>();
+}
+
+std::string text(const std::string& key) {
+  auto hook = hooks().get_string;
+  return hook ? hook(key) : key;
 }
 
 }  // namespace
@@ -58,8 +62,7 @@ void ad_rewardedvideo_show(VideoListener listener) {
     return;
   }
   engine::Runtime::current().service<engine::Alerts>().showAlert(
-      mgr_lang::getString("adserror_title"), mgr_lang::getString("adserror_message"),
-      {mgr_lang::getString("adserror_button")}, nullptr);
+      text("adserror_title"), text("adserror_message"), {text("adserror_button")}, nullptr);
   if (listener) mod_utils::scall(listener, false);
 }
 
@@ -122,6 +125,11 @@ void ad_interstitial_show(const engine::json&, AdListener) {
 
 void ad_interstitial_hide() {
   if (auto* x = tkext()) x->ad_interstitial_hide();
+}
+
+Hooks& hooks() {
+  static Hooks slots;
+  return slots;
 }
 
 }  // namespace tiltmoss::mod_tkext

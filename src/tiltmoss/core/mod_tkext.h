@@ -45,4 +45,12 @@ void ad_banner_hide();
 void ad_interstitial_show(const engine::json& ad_method = nullptr, AdListener listener = nullptr);
 void ad_interstitial_hide();
 
+// ---- hooks: filled by the language module when the program loads (docs/architecture.md) ----
+struct Hooks {
+  // The text of a language key (the alert shown when no rewarded video is ready); without it
+  // the key itself.
+  std::string (*get_string)(const std::string& key) = nullptr;
+};
+Hooks& hooks();
+
 }  // namespace tiltmoss::mod_tkext

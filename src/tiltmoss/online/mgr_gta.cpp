@@ -10,7 +10,6 @@
 #include "engine/files.h"
 #include "engine/profile.h"
 #include "engine/runtime.h"
-#include "tiltmoss/ads/mod_ad_scene_helper.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
@@ -20,12 +19,39 @@
 #include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/online/mod_log_event_flurry.h"
-#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace tiltmoss::mgr_gta {
 
 namespace {
+
+// What analytics reads of the levels and the scene names, through the hooks.
+int current_levelid() {
+  auto hook = hooks().get_current_levelid;
+  return hook ? hook() : 0;
+}
+int total_level_count() {
+  auto hook = hooks().get_total_level_count;
+  return hook ? hook() : 0;
+}
+bool level_locked(int id) {
+  auto hook = hooks().get_level_locked;
+  return hook ? hook(id) : true;
+}
+const std::string& current_scene_name() {
+  static const std::string none;
+  auto hook = hooks().get_current_scene_name;
+  return hook ? hook() : none;
+}
+const std::string& previous_scene_name() {
+  static const std::string none;
+  auto hook = hooks().get_previous_scene_name;
+  return hook ? hook() : none;
+}
+
+// Every layout button's release is the origin of the events that follow it.
+[[maybe_unused]] const bool tui_hooked =
+    (mgr_tui::hooks().on_button_release = &trackevent_set_event_from, true);
 
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mgr_gta";
@@ -285,7 +311,7 @@ json event_of(const char* name, std::initializer_list<std::pair<const char*, jso
 }
 
 std::string scene_part() {
-  return last_part(mod_ad_scene_helper::getCurrentSceneName());
+  return last_part(current_scene_name());
 }
 
 // The parameters as JSON text, stored once more as a JSON string by the saved-file writer.
@@ -417,7 +443,7 @@ void init(const json& init_params) {
   json& p = s.params;
   engine::Runtime& r = rt();
   p["country"] = r.profile().locale_country;
-  p["cur_level"] = mgr_level::get_current_levelid();
+  p["cur_level"] = current_levelid();
   p["max_level"] = trackevent_get_max_level();
   p["v"] = mod_appinfo::get_appinfo("ver");
   if (engine::is_absent(engine::field(p, "app_ver"))) {
@@ -486,13 +512,13 @@ void trackevent_set_max_level(const json& level_id) {
 json trackevent_get_max_level() {
   const json& max = engine::field(st().params, "max_level");
   if (!engine::is_absent(max)) return max;
-  for (int id = mgr_level::get_total_level_count(); id >= 1; --id)
-    if (!mgr_level::get_level_locked(id)) return id;
-  return mgr_level::get_current_levelid();
+  for (int id = total_level_count(); id >= 1; --id)
+    if (!level_locked(id)) return id;
+  return current_levelid();
 }
 
 int trackevent_get_cur_level() {
-  return mgr_level::get_current_levelid();
+  return current_levelid();
 }
 
 void reserve_use_items() {
@@ -640,7 +666,7 @@ void trackevent(json event) {
 
 void trackevent_level_begin(const json& difficulty, const json& answer, const json& flag, const json& tour) {
   State& s = st();
-  int level = mgr_level::get_current_levelid();
+  int level = current_levelid();
   if (!engine::is_absent(tour)) level = -level;
   s.params["cur_level"] = level;
   set_info({{"max_level", or_default(trackevent_get_max_level(), level)}});  // writes
@@ -656,7 +682,7 @@ void trackevent_level_begin(const json& difficulty, const json& answer, const js
 void trackevent_level_end(const json& result, const json& difficulty, const json& tries, const json& score,
                           const json& tour) {
   State& s = st();
-  int level = mgr_level::get_current_levelid();
+  int level = current_levelid();
   if (!engine::is_absent(tour)) level = -level;
   const json& counts = engine::field(s.params, "levelid_" + std::to_string(level));
   trackevent(event_of("level_end", {{"v1", or_default(result, 0)},
@@ -713,8 +739,8 @@ void trackevent_close() {
 }
 
 void trackevent_screen_enter() {
-  trackevent(event_of("screen_enter", {{"v1", last_part(mod_ad_scene_helper::getCurrentSceneName())},
-                                       {"v2", last_part(mod_ad_scene_helper::getPreviousSceneName())}}));
+  trackevent(event_of("screen_enter",
+                      {{"v1", last_part(current_scene_name())}, {"v2", last_part(previous_scene_name())}}));
 }
 
 void trackevent_start_click(const json& button_name) {
@@ -922,6 +948,11 @@ void trackevent_support_show() {
 }
 void trackevent_support_close() {
   origin_event("support_close");
+}
+
+Hooks& hooks() {
+  static Hooks slots;
+  return slots;
 }
 
 }  // namespace tiltmoss::mgr_gta

@@ -137,4 +137,18 @@ void trackevent_redeem(const json& code, const json& result);
 void trackevent_support_show();
 void trackevent_support_close();
 
+// ---- hooks: filled by modules above online when the program loads (docs/architecture.md) ----
+struct Hooks {
+  // The level module (mgr_level): the current level, how many levels there are, whether one is
+  // locked. Without it the current level is 0 and no level counts as open.
+  int (*get_current_levelid)() = nullptr;
+  int (*get_total_level_count)() = nullptr;
+  bool (*get_level_locked)(int id) = nullptr;
+  // The advert scene hooks (mod_ad_scene_helper): the scene changed to last and the one before
+  // it, "" without them.
+  const std::string& (*get_current_scene_name)() = nullptr;
+  const std::string& (*get_previous_scene_name)() = nullptr;
+};
+Hooks& hooks();
+
 }  // namespace tiltmoss::mgr_gta

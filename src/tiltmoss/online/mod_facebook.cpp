@@ -15,7 +15,6 @@
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/online/mgr_gta.h"
-#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_tui.h"
 #include "tiltmoss/ui/mod_utils_press.h"
@@ -309,7 +308,9 @@ void set_facebook_connect_button(const engine::DisplayObjectPtr& button) {
       if (mode == "normal") {
         mod_utils::scall([] { connect(nullptr); });
       } else if (mode == "reward") {
-        mod_utils::scall([record] { tiltmoss::process_task(record); });
+        mod_utils::scall([record] {
+          if (auto hook = hooks().process_task) hook(record);
+        });
       }
     });
   };
@@ -399,6 +400,11 @@ std::string get_user_image_url(const std::string& id, const std::string& type) {
   if (user.empty()) return "";
   return "https://graph.facebook.com/" + mod_utils::url_escape(user) +
          "/picture?type=" + mod_utils::url_escape(type.empty() ? "square" : type);
+}
+
+Hooks& hooks() {
+  static Hooks slots;
+  return slots;
 }
 
 }  // namespace tiltmoss::mod_facebook

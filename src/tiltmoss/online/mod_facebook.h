@@ -78,4 +78,11 @@ engine::json get_me_and_friend_info();
 // without one) in a size type ("square" by default).
 std::string get_user_image_url(const std::string& id = "", const std::string& type = "square");
 
+// ---- hooks: filled by the advert module when the program loads (docs/architecture.md) ----
+struct Hooks {
+  // Runs a task record of the task wall (the connect button's reward form).
+  void (*process_task)(const engine::json& record) = nullptr;
+};
+Hooks& hooks();
+
 }  // namespace tiltmoss::mod_facebook

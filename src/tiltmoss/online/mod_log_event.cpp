@@ -5,6 +5,7 @@
 #include "engine/files.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_tkext.h"
+#include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/mod_log_event_flurry.h"
@@ -59,6 +60,12 @@ void log_event(const std::string& name, const engine::json& params) {
   log::debug(line);
   State& s = st();
   if (!s.log_path.empty()) engine::Files::append(s.log_path, line + "\r\n");
+}
+
+void log_use_tools(const engine::json& item) {
+  log_event("Use", {{"itemname", item},
+                    {"playsecond", mod_utils::get_play_seconds()},
+                    {"max_level", mod_utils::get_max_level()}});
 }
 
 }  // namespace tiltmoss::mod_log_event

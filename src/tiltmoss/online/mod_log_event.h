@@ -14,5 +14,7 @@ namespace tiltmoss::mod_log_event {
 void init();
 // Logs the named event with its fields (absent: none). Never fails towards the caller.
 void log_event(const std::string& name, const engine::json& params = nullptr);
+// Logs "Use" with the item, the play seconds and the highest level (0 when none is stored).
+void log_use_tools(const engine::json& item);
 
 }  // namespace tiltmoss::mod_log_event

@@ -7,7 +7,6 @@
 #include "engine/files.h"
 #include "engine/http.h"
 #include "engine/widget_button.h"
-#include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/fix_alert.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_const.h"
@@ -111,7 +110,7 @@ void WebViewPopup::on_create(const json& event) {
   const json& params = engine::field(event, "params");
   const json& t = engine::field(params, "type");
   type = t.is_string() ? t.get<std::string>() : "";
-  mod_ads::set_reject_ad(true);
+  if (auto hook = hooks().set_reject_ad) hook(true);
   if (auto call = handover.call("callback_func")) callback_func = [call](bool ok) { call(ok); };
 
   const bool android = mod_utils::is_android();
@@ -257,7 +256,7 @@ void WebViewPopup::close() {
   if (closing_) return;
   closing_ = true;
   if (type == "support") mgr_gta::trackevent_support_close();
-  mod_ads::set_reject_ad(false);
+  if (auto hook = hooks().set_reject_ad) hook(false);
   auto me = self_.lock();
   // Only this popup: a later web-view popup under the same name is left alone.
   if (me && mgr_popup::getScene(kName) == me) mgr_popup::hide(me);
@@ -454,6 +453,11 @@ void WebViewPopup::hide_loading() {
     error_view->set_isVisible(true);
   else if (page_view)
     page_view->set_isVisible(true);
+}
+
+Hooks& hooks() {
+  static Hooks slots;
+  return slots;
 }
 
 }  // namespace tiltmoss::scene_webview

@@ -40,6 +40,13 @@ using Callback = std::function<void(bool ok)>;
 void show(const std::string& type, Callback callback);
 void register_module();
 
+// ---- hooks: filled by the advert module when the program loads (docs/architecture.md) ----
+struct Hooks {
+  // True while a web-view popup is open: no advert may show over it.
+  void (*set_reject_ad)(bool flag) = nullptr;
+};
+Hooks& hooks();
+
 class WebViewPopup : public DlgScene {
  public:
   static std::shared_ptr<WebViewPopup> create();

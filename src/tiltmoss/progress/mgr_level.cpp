@@ -11,11 +11,19 @@
 #include "tiltmoss/online/mgr_gamenetworks.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_levelhelper.h"
-#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_res.h"
 
 namespace tiltmoss::mgr_level {
 namespace {
+
+// Analytics reads the levels through its hooks.
+[[maybe_unused]] const bool gta_hooked = [] {
+  mgr_gta::Hooks& h = mgr_gta::hooks();
+  h.get_current_levelid = &get_current_levelid;
+  h.get_total_level_count = &get_total_level_count;
+  h.get_level_locked = [](int id) { return get_level_locked(id); };
+  return true;
+}();
 
 // A range in the catalogue's level text wider than this is taken as damaged rather than expanded.
 constexpr int kMaxLevelIds = 100000;
@@ -58,15 +66,15 @@ void edge_report_level_reached(int id) {
   mgr_gta::trackevent_set_max_level(id);
 }
 bool edge_backdoor_clear() {
-  return engine::truthy(get_app_value("backdoorclear"));
+  return engine::truthy(mod_data::get("app", "backdoorclear"));
 }
 void edge_report_level_complete(int id, int score) {
   mgr_gamenetworks::onLevelComplete(id);
   mgr_gamenetworks::setScore(score);
 }
 void edge_show_level_end_ad() {
-  show_rate_mssage_screen_ad(engine::Runtime::current().service<engine::SceneManager>().currentScene(),
-                             "levelend");
+  if (auto hook = hooks().show_rate_message_screen_ad)
+    hook(engine::Runtime::current().service<engine::SceneManager>().currentScene(), "levelend");
 }
 
 std::optional<int> whole(const engine::json& v) {
@@ -522,6 +530,11 @@ bool clicked() {
 }
 void set_clicked(bool value) {
   st().clicked = value;
+}
+
+Hooks& hooks() {
+  static Hooks slots;
+  return slots;
 }
 
 }  // namespace tiltmoss::mgr_level

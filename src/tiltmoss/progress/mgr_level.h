@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "engine/scene.h"
 
 namespace tiltmoss::mgr_level {
 
@@ -109,5 +110,12 @@ void save();
 // Set by every tool use; read and cleared by the rating prompt.
 bool clicked();
 void set_clicked(bool value);
+
+// ---- hooks: filled by the advert module when the program loads (docs/architecture.md) ----
+struct Hooks {
+  // The level end's advert or rating message at position ("levelend") over scene.
+  void (*show_rate_message_screen_ad)(const engine::ScenePtr& scene, const std::string& position) = nullptr;
+};
+Hooks& hooks();
 
 }  // namespace tiltmoss::mgr_level

@@ -2,8 +2,8 @@
 
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/online/mod_log_event.h"
 #include "tiltmoss/progress/mgr_level.h"
-#include "tiltmoss/tiltmoss_public.h"
 
 namespace tiltmoss::mgr_levelhelper {
 namespace {
@@ -22,13 +22,13 @@ double edge_max_level() {
   return mod_utils::get_max_level();
 }
 void edge_log_event(const std::string& name, const engine::json& params) {
-  log_event(name, params);
+  mod_log_event::log_event(name, params);
 }
 void edge_log_use_tools(const std::string& item) {
-  _log_use_tools(item);
+  mod_log_event::log_use_tools(item);
 }
 void edge_rate_after_use(const engine::ScenePtr& scene, const engine::json& extra) {
-  show_rate_after_use(scene, "usehint", extra, nullptr);
+  if (auto hook = hooks().show_rate_after_use) hook(scene, "usehint", extra);
 }
 
 }  // namespace
@@ -57,6 +57,11 @@ void click_tools(const engine::ScenePtr& scene, const std::string& item, bool no
   mgr_level::set_clicked(true);
   edge_log_use_tools(item);
   if (!no_rate) edge_rate_after_use(scene, extra);
+}
+
+Hooks& hooks() {
+  static Hooks slots;
+  return slots;
 }
 
 }  // namespace tiltmoss::mgr_levelhelper

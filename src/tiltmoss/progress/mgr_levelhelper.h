@@ -19,4 +19,12 @@ void on_level_complete(int level_id);
 void click_tools(const engine::ScenePtr& scene, const std::string& item, bool no_rate = false,
                  const engine::json& extra = nullptr);
 
+// ---- hooks: filled by the advert module when the program loads (docs/architecture.md) ----
+struct Hooks {
+  // The rating prompt's offer after a tool use at position ("usehint") over scene.
+  void (*show_rate_after_use)(const engine::ScenePtr& scene, const std::string& position,
+                              const engine::json& params) = nullptr;
+};
+Hooks& hooks();
+
 }  // namespace tiltmoss::mgr_levelhelper

@@ -9,6 +9,7 @@
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
 #include "tiltmoss/ui/mgr_res.h"
@@ -26,6 +27,10 @@ struct State : ModuleState {
 State& st() {
   return tk_require<State>();
 }
+
+// The native extension's alerts take their texts from here.
+[[maybe_unused]] const bool tkext_hooked = (
+    mod_tkext::hooks().get_string = [](const std::string& key) { return getString(key); }, true);
 
 // ---- what the module needs of the framework ----
 

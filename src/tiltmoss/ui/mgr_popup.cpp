@@ -7,7 +7,6 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/transition.h"
-#include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
@@ -219,10 +218,8 @@ void show_popup(const std::string& name, const json& options) {
   }
   // A popup that suppresses adverts holds the timed full-screen promotion and the banner.
   auto mark = s.noads.find(name);
-  if (mark != s.noads.end() && mark->second == 1) {
-    mod_ads::screen_timer_pause();
-    mod_ads::ad_banner_hide();
-  }
+  if (mark != s.noads.end() && mark->second == 1)
+    if (auto hook = hooks().hold_adverts) hook();
 }
 
 void hide(const std::string& name, const json& options) {
@@ -272,13 +269,7 @@ void hide(const DlgScenePtr& popup, const json& options) {
   State& s = st();
   auto mark = s.noads.find(name);
   if (mark != s.noads.end() && mark->second == 1) {
-    mod_ads::screen_timer_resume();
-    if (auto under = scene_underneath()) {
-      const engine::json& tag = engine::field(under->fields, "tk_banner_ad_tag");
-      if (tag.is_string())
-        mod_ads::ad_banner_show(under, tag.get<std::string>(),
-                                engine::field(under->fields, "tk_banner_params"));
-    }
+    if (auto hook = hooks().release_adverts) hook(scene_underneath());
     s.noads.erase(mark);
   }
 }
@@ -375,6 +366,11 @@ void unloadScene(const std::string& name) {
 
 engine::GroupPtr popup_layer() {
   return st().popup_layer;
+}
+
+Hooks& hooks() {
+  static Hooks slots;
+  return slots;
 }
 
 }  // namespace tiltmoss::mgr_popup

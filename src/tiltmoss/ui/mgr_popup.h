@@ -14,6 +14,7 @@
 
 #include "engine/display_group.h"
 #include "engine/json.h"
+#include "engine/scene.h"
 #include "tiltmoss/ui/dlg_scene.h"
 
 namespace tiltmoss::mgr_popup {
@@ -59,5 +60,16 @@ DlgScenePtr loadScene(const std::string& name, const engine::json& params);
 void unloadScene(const std::string& name);
 
 engine::GroupPtr popup_layer();
+
+// ---- hooks: filled by the advert module when the program loads (docs/architecture.md) ----
+struct Hooks {
+  // A popup marked to suppress adverts has been shown: hold the timed full-screen promotion and
+  // hide the banner.
+  void (*hold_adverts)() = nullptr;
+  // That popup is going: let the timed promotion run again and give the scene under the popups
+  // (null when none) back the banner it declared.
+  void (*release_adverts)(const engine::ScenePtr& under) = nullptr;
+};
+Hooks& hooks();
 
 }  // namespace tiltmoss::mgr_popup

@@ -12,7 +12,6 @@
 #include "engine/widget_scrollview.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui_0.h"
@@ -618,7 +617,8 @@ DisplayObjectPtr new_button(const json& nobj, const DisplayObjectPtr& parent, co
     }
     TuiEvent te{"button", e.phase, btn, e.x, e.y, e.xStart, e.yStart, e.id};
     // The origin counts every release, also one the press guard then drops.
-    if (e.phase == "ended" || e.phase == "cancelled") mgr_gta::trackevent_set_event_from(te);
+    if (e.phase == "ended" || e.phase == "cancelled")
+      if (auto hook = hooks().on_button_release) hook(te);
     auto r = guarded(te);
     return r.ok && r.value && *r.value;
   };
@@ -1091,6 +1091,13 @@ NodeDepth::NodeDepth(const json& nobj) {
 
 NodeDepth::~NodeDepth() {
   --node_depth();
+}
+
+// Process-wide and filled before main: a hook names a function of the program, never a run's
+// state, so it holds across runs.
+Hooks& hooks() {
+  static Hooks slots;
+  return slots;
 }
 
 }  // namespace tiltmoss::mgr_tui

@@ -174,4 +174,12 @@ const std::string& alt_scroll_widget();
 engine::Point position_in_box(const engine::json& entry, double W, double H);
 std::pair<double, double> size_in_box(const engine::json& entry, double W, double H);
 
+// ---- hooks: filled by a module above ui when the program loads (docs/architecture.md) ----
+struct Hooks {
+  // Told of every release ("ended" or "cancelled") of a layout button, by both builders, before
+  // the press guard decides whether the handler runs. Analytics keeps it as the event origin.
+  void (*on_button_release)(const TuiEvent& event) = nullptr;
+};
+Hooks& hooks();
+
 }  // namespace tiltmoss::mgr_tui

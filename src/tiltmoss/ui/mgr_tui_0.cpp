@@ -15,7 +15,6 @@
 #include "engine/widget_button.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/syscfg.h"
-#include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/ui/mgr_lang.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mod_bmflabel.h"
@@ -257,7 +256,8 @@ DisplayObjectPtr new_button(const json& nobj, const LoadOptionsPtr& opts) {
     if (!btn) return false;
     TuiEvent te{"button", e.phase, btn, e.x, e.y, e.xStart, e.yStart, e.id};
     // The origin counts every release, also one the press guard then drops.
-    if (e.phase == "ended" || e.phase == "cancelled") mgr_gta::trackevent_set_event_from(te);
+    if (e.phase == "ended" || e.phase == "cancelled")
+      if (auto hook = mgr_tui::hooks().on_button_release) hook(te);
     // Without a handler the events go nowhere, and the shared guard is left alone.
     if (!opts->onTUIEvent) return false;
     auto r = guarded(te);

@@ -8,9 +8,9 @@
 #include "engine/runtime.h"
 #include "engine/transition.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_appinfo.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/core/run.h"
-#include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 #include "tiltmoss/ui/mgr_res.h"
 #include "tiltmoss/ui/mgr_tui.h"
@@ -93,7 +93,7 @@ bool& debug() {
 }
 
 std::string mask_file_name(const std::string& tutorial_name, int step) {
-  const json ver = get_app_info("ver_string");
+  const json ver = mod_appinfo::get_appinfo("ver_string");
   const std::string v = ver.is_string() ? ver.get<std::string>() : engine::number_text(ver);
   return tutorial_name + "_" + std::to_string(step) + "_ver" + v + "_tutorial_snapshot.png";
 }

@@ -1,0 +1,3 @@
+#pragma once
+#include "screens/s.h"
+#include "tiltmoss/tiltmoss_public.h"

@@ -1,0 +1,3 @@
+// Climbs out of its folder.
+#pragma once
+#include "../common/h.h"

@@ -1,0 +1,3 @@
+// Upward to start-up.
+#pragma once
+#include "app/r.h"

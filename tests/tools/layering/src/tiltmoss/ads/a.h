@@ -1,0 +1,2 @@
+#pragma once
+#include "tiltmoss/progress/p.h"

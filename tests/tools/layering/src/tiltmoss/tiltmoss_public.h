@@ -1,0 +1,3 @@
+#pragma once
+#include "tiltmoss/ads/a.h"
+#include "tiltmoss/core/c.h"
