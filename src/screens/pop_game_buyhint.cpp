@@ -2,6 +2,7 @@
 
 #include "game/info_game.h"
 #include "game/roundwork.h"
+#include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_audio.h"
 
@@ -17,6 +18,12 @@ bool param_on(const char* key) {
   if (engine::is_absent(v) || v == false) return false;
   auto n = engine::to_number(v);
   return !(n && *n == 0);
+}
+
+// The task wall has something to offer: its filtered list holds a task.
+bool wall_has_task() {
+  const json list = tiltmoss::mod_ad_task::get_task_data();
+  return list.is_array() && !list.empty();
 }
 
 }  // namespace
@@ -35,8 +42,7 @@ void PopGameBuyhint::on_create(const json&) {
     tui::set_child_text(free, "lbl_free", "Free");
     tui::set_child_text(free, "lbl_free_shadow", "Free");
     // The task wall's list decides too: without a task to offer the button stays hidden.
-    free->set_isVisible(param_on("at_free_button") && param_on("at_buyfree") &&
-                        tiltmoss::is_show_free_button("buyfree"));
+    free->set_isVisible(param_on("at_free_button") && param_on("at_buyfree") && wall_has_task());
   }
   tiltmoss::ad_screen_timer_pause();
   listen_framework(true);
@@ -66,18 +72,22 @@ void PopGameBuyhint::goBack() {
   if (b_click_disable || b_sliding) return;
   b_click_disable = true;
   close_popup();
-  tiltmoss::task_show();  // the task wall, asked for button "btn_close" at "buyclose"
+  ask_wall("btn_close", "buyclose");
+}
+
+void PopGameBuyhint::ask_wall(const std::string& button, const std::string& position) {
+  tiltmoss::ad_task_show(scene_below(), button, position);
 }
 
 void PopGameBuyhint::on_click(const std::string& id, const tui::TuiEvent&) {
   if (id == "btn_free") {
     tiltmoss::mgr_audio::playSound("click");
-    tiltmoss::task_show();  // the task wall for button "btn_free" at "buyfree"
+    ask_wall("btn_free", "buyfree");
   } else if (id == "btn_close") {
     b_click_disable = true;
     tiltmoss::mgr_audio::playSound("click");
     close_popup();
-    tiltmoss::task_show();  // the task wall, asked for button "btn_close" at "buyclose"
+    ask_wall("btn_close", "buyclose");
   }
 }
 

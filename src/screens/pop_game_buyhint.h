@@ -33,6 +33,9 @@ class PopGameBuyhint : public Popup {
   // Leaves for the game: once; the game resumes.
   void close_popup();
   bool slides() const;
+  // The task wall, asked for button at position ("buyfree", "buyclose"): what it shows there
+  // follows the app parameter "at_" + position.
+  void ask_wall(const std::string& button, const std::string& position);
 
  protected:
   void on_click(const std::string& id, const tiltmoss::mgr_tui::TuiEvent& event) override;
