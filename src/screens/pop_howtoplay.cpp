@@ -67,11 +67,13 @@ void PopHowToPlay::on_enter(const json&) {
   if (!is_type("sagelight")) b_click_disable = false;
 }
 
+// The follow-up has opened already (Popup); then the callback, the layout, the timer.
 void PopHowToPlay::on_destroy(const json&) {
   handed_over().run("callback");
   if (auto strip = node("lay_imgs")) engine::transition::cancel(strip);
   all_images.clear();
   pages.clear();
+  remove_layout();
   tiltmoss::ad_screen_timer_resume();
 }
 

@@ -50,12 +50,13 @@ void Popup::wire(const std::shared_ptr<Popup>& self, const std::string& name) {
   handlers["on_exit"] = with([](Popup& p, const json& e) { p.on_exit(e); });
   handlers["on_did_exit"] = with([](Popup& p, const json& e) { p.on_did_exit(e); });
   handlers["on_destroy"] = with([](Popup& p, const json& e) {
-    p.on_destroy(e);
+    // The follow-up opens first; then the popup's own clearing up, and last its layout goes.
     if (p.gotoSceneBeforeExit) {
       const std::string next = *p.gotoSceneBeforeExit;
       p.gotoSceneBeforeExit.reset();
       tiltmoss::mod_utils::scall([&] { p.open_follow_up(next); });
     }
+    p.on_destroy(e);
     p.end_life();
   });
   DlgScene::goBack = [weak] {
@@ -219,9 +220,10 @@ void Popup::set_show_icon(const std::string& prefix, bool pop) {
 
 void Popup::set_gamestar(int n) {
   if (!node("grp_star_item1")) return;
-  if (n <= 2)
+  // Two stars hide the third, one star the second and third; any other count shows all three.
+  if (n == 1 || n == 2)
     if (auto s = node("gamestar_item3")) s->set_isVisible(false);
-  if (n <= 1)
+  if (n == 1)
     if (auto s = node("gamestar_item2")) s->set_isVisible(false);
   for (const char* id : {"grp_star_item1", "grp_star_item2", "grp_star_item3"}) {
     auto g = node(id);

@@ -4,8 +4,8 @@
 //
 // The wiring (make) runs the shared part around the popup's own handlers:
 //   on_create    curr_scenename is taken and the guard set, then on_create (load the layout)
-//   on_destroy   on_destroy, then the follow-up named in gotoSceneBeforeExit is opened
-//                (open_follow_up), then the listener and the layout are removed
+//   on_destroy   the follow-up named in gotoSceneBeforeExit is opened (open_follow_up), then
+//                on_destroy runs, then the listener and the layout are removed
 // make also runs declare() (the promotion declarations of the module).
 #pragma once
 
@@ -103,7 +103,9 @@ class Popup : public tiltmoss::DlgScene, public Shape {
   // The stage picture prefix + gamestage + ".png" into "grp_showicon" when both exist, with
   // "spr_stage_test" hidden; pop: scale 0.01, hold 100 ms, 1.2 in 200 ms, 1 in 150 ms.
   void set_show_icon(const std::string& prefix, bool pop = true);
-  // With "grp_star_item1": n stars of three shown, the star groups growing from half scale.
+  // With "grp_star_item1": 2 hides "gamestar_item3", 1 hides "gamestar_item2" and
+  // "gamestar_item3", any other count (0, 3, negative) shows all three; the star groups grow
+  // from half scale.
   void set_gamestar(int n);
 
   // The scene below by curr_scenename; null when not built.

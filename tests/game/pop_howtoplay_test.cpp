@@ -179,4 +179,36 @@ TEST(HowToPlay, CloseAndBackKeyCloseOnceAndOpenNothingWithoutAFollowUp) {
   EXPECT_EQ(tiltmoss::mgr_popup::popupCount(), 0);
 }
 
+// As the pages go, the follow-up opens first, then the callback runs (the pages' layout still
+// there), and only then is the layout removed.
+TEST(HowToPlay, OnDestroyOpensTheFollowUpThenRunsTheCallbackThenRemovesTheLayout) {
+  harness::Harness h(game_options());
+  harness::open_game_scene(h);
+  h.advance_ms(2700);
+  bool ran = false, follow_up_open = false, layout_there = false;
+  std::weak_ptr<PopHowToPlay> pages;
+  tiltmoss::Handover handover;
+  handover.set_call("callback", [&](const engine::json&) {
+    ran = true;
+    follow_up_open = static_cast<bool>(pause_popup());
+    auto p = pages.lock();
+    layout_there = p && p->root() && p->root()->parent();
+  });
+  tiltmoss::mgr_popup::show(PopHowToPlay::kName,
+                            game::info_game::get_scene_change_options(
+                                PopHowToPlay::kName, {{"gotoSceneBeforeExit", "pop_game_pause"}}),
+                            handover);
+  h.advance_ms(700);
+  auto p = howto();
+  ASSERT_TRUE(p);
+  pages = p;
+  p->click_close_button();
+  h.advance_ms(700);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(follow_up_open);
+  EXPECT_TRUE(layout_there);
+  EXPECT_FALSE(howto());
+  EXPECT_FALSE(p->root());
+}
+
 }  // namespace

@@ -38,6 +38,8 @@ class CardPopup : public Popup {
   void on_create(const json&) override {
     load_layout(kLayout, 0, view);
     trail().push_back(sceneName + ":create");
+    if (sceneName != "fixture.pop_card" && tiltmoss::mgr_popup::getScene("fixture.pop_card"))
+      trail().push_back(sceneName + ":created over the card");
     tiltmoss::ad_set_banner(self(), true, "card");
   }
   void on_will_enter(const json&) override { slide_close_scene_away(); }
@@ -150,11 +152,15 @@ TEST_F(ScreensSkeleton, FollowUpNamedAfterTheHideOpensOnceTheFirstHasGone) {
   h->advance_ms(30);
   h->frames(3);
   EXPECT_EQ(harness::open_popups(), std::vector<std::string>{"fixture.pop_second"});
+  // The first has left the popup stack when the follow-up is made; the follow-up opens before
+  // the first's own clearing up runs.
   const auto& t = trail();
   auto destroyed = std::find(t.begin(), t.end(), "fixture.pop_card:destroy");
   auto created = std::find(t.begin(), t.end(), "fixture.pop_second:create");
   ASSERT_NE(created, t.end());
-  EXPECT_LT(destroyed, created);
+  ASSERT_NE(destroyed, t.end());
+  EXPECT_LT(created, destroyed);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "fixture.pop_second:created over the card"), 0);
 }
 
 TEST_F(ScreensSkeleton, EachShowingStartsWithFreshFields) {
