@@ -93,24 +93,6 @@ void PopMapPlay::set_show_icon() {
   if (auto test = node("spr_stage_test")) test->set_isVisible(false);
 }
 
-void PopMapPlay::set_gamestar(int stars) {
-  if (!node("grp_star_item1")) return;
-  if (stars == 2 || stars == 1)
-    if (auto s = node("gamestar_item3")) s->set_isVisible(false);
-  if (stars == 1)
-    if (auto s = node("gamestar_item2")) s->set_isVisible(false);
-  for (const char* id : {"grp_star_item1", "grp_star_item2", "grp_star_item3"}) {
-    auto g = node(id);
-    if (!g) continue;
-    const double sx = g->xScale(), sy = g->yScale();
-    g->set_xScale(sx / 2);
-    g->set_yScale(sy / 2);
-    engine::TweenParams p{.time = 1000};
-    p.set("xScale", sx).set("yScale", sy);
-    engine::transition::to(g, p);
-  }
-}
-
 bool PopMapPlay::over_map() const {
   return curr_scenename == kMapScene;
 }

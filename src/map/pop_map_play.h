@@ -22,8 +22,6 @@ class PopMapPlay : public screens::Popup {
   void set_title();
   void set_levelsteps();
   void set_show_icon();
-  // 2 stars hide the third star, 1 star the second and third; any other count shows all three.
-  void set_gamestar(int stars);
 
  protected:
   void declare() override;

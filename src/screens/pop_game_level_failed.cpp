@@ -32,8 +32,9 @@ void PopGameLevelFailed::on_create(const json&) {
   const std::string place =
       std::to_string(gamestage) + "-" + std::to_string(lv::get_stage_levelid_index(gamelevel));
   le::set_text(sub, tiltmoss::mgr_lang::getString("setLevelFailSubTitle", json::array({place})));
+  // Both grow from scale 0.5 to their own scale.
   for (const auto& label : {title, sub})
-    if (label) le::grow(label, 0.5 * label->xScale(), label->xScale());
+    if (label) le::grow(label, 0.5, label->xScale());
   le::set_show_icon(root(), "images/map/levelfailed/stage_", gamestage, false, true);
   le::set_visible(node("spr_stage_test"), false);
 }

@@ -153,7 +153,7 @@ void PopGameStageClear::set_title() {
     le::set_text(title, text);
     n = text.size();
     le::set_text(sub, tiltmoss::mgr_lang::getString("text_stage_clear_subtitle", json::array({stage_name})));
-    le::grow(sub, 0.5 * sub->xScale(), sub->xScale());
+    le::grow(sub, 0.5, sub->xScale());
   }
   le::grow(title, 0.5, n >= 20 ? 0.85 : 1);
 }
