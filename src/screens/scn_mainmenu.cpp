@@ -75,9 +75,7 @@ void ScnMainmenu::on_create(const json&) {
                               node("lay_morecorner"));
   btn_howtoplay = node("btn_howtoplay");
   if (btn_howtoplay) btn_howtoplay_y = btn_howtoplay->y();
-  if (info_game::game_type() == "sagelight")
-    for (int stage : lv::get_stage_ids())
-      if (lv::get_stage_locked(stage)) lv::set_stage_unlock(stage);
+  if (info_game::game_type() == "sagelight") open_locked_stages();
   if (pack_game_type()) {
     mod_game_utils::show_scene_bg();
     pack_list::Host host;
@@ -104,6 +102,18 @@ void ScnMainmenu::on_create(const json&) {
   handlers["remove_puzzle_list"] = [weak](const json&) {
     if (auto s = std::static_pointer_cast<ScnMainmenu>(weak.lock())) s->remove_puzzle_list();
   };
+}
+
+// sagelight opens every stage as its menu is built: each locked stage and its first level are
+// unlocked, and level 1 becomes current.
+void ScnMainmenu::open_locked_stages() {
+  for (int stage : lv::get_stage_ids()) {
+    if (!lv::get_stage_locked(stage)) continue;
+    lv::set_stage_unlock(stage);
+    const auto& levels = lv::get_stage_levelids(stage);
+    if (!levels.empty()) lv::set_level_unlock(levels.front());
+    lv::set_current_levelid(1);
+  }
 }
 
 void ScnMainmenu::on_will_enter(const json& event) {

@@ -47,6 +47,9 @@ class ScnMainmenu : public Screen {
   // Fills stage_head and stage_foot on first use.
   void get_stage_info();
 
+  // sagelight, at creation: every locked stage and its first level unlocked, level 1 current.
+  void open_locked_stages();
+
   // ---- the pack list (pack game types); without one these do nothing ----
   void load_puzzle_list();
   void remove_puzzle_list();

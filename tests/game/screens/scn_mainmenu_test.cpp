@@ -114,6 +114,8 @@ TEST(MainMenu, EachStageRouteChangesSceneWithItsOptionsAndLevel) {
       {"btnEasy", false, 0, "game.scn_game", game, -1},  {"btnEasy", true, 0, "map.scn_map", map, 1},
       {"btnHard", true, 0, "map.scn_map", map, 3},    // current level in stage 1: moves to stage 3
       {"btnMedium", true, 2, "map.scn_map", map, 0},  // already inside stage 2: kept
+      {"btnEasy", true, 3, "map.scn_map", map, 1},    // the current level lies past stage 1's last
+      {"btnMedium", true, 3, "map.scn_map", map, 2},  // past stage 2's last: back to its first
   };
   for (const auto& r : routes) {
     SCOPED_TRACE(std::string(r.button) + (r.level1_cleared ? " after level 1" : " before level 1"));
