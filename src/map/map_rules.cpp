@@ -106,7 +106,17 @@ LevelChoice level_choice(const std::string& game_type) {
 }
 
 bool has_panel(const std::string& game_type) {
-  return game_type == "stonebloom" || game_type == "bellpath" || game_type == "shellcove";
+  return game_type == "stonebloom" || game_type == "bellpath" || game_type == "shellcove" ||
+         game_type == "vinecanopy";
+}
+
+bool panel_zooms(const std::string& game_type) {
+  return game_type == "vinecanopy";
+}
+
+std::string panel_layout_id(const std::string& game_type, int stage) {
+  if (game_type == "vinecanopy") return stage <= 2 ? "itm_sublevels12" : "itm_sublevels20";
+  return has_panel(game_type) ? "itm_sublevels" : "";
 }
 
 }  // namespace game::map_rules

@@ -55,7 +55,12 @@ std::optional<int> item_index(const std::string& id);
 // Where choosing a level in the panel leads for a game type.
 enum class LevelChoice { StartPopup, GameScene };
 LevelChoice level_choice(const std::string& game_type);
-// The game types whose map has the sliding level panel.
+// The game types whose map has a level panel: stonebloom, bellpath and shellcove slide it in,
+// vinecanopy zooms it; rainglass and sagelight have none.
 bool has_panel(const std::string& game_type);
+bool panel_zooms(const std::string& game_type);
+// The id of the panel layout inside "lay_sublevels" for a stage: "itm_sublevels"; vinecanopy
+// "itm_sublevels12" for stages 1 and 2 and "itm_sublevels20" from stage 3 on; "" without a panel.
+std::string panel_layout_id(const std::string& game_type, int stage);
 
 }  // namespace game::map_rules

@@ -29,6 +29,7 @@ namespace rules = map_rules;
 namespace {
 
 constexpr double kPanelSlideMs = 500;
+constexpr double kPanelZoomMs = 300;
 constexpr double kBannerMs = 500;
 
 // The running fades of scene views, by scene name.
@@ -153,7 +154,8 @@ engine::DisplayObjectPtr ScnMap::stage_item(int k) const {
 }
 
 engine::DisplayObjectPtr ScnMap::panel_layout() const {
-  return node("itm_sublevels");
+  const std::string id = rules::panel_layout_id(info_game::game_type(), stage.value_or(1));
+  return id.empty() ? nullptr : node(id);
 }
 
 void ScnMap::on_create(const json&) {
@@ -475,14 +477,21 @@ void ScnMap::set_pop_level() {
   create_pop_level();
   b_click_stage_disable = true;
   b_click_disable = true;
-  set_pop_level_visible(true, [this] { clear_flags(); });
+  // Without a panel to open nothing would clear the flags: they are cleared at once.
+  if (!set_pop_level_visible(true, [this] { clear_flags(); })) clear_flags();
 }
 
 void ScnMap::create_pop_level() {
   if (!stage) return;
   auto layout = panel_layout();
+  if (info_game::game_type() == "vinecanopy") {
+    // Of the two panel layouts, the one this stage does not use is hidden.
+    const bool small = rules::panel_layout_id("vinecanopy", *stage) == "itm_sublevels12";
+    if (auto other = node(small ? "itm_sublevels20" : "itm_sublevels12")) other->set_isVisible(false);
+    if (layout) layout->set_isVisible(true);
+  }
   if (!layout) {
-    tiltmoss::log::error("map: the layout has no itm_sublevels");
+    tiltmoss::log::error("map: the layout has no panel layout for stage", *stage);
     lay_level_items.reset();
     return;
   }
@@ -509,15 +518,19 @@ void ScnMap::create_pop_level() {
   }
 }
 
-void ScnMap::set_pop_level_visible(bool show, std::function<void()> on_done) {
-  if (!stage || !rules::has_panel(info_game::game_type())) return;
+bool ScnMap::set_pop_level_visible(bool show, std::function<void()> on_done) {
+  if (!stage || !rules::has_panel(info_game::game_type())) return false;
   auto panel = node("lay_sublevels");
-  if (!panel) return;
+  if (!panel) return false;
   engine::transition::cancel(panel_slide_);
   const double width = engine::display::contentWidth();
   auto done = guard([on_done] {
     if (on_done) on_done();
   });
+  if (rules::panel_zooms(info_game::game_type())) {
+    zoom_panel(panel, show, done);
+    return true;
+  }
   if (show) {
     double time = kPanelSlideMs;
     if (!bNoDelay.has_value()) {
@@ -533,13 +546,13 @@ void ScnMap::set_pop_level_visible(bool show, std::function<void()> on_done) {
     if (time <= 0) {
       panel->set_x(0);
       engine::timer::performWithDelay(0, [done](const engine::TimerEvent&) { done(); });
-      return;
+      return true;
     }
     engine::TweenParams p{.time = time};
     p.set("x", 0);
     p.onComplete = [done](const engine::DisplayObjectPtr&) { done(); };
     panel_slide_ = engine::transition::to(panel, p);
-    return;
+    return true;
   }
   hide_pop_banner();
   if (banner_timer_) engine::timer::cancel(banner_timer_);
@@ -549,6 +562,50 @@ void ScnMap::set_pop_level_visible(bool show, std::function<void()> on_done) {
                                                               })](const engine::TimerEvent&) { back(); });
   engine::TweenParams p{.time = kPanelSlideMs};
   p.set("x", width);
+  p.onComplete = [done,
+                  undock = guard([this] { dock_morecorner(false); })](const engine::DisplayObjectPtr& obj) {
+    if (obj) obj->set_isVisible(false);
+    undock();
+    done();
+  };
+  panel_slide_ = engine::transition::to(panel, p);
+  return true;
+}
+
+// The zoom form: the panel grows out of the screen's centre (out-back) and shrinks back into
+// it (in-back); the title bar stays as it is.
+void ScnMap::zoom_panel(const engine::DisplayObjectPtr& panel, bool show, const std::function<void()>& done) {
+  const double cx = engine::display::contentWidth() / 2, cy = engine::display::contentHeight() / 2;
+  if (show) {
+    double time = kPanelZoomMs;
+    if (!bNoDelay.has_value()) {
+      time = 0;
+      bNoDelay = false;
+    }
+    panel->set_xScale(0.01);
+    panel->set_yScale(0.01);
+    panel->set_x(cx);
+    panel->set_y(cy);
+    panel->set_isVisible(true);
+    dock_morecorner(true);
+    if (time <= 0) {
+      panel->set_xScale(1);
+      panel->set_yScale(1);
+      panel->set_x(0);
+      panel->set_y(0);
+      engine::timer::performWithDelay(0, [done](const engine::TimerEvent&) { done(); });
+      return;
+    }
+    engine::TweenParams p{.time = time, .transition = "outBack"};
+    p.set("xScale", 1).set("yScale", 1).set("x", 0).set("y", 0);
+    p.onComplete = [done](const engine::DisplayObjectPtr&) { done(); };
+    panel_slide_ = engine::transition::to(panel, p);
+    return;
+  }
+  panel->set_xScale(1);
+  panel->set_yScale(1);
+  engine::TweenParams p{.time = kPanelZoomMs, .transition = "inBack"};
+  p.set("xScale", 0.1).set("yScale", 0.1).set("x", cx).set("y", cy);
   p.onComplete = [done,
                   undock = guard([this] { dock_morecorner(false); })](const engine::DisplayObjectPtr& obj) {
     if (obj) obj->set_isVisible(false);
@@ -578,7 +635,7 @@ void ScnMap::dock_morecorner(bool in_panel) {
 void ScnMap::click_pop_close_button() {
   b_click_stage_disable = true;
   b_click_disable = true;
-  set_pop_level_visible(false, [this] { clear_flags(); });
+  if (!set_pop_level_visible(false, [this] { clear_flags(); })) clear_flags();
 }
 
 void ScnMap::set_level_bright(int index) {

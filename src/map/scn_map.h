@@ -59,7 +59,9 @@ class ScnMap : public screens::Screen {
   // ---- the level panel ----
   void set_pop_level();
   void create_pop_level();
-  void set_pop_level_visible(bool show, std::function<void()> on_done = nullptr);
+  // False, with nothing done, when there is no panel to move (no stage chosen, a game type
+  // without a panel, a layout without "lay_sublevels"): on_done will not run.
+  bool set_pop_level_visible(bool show, std::function<void()> on_done = nullptr);
   void click_pop_close_button();
   void click_pop_level_button(int index);
   void set_level_bright(int index);
@@ -90,7 +92,9 @@ class ScnMap : public screens::Screen {
   void leave_for_menu();
   void clear_flags();
   engine::DisplayObjectPtr stage_item(int stage) const;
+  // The panel layout in use for the panel's stage (map_rules::panel_layout_id).
   engine::DisplayObjectPtr panel_layout() const;
+  void zoom_panel(const engine::DisplayObjectPtr& panel, bool show, const std::function<void()>& done);
   std::function<void()> guard(std::function<void()> fn) const;
   // Moves the corner button's place into the open panel's own place for it (the panel's
   // title would be under the map's place), or back to where the map's layout put it.

@@ -26,9 +26,12 @@
 #include "support/harness.h"
 #include "support/screen_helpers.h"
 #include "support/screenshot_helpers.h"
+#include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/log.h"
+#include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/ui_label.h"
 
 namespace {
 
@@ -528,6 +531,87 @@ TEST(StageMap, MissingItemsAndFramesAreLoggedNotFatal) {
   EXPECT_NE(errors.find("item3"), std::string::npos) << errors;
   EXPECT_NE(errors.find("no frames for stage"), std::string::npos) << errors;
   EXPECT_NE(errors.find("outside an item<n>"), std::string::npos) << errors;
+}
+
+// The colour of a stage title's text: its inner text object's when it has one.
+engine::Color title_colour(const engine::DisplayObjectPtr& label) {
+  if (auto* l = dynamic_cast<tiltmoss::ui_label::Label*>(label.get()); l && l->label_obj())
+    return l->label_obj()->fillColor();
+  return label->fillColor();
+}
+
+// A locked stage's title is dimmed to the configured alpha (0.8 when none) and takes the locked
+// colour where one is configured; once the stage is open it is fully opaque, in the open colour.
+TEST(StageMap, StageTitlesTakeTheAlphaAndColourOfTheirLock) {
+  struct Case {
+    const char* app;
+    double locked_alpha;
+    bool coloured;  // stonebloom configures both colours; shellcove neither
+  };
+  for (const Case& c : {Case{"stonebloom", 0.8, true}, Case{"shellcove", 0.6, false}}) {
+    SCOPED_TRACE(c.app);
+    MapRun r(c.app);
+    r.enter_from_menu();
+    r.h.advance_ms(2000);
+    auto m = r.map();
+    ASSERT_TRUE(m);
+    auto title = in(in(m->view(), "itm_level2"), "lbl_stage_title");
+    ASSERT_TRUE(title);
+    const engine::Color laid_out = title_colour(in(in(m->view(), "itm_level3"), "lbl_stage_title"));
+    ASSERT_TRUE(lv::get_stage_locked(2));
+    EXPECT_DOUBLE_EQ(title->alpha(), c.locked_alpha);
+    const engine::Color locked = title_colour(title);
+    if (c.coloured) {
+      EXPECT_NEAR(locked.r, 136.0 / 255, 1e-9);
+      EXPECT_NEAR(locked.g, 119.0 / 255, 1e-9);
+      EXPECT_NEAR(locked.b, 78.0 / 255, 1e-9);
+    }
+    lv::set_stage_unlock(2, true);
+    r.enter_from_game(1);
+    r.h.advance_ms(1500);
+    EXPECT_DOUBLE_EQ(title->alpha(), 1);
+    const engine::Color open = title_colour(title);
+    if (c.coloured) {
+      EXPECT_DOUBLE_EQ(open.r, 0);
+      EXPECT_DOUBLE_EQ(open.g, 0);
+      EXPECT_DOUBLE_EQ(open.b, 0);
+    } else {
+      EXPECT_DOUBLE_EQ(open.r, laid_out.r);
+      EXPECT_DOUBLE_EQ(open.g, laid_out.g);
+      EXPECT_DOUBLE_EQ(open.b, laid_out.b);
+    }
+  }
+}
+
+// Play asks for the full-screen promotion at "levelgo" 500 ms later, unless level 1 is played.
+// The promotion's show rule counts each asking ("as_levelgo_times"), which tells it was asked.
+TEST(LevelStartPopup, PlayAsksForTheFullScreenPromotionHalfASecondLaterButNotOnLevelOne) {
+  for (int level : {2, 1}) {
+    SCOPED_TRACE(level);
+    MapRun r;
+    lv::set_level_unlock(2);
+    json params = tiltmoss::mod_data::get_all("appparams");
+    if (!params.is_object()) params = json::object();
+    params["as_levelgo"] = 1;
+    // No wait after the start of play, no interval since the last promotion.
+    params["as_until"] = 0;
+    params["as_interval"] = 0;
+    tiltmoss::mod_data::set_all("appparams", params);
+    tiltmoss::mod_ads::set_ads_data({{"screen", json::array()}});
+    r.enter_from_game(1);
+    r.h.advance_ms(700);
+    auto m = r.map();
+    ASSERT_TRUE(m);
+    m->click_pop_level_button(level);
+    r.h.advance_ms(600);
+    auto pop = start_popup();
+    ASSERT_TRUE(pop);
+    ASSERT_TRUE(harness::tap_object(r.h.rt(), *in(pop, "btn_play")));
+    r.h.advance_ms(400);
+    EXPECT_TRUE(engine::is_absent(tiltmoss::mod_data::get("sys", "as_levelgo_times")));
+    r.h.advance_ms(200);
+    EXPECT_EQ(engine::is_absent(tiltmoss::mod_data::get("sys", "as_levelgo_times")), level == 1);
+  }
 }
 
 }  // namespace
