@@ -13,9 +13,9 @@
 #include "support/touch_helpers.h"
 #include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/tiltmoss_public.h"
-#include "tiltmoss/ui/mod_utils_press.h"
 #include "tiltmoss/ui/mgr_popup.h"
 #include "tiltmoss/ui/mgr_tui.h"
+#include "tiltmoss/ui/mod_utils_press.h"
 
 namespace {
 
