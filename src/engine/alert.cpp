@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/files.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -26,6 +27,8 @@ Alerts::ShowFn Alerts::replace_show(ShowFn fn) {
 
 AlertId Alerts::show_native(const std::string& title, const std::string& message,
                             const std::vector<std::string>& buttons, AlertListener listener) {
+  // The native alert holds the app while the player reads it; the system may end it there.
+  Files::sync();
   AlertId id = next_id_++;
   open_.push_back({id, title, message, buttons});
   listeners_.emplace_back(id, std::move(listener));

@@ -10,10 +10,122 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <unordered_map>
 
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The process's grouped writes: the newest writer of each path, in the order the paths were
+// first deferred, and how deep the open groups are. Everything runs on one thread.
+struct DeferredWrites {
+  int depth = 0;
+  std::vector<std::string> order;
+  std::unordered_map<std::string, std::function<bool()>> writers;
+};
+
+DeferredWrites& deferred() {
+  static DeferredWrites d;
+  return d;
+}
+
+// Files written since the last sync, and the fsync calls made so far.
+std::set<std::string>& unsynced() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+std::atomic<uint64_t> g_sync_count{0};
+
+std::map<std::string, int>& read_failures() {
+  static std::map<std::string, int> failures;
+  return failures;
+}
+
+bool run_writer(const std::function<bool()>& writer) {
+  try {
+    return writer();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+WriteGroup::WriteGroup() {
+  ++deferred().depth;
+}
+
+WriteGroup::~WriteGroup() {
+  if (--deferred().depth == 0) Files::flush_deferred();
+}
+
+bool Files::grouping() {
+  return deferred().depth > 0;
+}
+
+bool Files::write_or_defer(const std::string& path, std::function<bool()> writer) {
+  DeferredWrites& d = deferred();
+  if (d.depth == 0) return run_writer(writer);
+  if (d.writers.insert_or_assign(path, std::move(writer)).second) d.order.push_back(path);
+  return true;
+}
+
+void Files::flush_deferred(const std::string& path) {
+  DeferredWrites& d = deferred();
+  if (d.writers.empty()) return;
+  auto it = d.writers.find(path);
+  if (it == d.writers.end()) return;
+  std::function<bool()> writer = std::move(it->second);
+  d.writers.erase(it);
+  d.order.erase(std::find(d.order.begin(), d.order.end(), path));
+  run_writer(writer);
+}
+
+void Files::flush_deferred() {
+  DeferredWrites& d = deferred();
+  while (!d.order.empty()) flush_deferred(std::string(d.order.front()));
+}
+
+int Files::sync() {
+  flush_deferred();
+  int made = 0;
+  std::set<std::string> dirs;
+  for (const std::string& path : unsynced()) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;  // removed or renamed since
+    ::fsync(fd);
+    ::close(fd);
+    ++made;
+    dirs.insert(fs::path(path).parent_path().string());
+  }
+  unsynced().clear();
+  // The folder holds the renames that put the new files in place.
+  for (const std::string& dir : dirs) {
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) continue;
+    ::fsync(dfd);
+    ::close(dfd);
+    ++made;
+  }
+  g_sync_count += static_cast<uint64_t>(made);
+  return made;
+}
+
+uint64_t Files::sync_count() {
+  return g_sync_count.load();
+}
+
+void Files::fail_reads_for_testing(const std::string& path, int error) {
+  read_failures()[path] = error;
+}
+
+void Files::clear_read_failures_for_testing() {
+  read_failures().clear();
+}
 
 Files::Files(FolderRoots roots) : roots_(std::move(roots)) {}
 
@@ -53,16 +165,56 @@ std::optional<std::string> Files::path_for(const std::string& name, Folder folde
 }
 
 std::optional<std::string> Files::read(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string out;
+  ReadResult r = read_checked(path);
+  if (r.status != ReadStatus::Ok) return std::nullopt;
+  return std::move(r.bytes);
+}
+
+ReadResult Files::read_checked(const std::string& path) {
+  ReadResult r;
+  auto unreadable = [&r](int error) {
+    r.status = ReadStatus::Unreadable;
+    r.error = error;
+    r.bytes.clear();
+    return std::move(r);
+  };
+  if (!read_failures().empty()) {
+    auto failure = read_failures().find(path);
+    if (failure != read_failures().end()) return unreadable(failure->second);
+  }
+  flush_deferred(path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // Only "no such file" (or a missing folder on the way) means absent; a refused open, an
+    // I/O error or anything else means the file may well be there.
+    if (errno == ENOENT || errno == ENOTDIR) {
+      r.error = errno;
+      return r;
+    }
+    return unreadable(errno);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return unreadable(error);
+  }
+  if (st.st_size > 0) r.bytes.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad) return std::nullopt;
-  return out;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      return unreadable(error);
+    }
+    r.bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  r.status = ReadStatus::Ok;
+  return r;
 }
 
 namespace {
@@ -89,28 +241,24 @@ std::string temp_name_for(const std::string& path) {
 
 }  // namespace
 
-bool Files::write_atomic(const std::string& path, std::string_view bytes) {
+bool Files::write_atomic(const std::string& path, std::string_view bytes, bool durable) {
+  flush_deferred(path);  // an earlier change of the same file must not land after this one
   std::string tmp = temp_name_for(path);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = write_all(fd, bytes);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(tmp.c_str());
     return false;
   }
-  // Make the rename itself durable.
-  std::string dir = fs::path(path).parent_path().string();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (durable) unsynced().insert(path);
   return true;
 }
 
 bool Files::append(const std::string& path, std::string_view bytes) {
+  flush_deferred(path);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = write_all(fd, bytes);
@@ -120,19 +268,23 @@ bool Files::append(const std::string& path, std::string_view bytes) {
 bool Files::copy(const std::string& from, const std::string& to) {
   auto bytes = read(from);
   if (!bytes) return false;
+  flush_deferred(to);
   return write_atomic(to, *bytes);
 }
 
 bool Files::remove(const std::string& path) {
+  flush_deferred(path);
   return ::unlink(path.c_str()) == 0;
 }
 
 bool Files::exists(const std::string& path) {
+  flush_deferred(path);
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
 std::optional<FileAttributes> Files::attributes(const std::string& path) {
+  flush_deferred(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   FileAttributes a;
@@ -149,6 +301,8 @@ bool Files::make_dirs(const std::string& path) {
 }
 
 bool Files::rename(const std::string& from, const std::string& to) {
+  flush_deferred(from);
+  flush_deferred(to);
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -192,6 +346,7 @@ int Files::remove_stale_temporaries(const std::string& dir) {
 }
 
 std::vector<std::string> Files::list(const std::string& dir) {
+  flush_deferred();
   std::vector<std::string> out;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,18 @@ struct FileAttributes {
   int64_t modified_epoch_seconds = 0;
 };
 
+// What reading a whole file found: the bytes, no file at all, or a file that is there but
+// could not be read (no permission, an I/O error, a folder in its place). A saved file that is
+// there but unreadable must never be taken for an absent one: its owner would start empty and
+// its next save would replace what the file holds.
+enum class ReadStatus { Ok, Absent, Unreadable };
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Absent;
+  std::string bytes;  // the file's bytes when Ok
+  int error = 0;      // the errno of the failure otherwise
+};
+
 class Files {
  public:
   explicit Files(FolderRoots roots);
@@ -42,10 +55,41 @@ class Files {
   std::optional<std::string> path_for(const std::string& name, Folder folder) const;
 
   // Whole-file operations on full paths. None throws.
+  // The bytes, or nullopt when the file is absent or cannot be read.
   static std::optional<std::string> read(const std::string& path);
-  // Atomic: writes a temporary file beside path, flushes it to disk, renames it over path.
-  // A crash at any moment leaves the old file or the new one. False when any step fails.
-  static bool write_atomic(const std::string& path, std::string_view bytes);
+  // The same read, telling an absent file from one that exists but cannot be read.
+  static ReadResult read_checked(const std::string& path);
+  // Atomic: writes a temporary file beside path and renames it over path, so a process killed
+  // at any moment leaves the old file or the new one. False when any step fails. It is not
+  // flushed to the disk here: sync() does that for every file written since the last sync, at
+  // the moments a power loss would cost progress (suspend, exit, handing control to the system).
+  // durable false leaves it out of sync() too: a picture for a person or a share, no progress.
+  static bool write_atomic(const std::string& path, std::string_view bytes, bool durable = true);
+
+  // Grouped writes. While a WriteGroup is open (one frame, a system event, the start-up),
+  // write_or_defer keeps the newest writer of each path and runs them, in the order their paths
+  // were first deferred, when the outermost group closes. Anything in this program that reads,
+  // lists, copies, renames or removes such a path through Files runs its writer first, so only
+  // a process killed mid-group loses the group's changes; each file on disk is still the old
+  // one or the new one, whole. Outside a group the writer runs at once. The writer's result is
+  // returned when it ran, true when it was deferred.
+  static bool write_or_defer(const std::string& path, std::function<bool()> writer);
+  // Runs the deferred writer of path now, if there is one.
+  static void flush_deferred(const std::string& path);
+  // Runs every deferred writer now.
+  static void flush_deferred();
+  static bool grouping();
+
+  // Makes durable every file written by write_atomic since the last sync, and their folders
+  // (so their renames hold), after running the deferred writers. Returns the fsync calls made.
+  static int sync();
+  // fsync calls made by sync() in this process.
+  static uint64_t sync_count();
+
+  // Test hook: reads of path fail with error (an errno) until cleared, as a device's I/O error
+  // or a file without read permission would (tests run with rights no permission stops).
+  static void fail_reads_for_testing(const std::string& path, int error);
+  static void clear_read_failures_for_testing();
   static bool append(const std::string& path, std::string_view bytes);
   // Copies through a temporary file and a rename, so a failed copy leaves no partial destination.
   static bool copy(const std::string& from, const std::string& to);
@@ -69,6 +113,16 @@ class Files {
  private:
   FolderRoots roots_;
   std::map<std::string, bool> backup_;
+};
+
+// Groups the writes made while it lives (see Files::write_or_defer). Groups nest; the
+// outermost one runs the deferred writers when it closes.
+class WriteGroup {
+ public:
+  WriteGroup();
+  ~WriteGroup();
+  WriteGroup(const WriteGroup&) = delete;
+  WriteGroup& operator=(const WriteGroup&) = delete;
 };
 
 // Fresh folder roots under base (documents/, caches/, tmp/, download/), created on disk.

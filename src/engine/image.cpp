@@ -188,7 +188,7 @@ bool save_png(const Bitmap& bitmap, const std::string& path) {
   std::string bytes = encode_png(bitmap);
   if (bytes.empty()) return false;
   forget(path);
-  return Files::write_atomic(path, bytes);
+  return Files::write_atomic(path, bytes, /*durable=*/false);
 }
 
 void forget(const std::string& path) {

@@ -1,18 +1,35 @@
 #include "engine/native_ext.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 
 // The extension's own scrambling: each byte moves by the next byte of a fixed generator.
-// It is reversible and needs no key; it is not the framework's scrambler.
+// It is reversible and needs no key; it is not the framework's scrambler. Saved files of any
+// size pass through it, so eight bytes move at once: the generator's word holds the eight
+// steps, lowest byte first, and the bytes are added (or taken away) each modulo 256 without
+// a carry crossing into the next.
 std::string shift(const std::string& text, bool reverse) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   std::string out(text.size(), '\0');
   uint64_t x = 0x6d2b79f5a3c1e9b7ull;
+  const size_t whole = std::endian::native == std::endian::little ? text.size() / 8 * 8 : 0;
+  for (size_t i = 0; i < whole; i += 8) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    uint64_t b;
+    std::memcpy(&b, text.data() + i, 8);
+    uint64_t v = reverse ? ((b | kHigh) - (x & ~kHigh)) ^ ((b ^ ~x) & kHigh)
+                         : ((b & ~kHigh) + (x & ~kHigh)) ^ ((b ^ x) & kHigh);
+    std::memcpy(out.data() + i, &v, 8);
+  }
   uint64_t bits = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = whole; i < text.size(); ++i) {
     if (i % 8 == 0) {
       x ^= x << 13;
       x ^= x >> 7;

@@ -31,6 +31,7 @@ Runtime::~Runtime() {
   // Services go first, newest first, while the clock and the lists they may touch still exist.
   while (!service_order_.empty()) service_order_.pop_back();
   services_.clear();
+  Files::sync();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -61,6 +62,8 @@ void Runtime::step_frame() {
   }
   ++frame_;
   FrameEvent fe{now_ms(), frame_};
+  // A frame's saves are written once each, when the frame ends.
+  WriteGroup writes;
   ++dispatch_depth_;
   std::stable_sort(phases_.begin(), phases_.end(),
                    [](const auto& a, const auto& b) { return a.order < b.order; });
@@ -215,13 +218,19 @@ void Runtime::remove_system_listener(ListenerId id) {
 }
 
 void Runtime::dispatch_system_event(const SystemEvent& e) {
-  size_t n = system_listeners_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (system_listeners_[i].removed) continue;
-    auto fn = system_listeners_[i].fn;
-    guarded([&] { fn(e); });
+  {
+    WriteGroup writes;
+    size_t n = system_listeners_.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (system_listeners_[i].removed) continue;
+      auto fn = system_listeners_[i].fn;
+      guarded([&] { fn(e); });
+    }
   }
   compact(system_listeners_);
+  // Past a suspend the system may end the process without a word, or the device lose power:
+  // what is saved by now must be on the disk.
+  if (e.type == "applicationSuspend" || e.type == "applicationExit") Files::sync();
   if (e.type == "applicationExit") request_quit();
 }
 
@@ -239,6 +248,7 @@ void Runtime::remove_key_listener(ListenerId id) {
 }
 
 bool Runtime::dispatch_key_event(const KeyEvent& e) {
+  WriteGroup writes;
   // Newest first; a listener removed by an earlier one in this dispatch is skipped, and one
   // added during it waits for the next event.
   std::vector<ListenerId> order;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/display_group.h"
+#include "engine/files.h"
 #include "engine/runtime.h"
 #include "engine/stage.h"
 
@@ -57,6 +58,7 @@ std::vector<DisplayObjectPtr> Touch::hit_list(double x, double y) const {
 }
 
 bool Touch::inject(const std::string& phase, double x, double y, uint64_t id) {
+  WriteGroup writes;  // what one touch changes is written once, when it has been handled
   TouchEvent e;
   e.phase = phase;
   e.x = x;

@@ -212,6 +212,8 @@ void init(const MigrationCallback& callback) {
     return;
   }
   s.init_done = true;
+  // The start-up changes several saved values of each file: each file is written once, at its end.
+  engine::WriteGroup writes;
   // A save killed mid-write leaves its temporary file beside the target; nothing else removes it.
   engine::Files& files = rt().files();
   for (engine::Folder f : {engine::Folder::Documents, engine::Folder::Caches, engine::Folder::Temporary}) {
@@ -258,6 +260,15 @@ void transfer_file() {
 }
 
 void transfer_init(const MigrationCallback& callback) {
+  c_settings* sys = mod_data::section("sys");
+  if (sys && sys->unreadable()) {
+    // "sys.jsn" holds the version seen last and the mark that the old settings were handed
+    // over: without it this start cannot tell an update or a first start from a later one,
+    // and a migration run again would put old values over the current ones. The host hears
+    // of no earlier version and no old settings.
+    if (callback) mod_utils::scall([&] { callback(engine::json(), engine::json()); });
+    return;
+  }
   engine::json ver = mod_appinfo::get_appinfo("ver");
   engine::json cur = sys_get("ver_cur");
   engine::json last_version;

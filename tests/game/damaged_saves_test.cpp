@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -169,6 +171,76 @@ TEST(DamagedSaves, ADamagedFileIsSetAsideOnceAndTheNewestKept) {
   install.write("app.jsn", "zzz\x01\x02");
   auto h = install.start();
   EXPECT_EQ(install.read("app.jsn.damaged"), "zzz\x01\x02");
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A saved file that is there but cannot be read (no permission for an ordinary user, an I/O
+// error on a phone) is never taken for an absent one: the start logs it once, the run keeps
+// its values in memory and never writes over the file, and the next start reads it again.
+TEST(DamagedSaves, AFileThatCannotBeReadIsNeverReplaced) {
+  struct Case {
+    const char* file;
+    int error;
+    const char* logged;
+  } cases[] = {
+      {"levels.jsn", EACCES, "levels.jsn is there but cannot be read"},
+      {"levels.jsn", EIO, "levels.jsn is there but cannot be read"},
+      {"sys.jsn", EACCES, "sys.jsn is there but cannot be read"},
+      {"app.jsn", EIO, "app.jsn is there but cannot be read"},
+      {"gta_params.jsn", EACCES, "gta_params.jsn is there but cannot be read"},
+      {"gta_log_list", EIO, "the queue file is there but cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::strerror(c.error));
+    Install install;
+    {
+      auto h = install.start();
+      tiltmoss::set_app_value("_tour_finish", 1);
+      for (int level = 1; level <= 5; ++level) lv::set_level_clear(level, 3);
+      lv::set_current_levelid(6);
+      game::roundwork::set_hint(40);
+    }
+    // An older save beside the progress: a migration run again would put it over the progress.
+    install.write("settings.jsn", R"({"Map.UnlockLevel": 2, "Map.CurrentLevel": 2, "hint": 3})");
+    const std::string path = install.documents() + "/" + c.file;
+    const auto before = install.read(c.file);
+    ASSERT_TRUE(before);
+    engine::Files::fail_reads_for_testing(path, c.error);
+    {
+      auto h = install.start();
+      // Play on: every saved file is written several times.
+      lv::set_level_clear(6, 2);
+      lv::set_current_levelid(7);
+      game::roundwork::set_hint(41);
+      tiltmoss::set_sys_value("seen", 1);
+      h->frames(3);
+      h->system_event("applicationSuspend");
+      h->system_event("applicationResume");
+      h->frames(3);
+      EXPECT_TRUE(lv::get_level_clear(6));  // the run goes on from memory
+      EXPECT_NE(game::roundwork::get_hint(), 3);
+      // The migration did not run again: it would have marked the version it migrated from.
+      EXPECT_TRUE(engine::is_absent(tiltmoss::get_app_value("last_ver")));
+      engine::Files::clear_read_failures_for_testing();
+      EXPECT_EQ(install.read(c.file), before);
+      const std::string log = engine::Files::read(tiltmoss::log::_getErrorLogFile()).value_or("");
+      EXPECT_EQ(count_of(log, c.logged), 1u) << log;
+      EXPECT_FALSE(engine::Files::exists(path + ".damaged"));
+      engine::Files::fail_reads_for_testing(path, c.error);
+    }
+    engine::Files::clear_read_failures_for_testing();
+    EXPECT_EQ(install.read(c.file), before);
+    // Readable again, the file's progress is all there.
+    auto h = install.start();
+    for (int level = 1; level <= 5; ++level) EXPECT_TRUE(lv::get_level_clear(level)) << level;
+    EXPECT_NE(game::roundwork::get_hint(), 3);
+    EXPECT_GE(lv::get_current_levelid(), 6);
+  }
 }
 
 TEST(DamagedSaves, StartUpRemovesTemporaryFilesOfSavesThatDied) {

@@ -1,6 +1,7 @@
 #include "tiltmoss/core/c_settings.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/runtime.h"
 #include "tiltmoss/core/log.h"
@@ -51,16 +52,32 @@ void c_settings::init(const std::string& file, engine::Folder folder, const std:
   load();
 }
 
+c_settings::~c_settings() {
+  if (auto path = file_path()) engine::Files::flush_deferred(*path);
+}
+
+std::optional<std::string> c_settings::file_path() const {
+  if (filename.empty()) return std::nullopt;
+  return mod_utils::path_for_file_safe(filename, filedir);
+}
+
 void c_settings::load() {
   _settings = engine::json::object();
-  if (!filename.empty()) {
-    auto path = mod_utils::path_for_file_safe(filename, filedir);
-    auto text = path ? engine::Files::read(*path) : std::nullopt;
-    engine::json stored = text ? mod_utils::jsn_zzz_decode(*text) : engine::json();
-    if (stored.is_object())
-      _settings = std::move(stored);
-    else if (text)
-      set_aside_damaged(*path);
+  unreadable_ = false;
+  if (auto path = file_path()) {
+    engine::ReadResult file = engine::Files::read_checked(*path);
+    if (file.status == engine::ReadStatus::Unreadable) {
+      // Taken for empty, the section's next save would replace what the file holds.
+      unreadable_ = true;
+      log::error("c_settings: " + filename + " is there but cannot be read (" + std::strerror(file.error) +
+                 "); it is left alone and this run keeps its values in memory");
+    } else if (file.status == engine::ReadStatus::Ok) {
+      engine::json stored = mod_utils::jsn_zzz_decode(file.bytes);
+      if (stored.is_object())
+        _settings = std::move(stored);
+      else
+        set_aside_damaged(*path);
+    }
   }
   _defsettings = filenamedef.empty()
                      ? engine::json::object()
@@ -78,10 +95,20 @@ void c_settings::set_aside_damaged(const std::string& path) {
 
 bool c_settings::save() {
   if (filename.empty()) return true;
+  if (unreadable_) return false;
+  auto path = file_path();
+  if (!path) return write_now();
+  return engine::Files::write_or_defer(*path, [this] { return write_now(); });
+}
+
+bool c_settings::write_now() {
+  if (unreadable_) return false;
   if (!mod_utils::write_file_jsnobj(filename, filedir, _settings)) {
     log::error("c_settings: cannot write", filename);
+    unsaved_ = true;
     return false;
   }
+  unsaved_ = false;
   if (auto* rt = engine::Runtime::current_or_null())
     if (auto path = rt->files().path_for(filename, filedir)) rt->files().set_backup(*path, isiCloudBackup);
   return true;
@@ -99,11 +126,22 @@ const engine::json& c_settings::peek(const std::string& key) const {
 
 bool c_settings::set(const std::string& key, const engine::json& value, bool nosave) {
   if (!fits_below(value, 1, filename, key)) return false;
-  if (engine::is_absent(value))
-    _settings.erase(key);
-  else
-    _settings[key] = value;
-  return nosave || save();
+  if (engine::is_absent(value)) {
+    if (_settings.erase(key) == 0 && !unsaved_) return true;  // nothing stored: nothing changes
+  } else {
+    auto it = _settings.find(key);
+    if (it != _settings.end()) {
+      if (*it == value && !unsaved_) return true;
+      *it = value;
+    } else {
+      _settings[key] = value;
+    }
+  }
+  if (nosave) {
+    unsaved_ = true;
+    return true;
+  }
+  return save();
 }
 
 double c_settings::inc(const std::string& key, const engine::json& by) {
@@ -139,7 +177,9 @@ double c_settings::inc_sub(const std::string& key, const std::string& subkey, co
 
 bool c_settings::set_all(engine::json table) {
   if (!fits_below(table, 0, filename, "")) return false;
-  _settings = as_table(std::move(table));
+  engine::json stored = as_table(std::move(table));
+  if (stored == _settings && !unsaved_) return true;  // nothing changes
+  _settings = std::move(stored);
   return save();
 }
 

@@ -5,7 +5,13 @@
 // removes the key. A file that is missing or fails to decode loads as empty, so the section
 // starts with its defaults; a file that fails to decode (or holds no table) is first renamed to
 // "<file>.damaged" (replacing an older one) and logged, so that the next save does not destroy
-// what it held.
+// what it held. A file that is there but cannot be read (no permission, an I/O error) is logged
+// once and never written in this run: the section keeps its values in memory and the next
+// start reads the file again.
+//
+// Inside an engine::WriteGroup (a frame, a system event, the start-up) the section's changes
+// are written once, when the group ends; a change that leaves the stored values as they were
+// writes nothing.
 #pragma once
 
 #include <optional>
@@ -19,15 +25,24 @@ namespace tiltmoss {
 
 class c_settings {
  public:
+  c_settings() = default;
+  // A change still waiting in a write group is written first.
+  ~c_settings();
+  c_settings(const c_settings&) = delete;
+  c_settings& operator=(const c_settings&) = delete;
+
   // file "" keeps the section in memory only; defaults_file "" means no defaults; backup absent
   // counts as true. Loads at once.
   void init(const std::string& file, engine::Folder folder, const std::string& defaults_file,
             std::optional<bool> backup = std::nullopt);
   void load();
   // Rewrites the file (the scrambled form outside debug mode) and sets its cloud-backup flag.
-  // True when written, or when the section has no file; false when the write failed, in which
-  // case the values stay in memory and the next save tries again.
+  // True when written (or left to the open write group), or when the section has no file;
+  // false when the write failed, in which case the values stay in memory and the next save
+  // tries again, or when the file could not be read at load.
   bool save();
+  // Whether the file was there at load but could not be read.
+  bool unreadable() const { return unreadable_; }
 
   engine::json get(const std::string& key) const;
   // What get(key) would copy, seen in place: valid until the section next changes.
@@ -59,6 +74,10 @@ class c_settings {
 
  private:
   void set_aside_damaged(const std::string& path);
+  bool write_now();
+  std::optional<std::string> file_path() const;
+  bool unreadable_ = false;
+  bool unsaved_ = false;  // memory holds changes the file lacks (nosave, or a failed write)
 };
 
 }  // namespace tiltmoss

@@ -117,16 +117,31 @@ void safe_call_failed(const std::string& name, const std::string& error) {
 // ---------------------------------------------------------------- saved files
 
 engine::json read_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder) {
+  bool unreadable = false;
+  return read_file_jsnobj(name, folder, &unreadable);
+}
+
+engine::json read_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder,
+                              bool* unreadable) {
+  *unreadable = false;
   auto path = path_for_file_safe(name, folder.value_or(engine::Folder::Resource));
   if (!path) return nullptr;
-  auto text = engine::Files::read(*path);
-  if (!text) return nullptr;
-  return jsn_zzz_decode(*text);
+  engine::ReadResult file = engine::Files::read_checked(*path);
+  if (file.status != engine::ReadStatus::Ok) {
+    *unreadable = file.status == engine::ReadStatus::Unreadable;
+    return nullptr;
+  }
+  return jsn_zzz_decode(file.bytes);
 }
 
 bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder,
                        const engine::json& table) {
-  auto text = jsn_zzz_encode(table);
+  return write_file_jsntext(name, folder, table.dump(-1, ' ', false, engine::json::error_handler_t::replace));
+}
+
+bool write_file_jsntext(const std::string& name, std::optional<engine::Folder> folder,
+                        std::string json_text) {
+  auto text = jsn_zzz_encode_text(std::move(json_text));
   if (!text) return false;
   auto path = path_for_file_safe(name, folder.value_or(engine::Folder::Documents));
   if (!path) return false;
@@ -134,7 +149,10 @@ bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> fo
 }
 
 std::optional<std::string> jsn_zzz_encode(const engine::json& table) {
-  std::string text = table.dump(-1, ' ', false, engine::json::error_handler_t::replace);
+  return jsn_zzz_encode_text(table.dump(-1, ' ', false, engine::json::error_handler_t::replace));
+}
+
+std::optional<std::string> jsn_zzz_encode_text(std::string text) {
   if (syscfg::debug_on()) return text;
   auto scrambled = mod_tkext::string_encode(text);
   if (!scrambled) return std::nullopt;

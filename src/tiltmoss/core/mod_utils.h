@@ -118,12 +118,20 @@ void delay_scall(F fn, A... args) {
 // The decoded table of a saved file in either text form, or absent; folder absent means the
 // resource folder.
 engine::json read_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder = std::nullopt);
+// The same, and *unreadable tells a file that is there but cannot be read (absent then too)
+// from one that is missing or fails to decode: its owner must not replace it.
+engine::json read_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder,
+                              bool* unreadable);
 // Writes the table whole (atomically) in the current form; false when nothing could be written.
 bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> folder,
                        const engine::json& table);
 // The text to store: JSON in debug mode, else "zzz" + the scrambled JSON; nullopt when the
 // scrambler cannot run.
 std::optional<std::string> jsn_zzz_encode(const engine::json& table);
+// The same for JSON text its owner has already encoded.
+std::optional<std::string> jsn_zzz_encode_text(std::string json_text);
+// Writes JSON text already encoded, in the saved-file form, whole (atomically).
+bool write_file_jsntext(const std::string& name, std::optional<engine::Folder> folder, std::string json_text);
 engine::json jsn_zzz_decode(std::optional<std::string_view> text);
 // Decodes JSON, skipping a UTF-8 byte-order mark; absent (and an error line) on bad JSON or on
 // JSON nested deeper than engine::kMaxJsonDepth.

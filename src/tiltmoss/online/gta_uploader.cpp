@@ -29,6 +29,12 @@ constexpr size_t kDefaultMaxQueue = 5000;
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.gta_uploader";
   json log_list = json::array();
+  // Each queued record's part of the file's text, kept beside log_list (same order): its JSON
+  // text as it stands inside the JSON string that the file holds. A write joins them and the
+  // file's text is never encoded whole again.
+  std::vector<std::string> pieces;
+  // The file was there at start but could not be read: it is left alone for the run.
+  bool unreadable = false;
   std::multiset<std::string> request_busy_list;
   json base_params;
   bool base_params_verify = false;
@@ -42,6 +48,8 @@ struct State : ModuleState {
   ~State() override {
     engine::Runtime* rt = engine::Runtime::current_or_null();
     if (!rt) return;
+    if (auto path = rt->files().path_for(kQueueFile, engine::Folder::Documents))
+      engine::Files::flush_deferred(*path);
     if (timer) rt->cancel_timer(*timer);
     if (auto* http = rt->find_service<engine::Http>())
       for (auto id : requests) http->cancel(id);
@@ -70,19 +78,55 @@ void unmark(State& s, const std::string& digest) {
   if (it != s.request_busy_list.end()) s.request_busy_list.erase(it);
 }
 
+// A record's JSON text escaped as the inside of a JSON string. Escaping goes character by
+// character, so the pieces of the records joined by "," are the escaped text of the list.
+std::string piece_of(const json& rec) {
+  std::string quoted = json(rec.dump(-1, ' ', false, json::error_handler_t::replace))
+                           .dump(-1, ' ', false, json::error_handler_t::replace);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
+void push_record(State& s, json rec) {
+  s.pieces.push_back(piece_of(rec));
+  s.log_list.push_back(std::move(rec));
+}
+
+void erase_records(State& s, size_t first, size_t count) {
+  s.log_list.erase(s.log_list.begin() + static_cast<std::ptrdiff_t>(first),
+                   s.log_list.begin() + static_cast<std::ptrdiff_t>(first + count));
+  s.pieces.erase(s.pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                 s.pieces.begin() + static_cast<std::ptrdiff_t>(first + count));
+}
+
 // Removes the first queued record with this digest; false when there is none.
 bool remove_first(State& s, const std::string& digest) {
-  for (auto it = s.log_list.begin(); it != s.log_list.end(); ++it) {
-    if (digest_of(*it) == digest) {
-      s.log_list.erase(it);
+  for (size_t i = 0; i < s.log_list.size(); ++i) {
+    if (digest_of(s.log_list[i]) == digest) {
+      erase_records(s, i, 1);
       return true;
     }
   }
   return false;
 }
 
-bool write_gta_log_list(State& s) {
-  bool ok = mod_utils::write_file_jsnobj(kQueueFile, engine::Folder::Documents, json(s.log_list.dump()));
+// The file's JSON text: the queue's JSON text as one JSON string.
+std::string queue_file_text(const State& s) {
+  size_t size = 4;
+  for (const auto& p : s.pieces) size += p.size() + 1;
+  std::string text;
+  text.reserve(size);
+  text += "\"[";
+  for (size_t i = 0; i < s.pieces.size(); ++i) {
+    if (i) text += ',';
+    text += s.pieces[i];
+  }
+  text += "]\"";
+  return text;
+}
+
+bool write_now(State& s) {
+  if (s.unreadable) return false;
+  bool ok = mod_utils::write_file_jsntext(kQueueFile, engine::Folder::Documents, queue_file_text(s));
   engine::Runtime& rt = engine::Runtime::current();
   if (auto path = rt.files().path_for(kQueueFile, engine::Folder::Documents))
     rt.files().set_backup(*path, false);
@@ -90,18 +134,32 @@ bool write_gta_log_list(State& s) {
   return ok;
 }
 
-json read_gta_log_list() {
-  json stored = mod_utils::read_file_jsnobj(kQueueFile, engine::Folder::Documents);
-  if (!stored.is_string()) return json::array();
+// Within a write group (a frame) the queue's changes are written once, when it ends.
+bool write_gta_log_list(State& s) {
+  if (s.unreadable) return false;
+  auto path = engine::Runtime::current().files().path_for(kQueueFile, engine::Folder::Documents);
+  if (!path) return write_now(s);
+  // The state outlives its deferred write: its teardown runs it.
+  return engine::Files::write_or_defer(*path, [state = &s] { return write_now(*state); });
+}
+
+void read_gta_log_list(State& s) {
+  s.log_list = json::array();
+  s.pieces.clear();
+  json stored = mod_utils::read_file_jsnobj(kQueueFile, engine::Folder::Documents, &s.unreadable);
+  if (s.unreadable) {
+    log::error("gta_uploader: the queue file is there but cannot be read; it is left alone for this run");
+    return;
+  }
+  if (!stored.is_string()) return;
   json list = engine::parse_json(stored.get<std::string>()).value_or(json());
   if (!list.is_array()) {
     log::error("gta_uploader: the queue file does not hold a list; starting an empty queue");
-    return json::array();
+    return;
   }
-  json out = json::array();
+  s.pieces.reserve(list.size());
   for (auto& rec : list)
-    if (rec.is_object() && !digest_of(rec).empty()) out.push_back(std::move(rec));
-  return out;
+    if (rec.is_object() && !digest_of(rec).empty()) push_record(s, std::move(rec));
 }
 
 size_t max_queue() {
@@ -117,8 +175,7 @@ void enforce_bound(State& s) {
     s.dropping = false;
     return;
   }
-  const size_t excess = s.log_list.size() - bound;
-  s.log_list.erase(s.log_list.begin(), s.log_list.begin() + static_cast<std::ptrdiff_t>(excess));
+  erase_records(s, 0, s.log_list.size() - bound);
   if (!s.dropping)
     log::error("gta_uploader: the queue is full; dropping the oldest records (bound", bound, ")");
   s.dropping = true;
@@ -193,6 +250,7 @@ void network_upload_system_event(State& s, const json& record) {
     if (accepted) {
       if (state.debug) log::debug("md5", digest);
       if (remove_first(state, digest)) write_gta_log_list(state);
+      engine::Files::sync();
     }
     unmark(state, digest);
   });
@@ -210,7 +268,7 @@ void init() {
   engine::json base = mod_appinfo::get_appinfo("gta_service_url");
   s.request_url =
       (base.is_string() ? base.get<std::string>() : std::string()) + (syscfg::simulator() ? "/t2/" : "/t/");
-  s.log_list = read_gta_log_list();
+  read_gta_log_list(s);
   s.debug = mod_data::get("sys", "debuggta") == "On";
   if (s.timer) engine::Runtime::current().cancel_timer(*s.timer);
   s.timer = engine::timer::performWithDelay(
@@ -222,7 +280,7 @@ bool upload_event(const json& base_params, const json& record) {
   State& s = st();
   set_base_params(s, base_params);
   if (disabled()) return false;
-  s.log_list.push_back(record);
+  push_record(s, record);
   enforce_bound(s);
   write_gta_log_list(s);
   if (is_span_event(record) && !s.request_url.empty()) network_upload_system_event(s, record);
@@ -263,6 +321,8 @@ void upload_log_list() {
     if (accepted) {
       state.request_fail_count = 0;
       if (removed) write_gta_log_list(state);
+      // The collector has these records: the queue without them must survive a power loss.
+      engine::Files::sync();
     } else {
       if (state.request_fail_count == 0)
         log::error("gta_uploader: the collector refused a batch (" + answer + "); the records stay queued");

@@ -63,6 +63,7 @@ struct State : ModuleState {
   std::string event_from, event_from_old;
   std::string debug_file;                  // fixed at init; "" before
   bool loaded = false;                     // the parameter file has been read: writes may replace it
+  bool unreadable = false;                 // the file is there but could not be read: left alone
   std::string install_state;               // "install", "update" or "" for this run
   int close_hour = 23, close_minute = 59;  // the day-end target (second 59)
   std::optional<engine::TimerId> day_end_timer;
@@ -72,6 +73,8 @@ struct State : ModuleState {
     if (!r) return;
     if (day_end_timer) r->cancel_timer(*day_end_timer);
     if (system_listener) r->remove_system_listener(*system_listener);
+    if (auto path = r->files().path_for("gta_params.jsn", engine::Folder::Documents))
+      engine::Files::flush_deferred(*path);
   }
 };
 
@@ -315,16 +318,32 @@ std::string scene_part() {
 }
 
 // The parameters as JSON text, stored once more as a JSON string by the saved-file writer.
+// Within a write group (a frame, the start-up) the parameters are written once, when it ends;
+// the backup flag is set after each write.
 void write_params(State& s) {
-  if (!s.loaded) return;  // before init the file has not been read: keep what it holds
-  mod_utils::write_file_jsnobj(kParamsFile, engine::Folder::Documents, json(s.params.dump()));
+  if (!s.loaded || s.unreadable) return;  // the file has not been read: keep what it holds
   engine::Runtime& r = rt();
-  if (auto path = r.files().path_for(kParamsFile, engine::Folder::Documents))
-    r.files().set_backup(*path, false);
+  auto path = r.files().path_for(kParamsFile, engine::Folder::Documents);
+  if (!path) return;
+  // The state outlives its deferred write: its teardown runs it.
+  engine::Files::write_or_defer(*path, [state_ptr = &s] {
+    State& state = *state_ptr;
+    bool ok =
+        mod_utils::write_file_jsnobj(kParamsFile, engine::Folder::Documents,
+                                     json(state.params.dump(-1, ' ', false, json::error_handler_t::replace)));
+    engine::Runtime& runtime = rt();
+    if (auto p = runtime.files().path_for(kParamsFile, engine::Folder::Documents))
+      runtime.files().set_backup(*p, false);
+    return ok;
+  });
 }
 
 json read_params() {
-  json stored = mod_utils::read_file_jsnobj(kParamsFile, engine::Folder::Documents);
+  State& s = st();
+  json stored = mod_utils::read_file_jsnobj(kParamsFile, engine::Folder::Documents, &s.unreadable);
+  if (s.unreadable)
+    log::error("mgr_gta: " + std::string(kParamsFile) +
+               " is there but cannot be read; it is left alone for this run");
   if (!stored.is_string()) return json();
   json table = engine::parse_json(stored.get<std::string>()).value_or(json());
   return table.is_object() ? table : json();

@@ -177,6 +177,22 @@ TEST_F(DeviceTkext, ExtensionScramblingRoundTripsAndDiffersFromTheFramework) {
   EXPECT_NE(*e, *enc::encode(t));
 }
 
+// Files saved by earlier builds must still read back: the bytes this text has always become.
+TEST_F(DeviceTkext, ExtensionScramblingKeepsItsBytes) {
+  const std::string t = "{\"level_config\":[1,2,3]}\xff";
+  const std::string hex = "1f09eeaff952a82dcefafa0cd864c0a21859204cdd2b64e6ab";
+  std::string want;
+  for (size_t i = 0; i < hex.size(); i += 2)
+    want += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  EXPECT_EQ(mod_tkext::string_encode(t), want);
+  EXPECT_EQ(mod_tkext::string_decode(want), t);
+  // Every length around the eight-byte steps round-trips, every byte value included.
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 256u})
+    EXPECT_EQ(mod_tkext::string_decode(*mod_tkext::string_encode(all.substr(0, n))), all.substr(0, n)) << n;
+}
+
 TEST(NativeExt, LoadsOnlyByItsName) {
   harness::Harness h(options("android"));
   EXPECT_NE(engine::NativeExt::load(h.rt(), "plugin.tkext"), nullptr);

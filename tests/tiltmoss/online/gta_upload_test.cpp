@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/digest.h"
+#include "engine/files.h"
 #include "engine/http.h"
 #include "engine/runtime.h"
 #include "support/harness.h"
@@ -335,10 +336,15 @@ TEST_F(Upload, OnlyStatus200TakesRecordsOut) {
     start();
     server.answer(c.answer);
     queue_levels(3);
+    engine::Files::sync();
+    const uint64_t syncs = engine::Files::sync_count();
     tick();
     EXPECT_EQ(s->queued().size(), c.accepted ? 0u : 3u);
     EXPECT_EQ(s->queue_file().size(), c.accepted ? 0u : 3u);
+    EXPECT_EQ(s->queue_file(), up::log_list());
     EXPECT_EQ(up::busy_count(), 0u);
+    // Records the collector has taken must stay out of the queue after a power loss.
+    EXPECT_EQ(engine::Files::sync_count() > syncs, c.accepted);
     s.reset();
   }
 }
@@ -409,6 +415,7 @@ TEST_F(Upload, TheQueueSurvivesARestartAndIsBounded) {
   queue_levels(60);
   EXPECT_EQ(s->queued().size(), 50u);
   EXPECT_EQ(s->last()["v1"], 59);  // the oldest were dropped
+  EXPECT_EQ(s->queue_file(), up::log_list());
   const std::string dir = s->h->data_dir();
   s->h->stop();
   s.reset();
@@ -416,6 +423,7 @@ TEST_F(Upload, TheQueueSurvivesARestartAndIsBounded) {
   ASSERT_EQ(again.queued().size(), 50u);  // and this start's open pushed out one more
   EXPECT_EQ(again.queued().back(), "open");
   EXPECT_EQ(up::log_list()[0]["v1"], 11);
+  EXPECT_EQ(again.queue_file(), up::log_list());
 }
 
 TEST_F(Upload, ACollectorThatGoesAwayKeepsTheBatch) {
