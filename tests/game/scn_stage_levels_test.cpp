@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display_group.h"
+#include "engine/display_text.h"
+#include "engine/image.h"
 #include "engine/scene.h"
 #include "engine/touch.h"
 #include "game/info_game.h"
@@ -314,6 +317,70 @@ TEST(StageLevelsScreen, ScreenshotsOfAStagesPages) {
     p.h.advance_ms(1000);
     auto shot = harness::keep_screenshot(p.h.rt(), std::string("stage_levels_") + profile + ".png");
     ASSERT_TRUE(shot);
+  }
+}
+
+// The text object of a label node (the node itself or one inside it).
+std::shared_ptr<engine::Text> text_in(const engine::DisplayObjectPtr& obj) {
+  if (auto t = std::dynamic_pointer_cast<engine::Text>(obj)) return t;
+  if (auto g = std::dynamic_pointer_cast<engine::Group>(obj))
+    for (const auto& c : g->children())
+      if (auto t = text_in(c)) return t;
+  return nullptr;
+}
+
+// The lock drawn in a locked tile's picture: the box of its dark, opaque pixels, as fractions
+// of the picture's width and height.
+engine::Bounds lock_in_locked_tile() {
+  auto bmp = engine::image::load(harness::resource_dir() + "/res/images/stage_levels/level_locked.png");
+  engine::Bounds b{1e9, 1e9, -1e9, -1e9};
+  if (!bmp) return b;
+  for (int y = 0; y < bmp->height; ++y)
+    for (int x = 0; x < bmp->width; ++x) {
+      const uint8_t* q = &bmp->rgba[(static_cast<size_t>(y) * bmp->width + x) * 4];
+      if (q[3] > 150 && (q[0] + q[1] + q[2]) / 3 < 128) {
+        b.xMin = std::min(b.xMin, double(x) / bmp->width);
+        b.yMin = std::min(b.yMin, double(y) / bmp->height);
+        b.xMax = std::max(b.xMax, double(x + 1) / bmp->width);
+        b.yMax = std::max(b.yMax, double(y + 1) / bmp->height);
+      }
+    }
+  return b;
+}
+
+// The tile of a locked two-digit level: the lock in the picture's corner stands clear of the
+// number's glyphs.
+TEST(StageLevelsScreen, TheLockOfALockedTileLeavesItsTwoDigitNumberClear) {
+  const engine::Bounds lock = lock_in_locked_tile();
+  ASSERT_LT(lock.xMin, lock.xMax) << "the picture shows a lock";
+  for (const char* profile : {"simulator", "tablet"}) {
+    SCOPED_TRACE(profile);
+    Pages p(profile);
+    const auto& ids = lv::get_stage_levelids(2);
+    lv::set_stage_unlock(2);
+    for (int k = 0; k < 8; ++k) lv::set_level_unlock(ids[k]);
+    lv::set_current_levelid(ids[7]);
+    ASSERT_TRUE(p.open(2));
+    auto tile = p.part(2, 2, 1, "spr_locked");
+    auto label = text_in(p.part(2, 2, 1, "lbl_locked_level"));
+    ASSERT_TRUE(tile && label);
+    ASSERT_EQ(label->text(), "10");
+    ASSERT_TRUE(tile->isVisible());
+    const engine::Bounds t = tile->contentBounds(), l = label->contentBounds();
+    const engine::Bounds on_screen{t.xMin + lock.xMin * t.width(), t.yMin + lock.yMin * t.height(),
+                                   t.xMin + lock.xMax * t.width(), t.yMin + lock.yMax * t.height()};
+    // The number's line, centred in the label's box, at the label's scale on screen.
+    const double scale = l.width() / label->width();
+    const double glyphs_w = label->layout().line_widths.at(0) * scale;
+    const double glyphs_h = label->layout().line_height * scale;
+    const double cx = (l.xMin + l.xMax) / 2, cy = (l.yMin + l.yMax) / 2;
+    const engine::Bounds number{cx - glyphs_w / 2, cy - glyphs_h / 2, cx + glyphs_w / 2, cy + glyphs_h / 2};
+    const bool apart = on_screen.xMin >= number.xMax || on_screen.xMax <= number.xMin ||
+                       on_screen.yMin >= number.yMax || on_screen.yMax <= number.yMin;
+    EXPECT_TRUE(apart) << "lock x " << on_screen.xMin << ".." << on_screen.xMax << " y " << on_screen.yMin
+                       << ".." << on_screen.yMax << "; number x " << number.xMin << ".." << number.xMax
+                       << " y " << number.yMin << ".." << number.yMax;
+    ASSERT_TRUE(harness::keep_screenshot(p.h.rt(), std::string("stage_levels_page2_") + profile + ".png"));
   }
 }
 

@@ -149,8 +149,9 @@ def level_tile(face, edge, alpha=1.0):
 
 
 def locked_tile():
+    """The lock stands in the top-right corner, right of a two-digit number's glyphs."""
     c = level_tile(FACE, EDGE, 0.4)
-    c.fill(lock_shape(TILE - 30, 34, 26), TEXT, 0.55)
+    c.fill(lock_shape(TILE - 15, 28, 18), TEXT, 0.55)
     return c
 
 
