@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/display_group.h"
 #include "engine/system_browser.h"
 #include "support/harness.h"
 #include "support/level_end_helpers.h"
@@ -197,6 +198,40 @@ TEST(RateButtonScreens, StandsClearOfTheOtherButtons) {
       EXPECT_FALSE(overlap(rate, other->contentBounds())) << id;
     }
     ASSERT_TRUE(harness::keep_screenshot(g.h.rt(), s.file));
+  }
+}
+
+// The level-clear popup's rate button stands clear of the stage picture above it on every
+// game type and screen shape.
+TEST(RateButtonScreens, StandsClearOfTheStagePicture) {
+  for (const char* app : {"shellcove", "stonebloom", "bellpath", "rainglass"}) {
+    for (const char* profile : {"android", "simulator", "tablet"}) {
+      SCOPED_TRACE(testing::Message() << app << " on " << profile);
+      harness::Options o = RateGame::options(app);
+      o.profile = profile;
+      harness::Harness h(o);
+      hl::Recorder rec(h);
+      tiltmoss::set_app_value("_tour_finish", 1);
+      tiltmoss::mod_data::set("appparams", "ar_levelend_button", 2);
+      tiltmoss::mod_ads::set_ads_data({{"rate", {rate_record()}}});
+      ASSERT_TRUE(hl::open_level(h, 2));
+      ASSERT_TRUE(hl::clear_level(h, 2));
+      h.advance_ms(1600);
+      auto rate = hl::popup_node(kLevelClear, "btn_rate");
+      ASSERT_TRUE(rate && rate->isVisible());
+      auto icons = std::dynamic_pointer_cast<engine::Group>(hl::popup_node(kLevelClear, "grp_showicon"));
+      ASSERT_TRUE(icons);
+      int pictures = 0;
+      for (const auto& picture : icons->children()) {
+        if (!picture->isVisible()) continue;
+        ++pictures;
+        EXPECT_FALSE(overlap(rate->contentBounds(), picture->contentBounds()))
+            << "rate y " << rate->contentBounds().yMin << ", picture foot " << picture->contentBounds().yMax;
+      }
+      EXPECT_EQ(pictures, 1);
+      ASSERT_TRUE(harness::keep_screenshot(
+          h.rt(), std::string("rate_button_level_clear_") + app + "_" + profile + ".png"));
+    }
   }
 }
 

@@ -164,8 +164,9 @@ def stars_node(y=None):
 
 
 def showicon_node(y=None):
-    # By default 440 units above the bottom of the screen.
-    return {"type": "group", "id": "grp_showicon", "pos": pos_top(50, y) if y else pos_bottom(50, 440),
+    # By default 470 units above the bottom of the screen: the picture's foot (340 above it)
+    # then clears the rate button over the bottom row on every screen shape.
+    return {"type": "group", "id": "grp_showicon", "pos": pos_top(50, y) if y else pos_bottom(50, 470),
             "anchor": [0.5, 0.5],
             "boxsize": [440, 260, 0],
             "children": [{"type": "sprite", "id": "spr_stage_test", "image": ["", "images/pop/stage_test.png"],
@@ -189,8 +190,9 @@ def button_group(children, height=240):
 ROW_Y = 128
 
 
-def rate_button(x=280, y=34):
-    """Above the row (ROW_Y), clear of the action button it would otherwise cover."""
+def rate_button(x=280, y=44):
+    """Above the row (ROW_Y), clear of the action button it would otherwise cover, and as low
+    as that allows, clear of the stage picture above."""
     return image_button("btn_rate", "images/pop/btn_rate", x, y, "Rate us", 30)
 
 
