@@ -13,6 +13,7 @@
 #include "support/game_type_fixture.h"
 #include "support/harness.h"
 #include "support/screen_helpers.h"
+#include "support/screenshot_helpers.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_tui.h"
 
@@ -126,12 +127,14 @@ TEST(MapPanelTypes, VinecanopyZoomsThePanelInAndOutAndLeavesTheTitleBar) {
   EXPECT_FALSE(m->b_click_stage_disable);
   EXPECT_TRUE(shown(in(banner, "btn_home")));
   EXPECT_FALSE(shown(in(banner, "lbl_poptitle")));
+  harness::keep_screenshot(r.h.rt(), "map_vinecanopy_panel.png");
 
   r.h.back_key();
   EXPECT_TRUE(m->b_click_disable);
   r.h.advance_ms(200);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_TRUE(m->b_click_disable);
+  harness::keep_screenshot(r.h.rt(), "map_vinecanopy_panel_closing.png");
   r.h.advance_ms(150);
   EXPECT_FALSE(panel->isVisible());
   EXPECT_NEAR(panel->xScale(), 0.1, 1e-9);
