@@ -7,6 +7,7 @@
 #include "app/game_console.h"
 #include "app/registry.h"
 #include "engine/events.h"
+#include "engine/files.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -175,6 +176,9 @@ std::string first_scene() {
 }
 
 void start() {
+  // The start changes the analytics parameters and several sections again and again: each file
+  // is written once, when the first scene has been asked for.
+  engine::WriteGroup writes;
   auto& rt = engine::Runtime::current();
   rt.service<engine::Stage>().setStatusBarHidden(true);
   auto& sm = engine::scene::manager();

@@ -346,7 +346,14 @@ int Files::remove_stale_temporaries(const std::string& dir) {
 }
 
 std::vector<std::string> Files::list(const std::string& dir) {
-  flush_deferred();
+  // Files deferred inside the folder appear in the listing as they will be.
+  if (!deferred().writers.empty()) {
+    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    std::vector<std::string> inside;
+    for (const std::string& path : deferred().order)
+      if (path.compare(0, prefix.size(), prefix) == 0) inside.push_back(path);
+    for (const std::string& path : inside) flush_deferred(path);
+  }
   std::vector<std::string> out;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))

@@ -104,7 +104,17 @@ TEST(Files, AWriteGroupWritesEachPathOnceWhenTheOutermostGroupCloses) {
   }
   EXPECT_EQ(on_disk(a), "direct");
   EXPECT_FALSE(Files::exists(b));
-  EXPECT_EQ(ran, (std::vector<std::string>{"a0", "a1", "b2", "a2", "b3"}));
+  // A listing shows the folder's deferred files as they will be, and leaves other folders' alone.
+  harness::TempDir other;
+  {
+    engine::WriteGroup group;
+    Files::write_or_defer(other.path() + "/o", writer(other.path() + "/o", "o"));
+    Files::write_or_defer(b, writer(b, "b4"));
+    EXPECT_EQ(Files::list(dir.path()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(on_disk(other.path() + "/o"), "");
+  }
+  EXPECT_EQ(on_disk(other.path() + "/o"), "o");
+  EXPECT_EQ(ran, (std::vector<std::string>{"a0", "a1", "b2", "a2", "b3", "b4", "o"}));
 }
 
 TEST(Files, SyncMakesEveryFileWrittenSinceTheLastSyncDurable) {

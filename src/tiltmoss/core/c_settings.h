@@ -14,6 +14,7 @@
 // writes nothing.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,9 +76,16 @@ class c_settings {
  private:
   void set_aside_damaged(const std::string& path);
   bool write_now();
+  bool save_changed();
+  void keep_value_texts(std::string_view text);
   std::optional<std::string> file_path() const;
   bool unreadable_ = false;
   bool unsaved_ = false;  // memory holds changes the file lacks (nosave, or a failed write)
+  // The JSON text of each stored value as last written: a write encodes only the values changed
+  // since, so a section holding one large value costs little to save when its small ones change.
+  std::map<std::string, std::string> value_text_;
+  std::string encoded_text();
+  void changed(const std::string& key) { value_text_.erase(key); }
 };
 
 }  // namespace tiltmoss

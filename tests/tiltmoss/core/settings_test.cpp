@@ -150,6 +150,45 @@ TEST_F(SectionsTest, FailedWriteReportsFailureKeepsValuesAndRetries) {
   EXPECT_EQ(saved("sys.jsn"), (json{{"a", 1}, {"b", 2}}));
 }
 
+// A change writes every value it did not touch as the file held it, whatever the file's layout,
+// and a value changed in place is written as it now is: the file always reads back whole.
+TEST_F(SectionsTest, AChangeKeepsEveryOtherValueOfTheFile) {
+  struct Case {
+    const char* name;
+    std::string file;
+    json table;
+  } cases[] = {
+      {"spaces and escapes",
+       "{ \"a\\u0041\" : [1, 2 ,{\"x\":\"}\\\"]\"}] ,\"b\":1e300,\n\"c\":\"q\" }",
+       {{"aA", {1, 2, {{"x", "}\"]"}}}}, {"b", 1e300}, {"c", "q"}}},
+      {"a key given twice", R"({"k": 1, "c": 0, "k": 2})", {{"k", 2}, {"c", 0}}},
+      {"empty values",
+       R"({"e":{},"l":[],"s":"","n":null,"t":true})",
+       {{"e", json::object()}, {"l", json::array()}, {"s", ""}, {"n", nullptr}, {"t", true}}},
+      {"nothing", "{}", json::object()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h->write_document("app.jsn", c.file);
+    tiltmoss::c_settings& app = *mod_data::section("app");
+    app.load();
+    ASSERT_EQ(app._settings, c.table);
+    json want = c.table;
+    for (int z : {1, 2}) {
+      ASSERT_TRUE(mod_data::set("app", "z", z));
+      want["z"] = z;
+      EXPECT_EQ(saved("app.jsn"), want);
+    }
+    app._settings["z"] = 3;
+    ASSERT_TRUE(app.save());
+    want["z"] = 3;
+    EXPECT_EQ(saved("app.jsn"), want);
+    mod_data::inc_sub("app", "y", "n");
+    want["y"] = {{"n", 1}};
+    EXPECT_EQ(saved("app.jsn"), want);
+  }
+}
+
 TEST_F(SectionsTest, UnknownSectionIsLoggedAndChangesNothing) {
   EXPECT_FALSE(mod_data::set("nosuch", "k", 1));
   EXPECT_TRUE(mod_data::get("nosuch", "k").is_null());
