@@ -145,6 +145,20 @@ std::optional<Resources> find_resources(const Args& args, const fs::path& exe_di
   return take("resources", build_generated);
 }
 
+// A fixture folder named relatively is looked for from the current folder, then in the source
+// tree the program was built from (so "dev/ad_fixture" works from anywhere).
+std::string find_ad_fixture(const std::string& name) {
+  std::error_code ec;
+  fs::path dir = fs::absolute(name, ec).lexically_normal();
+#ifdef WORDBLOCKS_SOURCE_DIR
+  if (fs::path(name).is_relative() && !fs::is_directory(dir, ec)) {
+    fs::path in_source = (fs::path(WORDBLOCKS_SOURCE_DIR) / name).lexically_normal();
+    if (fs::is_directory(in_source, ec)) dir = in_source;
+  }
+#endif
+  return dir.string();
+}
+
 volatile std::sig_atomic_t g_stop = 0;
 void on_stop_signal(int) {
   g_stop = 1;
@@ -226,8 +240,7 @@ int main(int argc, char** argv) {
 
   game::app_main({args.app});
   if (!args.ad_fixture.empty()) {
-    std::error_code ec;
-    const std::string dir = fs::absolute(args.ad_fixture, ec).lexically_normal().string();
+    const std::string dir = find_ad_fixture(args.ad_fixture);
     tiltmoss::ad_fixture::Loaded loaded = tiltmoss::ad_fixture::load(dir);
     if (!loaded.ok) {
       std::fprintf(stderr, "wordblocks: advert fixture %s not loaded: %s\n", dir.c_str(),

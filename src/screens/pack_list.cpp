@@ -533,56 +533,9 @@ void PackList::on_enter(const json& event) {
   enable();
 }
 
-void attach_to_scene(const engine::ScenePtr& scene) {
-  if (!scene) return;
-  std::weak_ptr<engine::Scene> weak = scene;
-  auto list = std::make_shared<PackListPtr>();
-  Host host;
-  host.click_disabled = [weak] {
-    auto s = weak.lock();
-    return !s || engine::truthy(engine::field(s->fields, "b_click_disable"));
-  };
-  host.set_click_disabled = [weak](bool v) {
-    if (auto s = weak.lock()) s->fields["b_click_disable"] = v;
-  };
-  auto chain = [scene](const char* name, std::function<void(const json&)> fn) {
-    auto before = scene->handlers[name];
-    scene->handlers[name] = [before, fn](const json& e) {
-      if (before) before(e);
-      fn(e);
-    };
-  };
-  chain("on_create", [weak, list, host](const json&) {
-    auto s = weak.lock();
-    if (!s) return;
-    s->fields["b_click_disable"] = true;
-    mod_game_utils::show_scene_bg();
-    *list = PackList::create(s, nullptr, host);
-    // The view only points at the list: the scene's handlers own it, so it never ends inside
-    // the view's own destruction.
-    s->view()->attach("pack_list", std::make_shared<std::weak_ptr<PackList>>(*list));
-    (*list)->load_puzzle_list();
-  });
-  chain("on_will_enter", [list](const json& e) {
-    if (*list) (*list)->on_will_enter(engine::field(e, "params"));
-  });
-  chain("on_enter", [list](const json& e) {
-    if (*list) (*list)->on_enter(e);
-  });
-  chain("on_destroy", [weak, list](const json&) {
-    if (auto s = weak.lock()) s->view()->detach("pack_list");
-    list->reset();
-  });
-  scene->handlers["tiltmossEvent"] = [list](const json& e) {
-    if (!*list || engine::field(e, "phase") != "tad" || engine::field(e, "type") != "xbar") return;
-    (*list)->on_xbar(engine::to_number(engine::field(e, "height")).value_or(0));
-  };
-}
-
 PackListPtr attached(const engine::ScenePtr& scene) {
   if (!scene) return nullptr;
-  auto weak = scene->view()->attachment<std::weak_ptr<PackList>>("pack_list");
-  return weak ? weak->lock() : nullptr;
+  return scene->view()->attachment<PackList>("pack_list");
 }
 
 }  // namespace game::pack_list

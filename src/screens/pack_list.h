@@ -113,12 +113,7 @@ class PackList : public std::enable_shared_from_this<PackList> {
 
 using PackListPtr = std::shared_ptr<PackList>;
 
-// For a menu scene without a pack list of its own: the list is built on the scene's creation
-// (its layout mounted into the view, the game background shown), refreshed on will-enter,
-// scrolled on enter and adapted to the promotion bar; input is the scene's field
-// "b_click_disable".
-void attach_to_scene(const engine::ScenePtr& scene);
-// The list attach_to_scene made for scene, while the scene is built.
+// The list of the menu scene that hosts one (the menu attaches it to its view as "pack_list").
 PackListPtr attached(const engine::ScenePtr& scene);
 
 }  // namespace game::pack_list

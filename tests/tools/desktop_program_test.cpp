@@ -80,6 +80,20 @@ TEST(DesktopProgram, FindsItsResourcesFromAnotherFolder) {
   EXPECT_TRUE(fs::exists(out.path() + "/shot.png"));
 }
 
+// The shipped advert fixture named relatively is found from another folder (/), in the source
+// tree the program was built from; a name found nowhere is refused.
+TEST(DesktopProgram, TheShippedAdvertFixtureIsFoundFromAnotherFolder) {
+  harness::TempDir data;
+  Outcome o =
+      run("--profile simulator --ad-fixture dev/ad_fixture --headless --frames 1 --data " + data.path());
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_NE(o.output.find("/dev/ad_fixture: "), std::string::npos) << o.output;
+  Outcome missing =
+      run("--profile simulator --ad-fixture dev/no_such_fixture --headless --frames 1 --data " + data.path());
+  EXPECT_EQ(missing.status, 2) << missing.output;
+  EXPECT_NE(missing.output.find("not loaded"), std::string::npos) << missing.output;
+}
+
 TEST(DesktopProgram, AStopSignalEndsAHeadlessRunCleanlyWithItsSaves) {
   harness::TempDir data;
   const std::string sys = data.path() + "/stonebloom/documents/sys.jsn";
