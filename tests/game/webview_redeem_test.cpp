@@ -20,6 +20,7 @@
 #include "support/loopback_server.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
+#include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/online/mod_redeem.h"
@@ -171,12 +172,14 @@ TEST(WebView, EveryWayOfClosingReportsFalseOnce) {
     auto p = t.open("redeem");
     ASSERT_TRUE(p);
     t.h.frames(2);
-    EXPECT_FALSE(p->loading_shown());  // the local page has loaded
+    EXPECT_FALSE(p->loading_shown());                // the local page has loaded
+    EXPECT_TRUE(tiltmoss::mod_ads::is_reject_ad());  // no advert over the page
     w.close(t, p);
     t.h.back_key();  // a second way out while leaving changes nothing
     t.h.advance_ms(300);
     EXPECT_FALSE(t.popup());
     EXPECT_EQ(t.reports, std::vector<bool>{false});
+    EXPECT_FALSE(tiltmoss::mod_ads::is_reject_ad());
   }
 }
 

@@ -21,6 +21,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/online/mod_action.h"
+#include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/tiltmoss.h"
 
 namespace {
@@ -146,6 +147,27 @@ TEST_F(Promotions, ATapOnTheImageOpensItsLink) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_NE(opened[0].find("ad=3"), std::string::npos);
   EXPECT_FALSE(tiltmoss::mod_ads::is_sas_show());
+}
+
+TEST_F(Promotions, TheLevelModulesLevelEndAdvertIsTheChainAtLevelend) {
+  json msg = {{"type", "msgbox"},
+              {"name", "m1"},
+              {"title", "New game"},
+              {"content", "Try it"},
+              {"button1_title", "OK"}};
+  lists({{"message",
+          {{{"adid", 9},
+            {"ad_method", "x"},
+            {"priority", 1},
+            {"loc", "levelend"},
+            {"begin_date", "0000-00-00 00:00:00"},
+            {"end_date", "0000-00-00 00:00:00"},
+            {"msg", msg}}}}});
+  tiltmoss::mgr_level::show_level_end_ad();
+  auto queued = tiltmoss::mod_action::get_actions();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0]["adid"], 9);
+  EXPECT_EQ(queued[0]["ad_tag"], "levelend");
 }
 
 TEST_F(Promotions, AtResumeTheResumeTimeIsStoredAtPickTime) {
