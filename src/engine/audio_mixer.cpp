@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/audio_output.h"
+#include "engine/sound_check.h"
 
 namespace engine {
 
@@ -114,8 +115,39 @@ Mixer::~Mixer() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+
+// The playing time of bytes the music decoders take, in seconds; nullopt when none takes them.
+std::optional<double> stream_seconds(const std::string& bytes) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return std::nullopt;
+  Mix_Music* music = Mix_LoadMUS_RW(rw, 0);
+  std::optional<double> seconds;
+  if (music) {
+    const double s = Mix_MusicDuration(music);
+    if (std::isfinite(s) && s >= 0) seconds = s;
+    Mix_FreeMusic(music);
+  }
+  SDL_RWclose(rw);
+  return seconds;
+}
+
+// Whether an effect decoded whole stays within kMaxEffectBytes, told before it is decoded: a WAV
+// by its header, a compressed file by its playing time.
+bool effect_fits(const std::string& bytes) {
+  const double out = mixer_bytes_per_second();
+  if (out <= 0) return false;
+  if (auto wav = sound_check::read_wav(bytes))
+    return sound_check::wav_decoded_bytes(*wav, out) <= sound_check::kMaxEffectBytes;
+  auto seconds = stream_seconds(bytes);
+  return seconds && *seconds * out <= sound_check::kMaxEffectBytes;
+}
+
+}  // namespace
+
 std::optional<MixerClip> Mixer::decode(std::string bytes, bool stream, bool keep) const {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  if (!sound_check::refusal(bytes).empty()) return std::nullopt;
   MixerClip clip;
   // Readers are closed here, never by SDL_mixer: some of its failed loads (a few bytes of junk
   // as an effect) leave theirs open.
@@ -139,6 +171,8 @@ std::optional<MixerClip> Mixer::decode(std::string bytes, bool stream, bool keep
     if (keep) clip.native = std::move(native);
     return clip;
   }
+  sound_check::trim_wav_data(bytes);
+  if (!effect_fits(bytes)) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::nullopt;
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);  // decoded and converted to the mixer's format

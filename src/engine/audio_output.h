@@ -34,7 +34,9 @@ class Mixer {
 
   // A file's bytes as an effect (decoded whole, its length is the decoded samples') or a stream
   // (decoded as it plays, its length is what the decoder reports). nullopt when no decoder takes
-  // the bytes or the length is unknown. keep: hold the decoded data for an output to play.
+  // the bytes or the length is unknown, and for what the checks of engine/sound_check.h refuse
+  // (a format the engine does not play, a header the decoders cannot survive, an effect too long
+  // to decode whole). keep: hold the decoded data for an output to play.
   std::optional<MixerClip> decode(std::string bytes, bool stream, bool keep) const;
 
  private:
