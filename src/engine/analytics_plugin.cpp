@@ -1,5 +1,7 @@
 #include "engine/analytics_plugin.h"
 
+#include "engine/call_record.h"
+
 namespace engine {
 
 AnalyticsPlugin::AnalyticsPlugin(Runtime&) {}
@@ -16,7 +18,7 @@ void AnalyticsPlugin::init(const json& key) {
 
 void AnalyticsPlugin::logEvent(const std::string& name, const json& params) {
   if (!started_) return;
-  logged_.push_back({name, params.is_object() ? params : json::object()});
+  record_call(logged_, Logged{name, params.is_object() ? params : json::object()});
 }
 
 }  // namespace engine

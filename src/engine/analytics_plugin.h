@@ -1,7 +1,8 @@
 // The platform's analytics plugin for the outside analytics service, simulated: started with
 // the app's key, it logs named events with a flat table of values.
 //
-// It records every start and event so that tests can read what a device would have sent.
+// It records the start and the events (the newest of them outside tests, engine/call_record.h)
+// so that tests can read what a device would have sent.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/audio.h"
 
 #include "engine/audio_output.h"
+#include "engine/call_record.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
 
@@ -68,16 +69,19 @@ int Audio::play(const AudioHandle& clip, AudioPlayOptions options) {
   c.loops = loops;
   c.start_ms = rt_.now_ms();
   c.on_complete = std::move(options.on_complete);
-  c.play_index = plays_.size();
-  plays_.push_back({clip->path_, ch, loops, clip->stream_, c.start_ms, -1, false});
+  c.play_index = plays_dropped_ + plays_.size();
+  plays_dropped_ += record_call(plays_, Play{clip->path_, ch, loops, clip->stream_, c.start_ms, -1, false});
   return ch;
 }
 
 void Audio::release(int channel, bool stopped) {
   Channel& c = channels_[channel];
   if (output_) output_->stop(channel, c.clip->stream_);
-  plays_[c.play_index].end_ms = rt_.now_ms();
-  plays_[c.play_index].stopped = stopped;
+  if (c.play_index >= plays_dropped_) {  // else its entry has left the record
+    Play& p = plays_[c.play_index - plays_dropped_];
+    p.end_ms = rt_.now_ms();
+    p.stopped = stopped;
+  }
   c = Channel{};
 }
 

@@ -78,7 +78,8 @@ class Audio {
   void set_session_mode(const std::string& mode) { session_mode_ = mode; }
   const std::string& session_mode() const { return session_mode_; }
 
-  // Every play so far, in order: what a listener would have heard.
+  // Every play so far, in order: what a listener would have heard (the newest outside tests,
+  // engine/call_record.h).
   struct Play {
     std::string path;
     int channel = 0;
@@ -99,7 +100,7 @@ class Audio {
     bool paused = false;
     double pause_start_ms = 0;
     double paused_total_ms = 0;
-    size_t play_index = 0;
+    size_t play_index = 0;  // counted over every play of the run
     std::function<void(const AudioCompletion&)> on_complete;
   };
 
@@ -113,6 +114,7 @@ class Audio {
   std::unique_ptr<AudioOutput> output_;
   Channel channels_[kChannels + 1];  // [0] unused
   std::vector<Play> plays_;
+  size_t plays_dropped_ = 0;  // plays that have left the record
   std::string session_mode_;
   uint64_t phase_id_ = 0;
 };

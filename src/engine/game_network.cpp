@@ -1,5 +1,6 @@
 #include "engine/game_network.h"
 
+#include "engine/call_record.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ void GameNetwork::later(Listener listener, json event) {
 }
 
 void GameNetwork::init(const std::string& provider, Listener listener) {
-  calls_.push_back({"init", provider, nullptr});
+  record_call(calls_, Call{"init", provider, nullptr});
   json event = {{"name", "init"}, {"provider", provider}};
   logged_in_ = login_succeeds_;
   if (login_succeeds_) event["data"] = {{"playerID", "G:" + rt_.profile().device_id}, {"alias", "Player"}};
@@ -21,12 +22,12 @@ void GameNetwork::init(const std::string& provider, Listener listener) {
 }
 
 void GameNetwork::request(const std::string& command, const json& params, Listener listener) {
-  calls_.push_back({"request", command, params});
+  record_call(calls_, Call{"request", command, params});
   later(std::move(listener), {{"type", command}, {"name", "request"}});
 }
 
 void GameNetwork::show(const std::string& view, const json& params, Listener listener) {
-  calls_.push_back({"show", view, params});
+  record_call(calls_, Call{"show", view, params});
   later(std::move(listener), {{"type", view}, {"name", "show"}});
 }
 

@@ -1,10 +1,10 @@
 // The store's game network, simulated: a login for a provider, requests (unlock an achievement,
 // post a high score) and the leaderboards view, as a device's game-network service offers them.
 //
-// Every call is recorded. The login's answer comes through the frame loop, never from inside
-// init: by default it succeeds with the player's data; the test's side can make the next logins
-// fail. Requests and shows answer their listener on the next frame with {type, name}. An engine
-// service of the runtime (rt.service<GameNetwork>()).
+// Every call is recorded (the newest outside tests, engine/call_record.h). The login's answer comes through
+// the frame loop, never from inside init: by default it succeeds with the player's data; the test's side can
+// make the next logins fail. Requests and shows answer their listener on the next frame with {type, name}. An
+// engine service of the runtime (rt.service<GameNetwork>()).
 #pragma once
 
 #include <functional>

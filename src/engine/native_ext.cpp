@@ -54,21 +54,12 @@ NativeExt* NativeExt::load(Runtime& rt, const std::string& name) {
   return &rt.service<NativeExt>();
 }
 
-namespace {
-size_t call_record_limit = NativeExt::kCallRecordLimit;
-}  // namespace
-
 void NativeExt::set_call_record_limit(size_t limit) {
-  call_record_limit = limit;
+  engine::set_call_record_limit(limit);
 }
 
 void NativeExt::record(const std::string& name, json args) {
-  // A run of the game lasts for hours: the record keeps the newest calls, dropping the older
-  // half at once when full so that each call costs the same on average.
-  if (call_record_limit && calls_.size() >= call_record_limit)
-    calls_.erase(calls_.begin(),
-                 calls_.begin() + static_cast<std::ptrdiff_t>(calls_.size() - call_record_limit / 2));
-  calls_.push_back({name, std::move(args)});
+  record_call(calls_, Call{name, std::move(args)});
 }
 
 std::vector<NativeExt::Call> NativeExt::calls_of(const std::string& name) const {

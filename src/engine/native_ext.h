@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/call_record.h"
 #include "engine/json.h"
 #include "engine/runtime.h"
 
@@ -56,9 +57,9 @@ class NativeExt {
   // Calls of one operation, in order.
   std::vector<Call> calls_of(const std::string& name) const;
   void clear_calls() { calls_.clear(); }
-  // How many calls are kept, the oldest dropped first; 0 keeps every call. For every extension
-  // made after the change (the test harness keeps every call).
-  static constexpr size_t kCallRecordLimit = 1000;
+  // How many calls are kept, the oldest dropped first; 0 keeps every call. The bound of every
+  // simulated service's record (engine/call_record.h; the test harness keeps every call).
+  static constexpr size_t kCallRecordLimit = engine::kCallRecordLimit;
   static void set_call_record_limit(size_t limit);
 
   // How the next rewarded videos end: watched to the end (the reward is earned), closed early,

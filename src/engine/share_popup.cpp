@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/call_record.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -69,7 +70,7 @@ void SharePopup::set_available(const std::string& service, bool available) {
 PopupId SharePopup::show(SocialPopupOptions options, SocialPopupListener listener) {
   if (!canShow(options.service)) return 0;
   const PopupId id = next_id_++;
-  shown_.push_back(options);
+  record_call(shown_, options);
   open_.push_back({id, options});
   listeners_.emplace_back(id, std::move(listener));
   if (present_as_alerts_) {
@@ -128,7 +129,7 @@ bool MailComposer::show(MailOptions options) {
     rt_.service<Alerts>().show_native(options.subject.empty() ? "New Message" : options.subject,
                                       join_lines("", lines), {"Send", "Cancel"}, nullptr);
   }
-  composed_.push_back(std::move(options));
+  record_call(composed_, std::move(options));
   return true;
 }
 

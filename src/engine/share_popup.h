@@ -3,9 +3,9 @@
 // Neither posts or sends anything. The share popup keeps what it was asked to share until the
 // user's side answers it with an action ("sent", "cancelled", or any other text the platform
 // might report), which its listener receives. The mail composer records every mail it was
-// opened with and reports at once whether it could open: it cannot without a mail account.
-// Whether a service's popup can be shown is a fact of the device, set by the user's side; every
-// service is available and a mail account is set up until told otherwise.
+// opened with (the newest outside tests, engine/call_record.h) and reports at once whether it could open: it
+// cannot without a mail account. Whether a service's popup can be shown is a fact of the device, set by the
+// user's side; every service is available and a mail account is set up until told otherwise.
 //
 // Tests play the user through the "user's side" calls. In the window (real time) each open
 // popup is also presented as a native alert ("Share to Facebook", the message and the host of

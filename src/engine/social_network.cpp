@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/call_record.h"
 #include "engine/digest.h"
 #include "engine/runtime.h"
 
@@ -16,12 +17,12 @@ const char* kCancelledText = "Dialog was cancelled by user.";
 SocialNetwork::SocialNetwork(Runtime& rt) : rt_(rt) {}
 
 void SocialNetwork::publishInstall(const std::string& app_id) {
-  calls_.push_back({"publishInstall", app_id, nullptr});
+  record_call(calls_, Call{"publishInstall", app_id, nullptr});
 }
 
 void SocialNetwork::login(const std::string& app_id, Listener listener,
                           const std::vector<std::string>& permissions) {
-  calls_.push_back({"login", app_id, json(permissions)});
+  record_call(calls_, Call{"login", app_id, json(permissions)});
   session_listener_ = listener;
   PendingLogin pending{app_id, std::move(listener)};
   if (held_) {
@@ -32,7 +33,7 @@ void SocialNetwork::login(const std::string& app_id, Listener listener,
 }
 
 void SocialNetwork::logout() {
-  calls_.push_back({"logout", "", nullptr});
+  record_call(calls_, Call{"logout", "", nullptr});
   logged_in_ = false;
   token_.clear();
   session_event("logout");
@@ -45,7 +46,7 @@ void SocialNetwork::report_logout() {
 }
 
 void SocialNetwork::showDialog(const std::string& action, const json& params, Listener listener) {
-  calls_.push_back({"showDialog", action, params});
+  record_call(calls_, Call{"showDialog", action, params});
   PendingDialog pending{action, std::move(listener)};
   if (held_) {
     pending_dialogs_.push_back(std::move(pending));

@@ -2,9 +2,9 @@
 // permissions, the logout and the service's dialogs ("requests", "apprequests", "link"), as
 // a device's social SDK offers them.
 //
-// Every call is recorded. Answers come through the frame loop, never from inside the call:
-// by default on the next frame, a login succeeding and a dialog completing. The test's side
-// chooses the next outcomes, or holds the operations and answers each one itself.
+// Every call is recorded (the newest outside tests, engine/call_record.h). Answers come through the frame
+// loop, never from inside the call: by default on the next frame, a login succeeding and a dialog completing.
+// The test's side chooses the next outcomes, or holds the operations and answers each one itself.
 //
 // Events, as JSON records:
 // - session (to the login's listener): {name "fbconnect", type "session", id "", phase

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/call_record.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
 
@@ -47,7 +48,7 @@ bool SystemBrowser::openURL(const std::string& url) {
   if (url.empty()) return false;
   // The browser takes the player out of the app, which the system may then end.
   Files::sync();
-  opened_.push_back(url);
+  record_call(opened_, url);
   // Only the window runs on real time; a headless run never starts a program.
   if (rt_.virtual_clock() == nullptr && may_open(url)) start_opener(url);
   return true;

@@ -1,6 +1,7 @@
 // The system browser stand-in: opens an address outside the app (store pages, promotion links).
 //
-// Every address asked for is recorded (the test side reads opened()). In the window (real
+// Every address asked for is recorded (the test side reads opened(); the newest outside tests,
+// engine/call_record.h). In the window (real
 // time) an "http://" or "https://" address is also handed to the desktop's opener, xdg-open,
 // started without a shell with the address as its only argument; other schemes, and addresses
 // holding spaces or control characters, are recorded and not opened. Headless runs and tests

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/call_record.h"
 #include "engine/display_shapes.h"
 #include "engine/display_text.h"
 #include "engine/font.h"
@@ -65,7 +66,7 @@ bool WebView::is_remote(const std::string& url) {
 }
 
 void WebView::request(const std::string& url) {
-  requests_.push_back(url);
+  record_call(requests_, url);
   cancel_fetch();
   if (remote_page_) remote_page_->removeSelf();
   remote_page_.reset();

@@ -5,6 +5,7 @@
 
 #include "app/app_main.h"
 #include "app/config.h"
+#include "engine/call_record.h"
 #include "engine/http.h"
 #include "engine/native_ext.h"
 
@@ -41,7 +42,7 @@ TempDir::~TempDir() {
 }
 
 Harness::Harness(Options options) : options_(std::move(options)) {
-  engine::NativeExt::set_call_record_limit(0);  // tests read every call of a run
+  engine::set_call_record_limit(0);  // tests read every call the simulated services record
   // The project's resources come with the build's generated files (the dictionary) over them.
   bool project_resources = options_.resource_dir.empty();
   if (project_resources) options_.resource_dir = resource_dir();
