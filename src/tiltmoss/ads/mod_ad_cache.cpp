@@ -1,6 +1,7 @@
 #include "tiltmoss/ads/mod_ad_cache.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -36,14 +37,19 @@ struct Waiter {
   std::function<void()> callback;
 };
 
+// A download waits in the queue until fewer than kMaxRunningDownloads run; then its request
+// starts.
 struct Download {
   std::vector<std::function<void(const std::string&)>> callbacks;
   std::optional<engine::HttpRequestId> request;
+  bool asked_directly = false;  // by cache_ad_image, not only for groups waiting in load_image
 };
 
 struct State : ModuleState {
   static constexpr const char* kName = "tiltmoss.mod_ad_cache";
-  std::map<std::string, Download> downloads;  // at most one per name
+  std::map<std::string, Download> downloads;  // at most one per name, running or queued
+  std::deque<std::string> queued;             // names waiting for their turn, oldest first
+  size_t running = 0;
   std::map<std::string, std::vector<Waiter>> waiters;
   std::map<std::string, double> retry_ms;
   RunTimers timers;
@@ -126,6 +132,7 @@ bool deliver(const std::string& name, bool success) {
 }
 
 void start_download(const std::string& name);
+void enqueue(const std::string& name, std::function<void(const std::string&)> callback, bool directly);
 
 void on_downloaded(const std::string& name, const std::string& result) {
   State& s = st();
@@ -146,7 +153,16 @@ void on_downloaded(const std::string& name, const std::string& result) {
 }
 
 void start_download(const std::string& name) {
-  cache_ad_image(name, [name](const std::string& result) { on_downloaded(name, result); });
+  enqueue(
+      name, [name](const std::string& result) { on_downloaded(name, result); }, false);
+}
+
+// Whether a group that waits for the image is still alive.
+bool awaited(const std::string& name) {
+  auto it = st().waiters.find(name);
+  if (it == st().waiters.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(),
+                     [](const Waiter& w) { return !w.group.expired(); });
 }
 
 // Takes a downloaded body into the cache: written under a unique scratch name, checked to
@@ -172,6 +188,55 @@ bool store(const std::string& name, const std::string& body) {
   if (!moved) engine::Files::remove(*scratch);
   engine::image::forget(*cache);
   return moved;
+}
+
+// Starts the queued downloads, oldest first, while fewer than kMaxRunningDownloads run. The
+// address is formed when the request starts, from the "img_base" of that moment.
+void start_queued() {
+  State& s = st();
+  while (s.running < kMaxRunningDownloads && !s.queued.empty()) {
+    const std::string name = s.queued.front();
+    s.queued.pop_front();
+    auto d = s.downloads.find(name);
+    if (d == s.downloads.end()) continue;
+    auto base = image_base();
+    // A download asked for only by groups that have all gone by its turn serves nobody.
+    if (!base || (!d->second.asked_directly && !awaited(name))) {
+      auto callbacks = std::move(d->second.callbacks);
+      s.downloads.erase(d);
+      for (auto& cb : callbacks) later(0, [cb] { cb("failed"); });
+      continue;
+    }
+    engine::HttpRequest req;
+    req.url = *base + mod_utils::url_escape(name);
+    req.timeout_ms = kTimeoutMs;
+    req.max_body_bytes = max_bytes();
+    ++s.running;
+    d->second.request =
+        rt().service<engine::Http>().request(std::move(req), [name](const engine::HttpResponse& r) {
+          State& state = st();
+          --state.running;
+          auto done = state.downloads.find(name);
+          if (done != state.downloads.end()) {
+            auto callbacks = std::move(done->second.callbacks);
+            state.downloads.erase(done);
+            const bool ok = !r.is_error && r.status >= 200 && r.status < 300 && store(name, r.body);
+            for (auto& cb : callbacks) mod_utils::scall([&] { cb(ok ? "success" : "failed"); });
+          }
+          start_queued();
+        });
+  }
+}
+
+// Joins the download of name, or queues a new one; directly: asked for by cache_ad_image.
+void enqueue(const std::string& name, std::function<void(const std::string&)> callback, bool directly) {
+  State& s = st();
+  auto [it, fresh] = s.downloads.try_emplace(name);
+  if (callback) it->second.callbacks.push_back(std::move(callback));
+  it->second.asked_directly = it->second.asked_directly || directly;
+  if (!fresh) return;  // one download per name: this callback waits for it
+  s.queued.push_back(name);
+  start_queued();
 }
 
 }  // namespace
@@ -227,25 +292,15 @@ void cache_ad_image(const std::string& name, std::function<void(const std::strin
     fail_later();
     return;
   }
-  State& s = st();
-  auto [it, fresh] = s.downloads.try_emplace(name);
-  if (callback) it->second.callbacks.push_back(std::move(callback));
-  if (!fresh) return;  // one download per name: this callback waits for it
+  enqueue(name, std::move(callback), true);
+}
 
-  engine::HttpRequest req;
-  req.url = *base + mod_utils::url_escape(name);
-  req.timeout_ms = kTimeoutMs;
-  req.max_body_bytes = max_bytes();
-  it->second.request =
-      rt().service<engine::Http>().request(std::move(req), [name](const engine::HttpResponse& r) {
-        State& state = st();
-        auto d = state.downloads.find(name);
-        if (d == state.downloads.end()) return;
-        auto callbacks = std::move(d->second.callbacks);
-        state.downloads.erase(d);
-        const bool ok = !r.is_error && r.status >= 200 && r.status < 300 && store(name, r.body);
-        for (auto& cb : callbacks) mod_utils::scall([&] { cb(ok ? "success" : "failed"); });
-      });
+size_t running_downloads() {
+  return st().running;
+}
+
+size_t queued_downloads() {
+  return st().queued.size();
 }
 
 engine::DisplayObjectPtr load_image(const std::string& name, double x, double y, const json& w, const json& h,

@@ -7,8 +7,10 @@
 // written). Only http(s) "img_base" addresses are used, with the name URL-escaped. A download is
 // cached only when its answer is 2xx and its body decodes as an image; it is written under a
 // unique scratch name and renamed into place, is capped (app param "ad_image_max_bytes", 2 MiB
-// when absent) and runs at most once per name at a time. A failed download is tried again after
-// 1 s, doubling up to 60 s, while a group still waits for the image.
+// when absent) and runs at most once per name at a time. At most kMaxRunningDownloads run at once;
+// the others wait their turn in the order they were asked for, each its own request. A failed
+// download is tried again after 1 s, doubling up to 60 s, while a group still waits for the
+// image.
 #pragma once
 
 #include <functional>
@@ -22,6 +24,8 @@
 
 namespace tiltmoss::mod_ad_cache {
 
+inline constexpr size_t kMaxRunningDownloads = 4;
+
 void init();
 // Whether a name from an advert record may name an image file (see above).
 bool valid_image_name(const std::string& name);
@@ -33,6 +37,9 @@ engine::DisplayObjectPtr load_image(const std::string& name, double x, double y,
 // Downloads one image into the cache; callback("success") or callback("failed").
 void cache_ad_image(const std::string& name, std::function<void(const std::string&)> callback);
 bool cache_image_exists(const std::string& name);
+// Downloads whose request is under way, and downloads waiting for their turn.
+size_t running_downloads();
+size_t queued_downloads();
 // Puts an image's bytes into the cache under name, under the rules of a download: a plain file
 // name, at most the size cap, bytes that decode as an image, written whole. false otherwise.
 bool put_image(const std::string& name, const std::string& bytes);

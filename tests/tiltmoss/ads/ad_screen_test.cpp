@@ -2,6 +2,7 @@
 // downloaded from a collector on loopback; names that are not plain file names are refused.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,50 @@ TEST_F(Promotions, AFailedDownloadIsTriedAgainWhileItsGroupWaits) {
   h.advance_ms(10000);
   settle();
   EXPECT_EQ(server.count(), asked);
+}
+
+TEST_F(Promotions, AtMostFourImageDownloadsRunAtOnceTheRestWaitTheirTurn) {
+  harness::LoopbackServer server;
+  server.answer({200, png(), "image/png", 200});
+  tiltmoss::mod_data::set("ads", "img_base", server.url() + "/img/");
+  std::vector<std::shared_ptr<engine::Group>> groups;
+  for (int i = 0; i < 10; ++i)
+    groups.push_back(std::dynamic_pointer_cast<engine::Group>(
+        cache::load_image("queued" + std::to_string(i) + ".png", 0, 0, 40, 30)));
+  EXPECT_EQ(cache::running_downloads(), cache::kMaxRunningDownloads);
+  EXPECT_EQ(cache::queued_downloads(), 10 - cache::kMaxRunningDownloads);
+  EXPECT_EQ(h.rt().service<engine::Http>().pending(), cache::kMaxRunningDownloads);
+  for (int round = 0; round < 6 && cache::running_downloads() > 0; ++round) {
+    EXPECT_LE(h.rt().service<engine::Http>().pending(), cache::kMaxRunningDownloads);
+    settle();
+  }
+  for (const auto& g : groups) EXPECT_EQ(g->numChildren(), 1);
+  // Each image its own request, in the order they were asked for, four at a time.
+  const auto received = server.received();
+  ASSERT_EQ(received.size(), 10u);
+  std::set<std::string> first, asked;
+  for (size_t i = 0; i < received.size(); ++i) (i < 4 ? first : asked).insert(received[i].path);
+  EXPECT_EQ(first, (std::set<std::string>{"/img/queued0.png", "/img/queued1.png", "/img/queued2.png",
+                                          "/img/queued3.png"}));
+  EXPECT_EQ(asked.size(), 6u);
+}
+
+TEST_F(Promotions, AQueuedDownloadWhoseGroupsHaveGoneIsNotMade) {
+  harness::LoopbackServer server;
+  server.answer({200, png(), "image/png", 100});
+  tiltmoss::mod_data::set("ads", "img_base", server.url() + "/img/");
+  std::vector<engine::DisplayObjectPtr> groups;
+  for (int i = 0; i < 8; ++i)
+    groups.push_back(cache::load_image("left" + std::to_string(i) + ".png", 0, 0, 40, 30));
+  // The form goes while the first four are on their way: the other four are never asked for.
+  groups.clear();
+  std::string result;
+  cache::cache_ad_image("asked.png", [&result](const std::string& r) { result = r; });
+  for (int round = 0; round < 4; ++round) settle();
+  EXPECT_EQ(server.count(), 5u);
+  EXPECT_EQ(result, "success");  // asked for directly: made in its turn all the same
+  EXPECT_EQ(cache::queued_downloads(), 0u);
+  EXPECT_EQ(cache::running_downloads(), 0u);
 }
 
 }  // namespace
