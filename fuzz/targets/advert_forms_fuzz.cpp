@@ -21,8 +21,8 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
-#include "tiltmoss/core/tiltmoss.h"
-#include "tiltmoss/core/tiltmoss_public.h"
+#include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 
