@@ -14,6 +14,7 @@
 #include "app/app_main.h"
 #include "app/config.h"
 #include "engine/backend.h"
+#include "engine/files.h"
 #include "engine/runtime.h"
 #include "tiltmoss/ads/ad_fixture.h"
 #include "tiltmoss/core/run.h"
@@ -238,6 +239,8 @@ int main(int argc, char** argv) {
   tiltmoss::RunScope run_scope(run);
   game::config::apply(rt);
 
+  // The start and its start event change the same saved files: each is written once.
+  std::optional<engine::WriteGroup> start_writes(std::in_place);
   game::app_main({args.app});
   if (!args.ad_fixture.empty()) {
     const std::string dir = find_ad_fixture(args.ad_fixture);
@@ -251,6 +254,7 @@ int main(int argc, char** argv) {
                 dir.c_str(), loaded.records, loaded.lists, loaded.images, loaded.refused);
   }
   rt.dispatch_system_event({"applicationStart", ""});
+  start_writes.reset();
 
   int max_frames = args.frames > 0 ? args.frames : (!args.screenshot.empty() ? 90 : 0);
   const auto frame = std::chrono::microseconds(1000000 / engine::kFramesPerSecond);

@@ -6,6 +6,7 @@
 #include "app/app_main.h"
 #include "app/config.h"
 #include "engine/call_record.h"
+#include "engine/files.h"
 #include "engine/http.h"
 #include "engine/native_ext.h"
 
@@ -70,6 +71,7 @@ Harness::Harness(Options options) : options_(std::move(options)) {
   run_scope_ = std::make_unique<tiltmoss::RunScope>(*run_);
   game::config::apply(*runtime_);
   if (options_.start_game) {
+    engine::WriteGroup writes;  // as the program starts: the start and its event write once
     game::app_main({options_.app});
     system_event("applicationStart");
   }
