@@ -4,6 +4,7 @@
 // building the more-apps list of 50 rows with their cached icons (aim: under 20 ms).
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/display.h"
@@ -16,10 +17,13 @@
 #include "tiltmoss/ads/mod_ad_cache.h"
 #include "tiltmoss/ads/mod_ad_more.h"
 #include "tiltmoss/ads/mod_ad_screen.h"
+#include "tiltmoss/ads/mod_ad_task.h"
 #include "tiltmoss/ads/mod_ads.h"
+#include "tiltmoss/ads/scene_ad_task.h"
 #include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
 
@@ -113,16 +117,14 @@ void BM_FullScreenPromotionFrameDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenPromotionFrameDraw)->Unit(benchmark::kMillisecond);
 
-void BM_MoreAppsListOf50Rows(benchmark::State& state) {
-  Ads ads;
+// The more-apps list's 50 records, their icon cached as a download would have left it; false
+// without a cache folder.
+bool more_apps_of_50() {
   auto icon = engine::image::make_bitmap(72, 72);
   for (size_t i = 0; i < icon->rgba.size(); ++i)
     icon->rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? 0xFF : i % 199);
   auto path = tiltmoss::mod_ad_cache::get_cache_image_pathfull("icon.png");
-  if (!path) {
-    state.SkipWithError("no cache folder");
-    return;
-  }
+  if (!path) return false;
   engine::Files::make_dirs(path->substr(0, path->rfind('/')));
   engine::image::save_png(*icon, *path);
   json more = json::array();
@@ -136,6 +138,15 @@ void BM_MoreAppsListOf50Rows(benchmark::State& state) {
     more.push_back(r);
   }
   tiltmoss::mod_ads::set_ads_data({{"more", more}});
+  return true;
+}
+
+void BM_MoreAppsListOf50Rows(benchmark::State& state) {
+  Ads ads;
+  if (!more_apps_of_50()) {
+    state.SkipWithError("no cache folder");
+    return;
+  }
   for (auto _ : state) {
     tiltmoss::mod_ad_more::show(nullptr, "amc", "home");
     state.PauseTiming();
@@ -149,5 +160,87 @@ void BM_MoreAppsListOf50Rows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoreAppsListOf50Rows)->Unit(benchmark::kMillisecond);
+
+// Frames from a show through its entrance (the busiest stretch of a page's showing), shown
+// again every 30 frames; showing and taking down are not timed. Goal: within 3 x the frame
+// of SDL's sprite test run beside them (docs/performance.md).
+void entrance_frames(benchmark::State& state, Ads& ads, const std::function<void()>& show,
+                     const std::function<bool()>& open, const std::function<void()>& hide) {
+  engine::render::Offscreen out(640, 1136);
+  if (!out.ok()) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  auto again = [&] {
+    hide();
+    ads.h.advance_ms(800);
+    show();
+  };
+  show();
+  ads.h.frames(1);
+  if (!open()) {
+    state.SkipWithError("the page did not come on screen");
+    return;
+  }
+  again();
+  int frame = 0;
+  for (auto _ : state) {
+    if (++frame > 30) {
+      state.PauseTiming();
+      again();
+      frame = 1;
+      state.ResumeTiming();
+    }
+    ads.h.rt().step_frame();
+    out.draw(ads.h.rt());
+  }
+}
+
+void BM_MoreAppsListEntranceFrame(benchmark::State& state) {
+  Ads ads;
+  if (!more_apps_of_50()) {
+    state.SkipWithError("no cache folder");
+    return;
+  }
+  entrance_frames(
+      state, ads, [] { tiltmoss::mod_ad_more::show(nullptr, "amc", "home"); },
+      [] { return tiltmoss::mod_ad_more::rows().size() == 50; }, [] { tiltmoss::mod_ad_more::hide(); });
+}
+BENCHMARK(BM_MoreAppsListEntranceFrame)->Unit(benchmark::kMillisecond);
+
+// The task wall of 200 records, opened at the rate button's place.
+void BM_TaskWallEntranceFrame(benchmark::State& state) {
+  Ads ads;
+  entrance_frames(
+      state, ads, [] { tiltmoss::mod_ad_task::show("", "rate_button", "rate_button"); },
+      [] { return tiltmoss::mgr_popup::getScene(tiltmoss::scene_ad_task::kName) != nullptr; },
+      [] { tiltmoss::mgr_popup::hideAll(); });
+}
+BENCHMARK(BM_TaskWallEntranceFrame)->Unit(benchmark::kMillisecond);
+
+// The makers' own rating pages (their first, the stars), as the rating chain opens them on
+// the map, at every call.
+void BM_RatingPagesEntranceFrame(benchmark::State& state) {
+  Ads ads;
+  tiltmoss::mod_data::set_all(
+      "appparams",
+      {{"ar_default", 1}, {"ar_interval", 0}, {"ar_after_use", 0}, {"ar_levelend_use", 0}, {"ar_style", 1}});
+  json rate = record(7, "rate");
+  rate["msg"] = {{"type", "msgbox"},
+                 {"name", "rate"},
+                 {"id", "rate"},
+                 {"title", "Like the game?"},
+                 {"content", "A rating helps us."},
+                 {"button1_title", "Never"},
+                 {"button1_cmd", "noshow"},
+                 {"button2_title", "Rate"},
+                 {"button2_cmd", "rate"}};
+  rate["loc"] = "*";
+  tiltmoss::mod_ads::set_ads_data({{"rate", json::array({rate})}});
+  entrance_frames(
+      state, ads, [] { tiltmoss::mod_ads::show_rate_mssage_screen_ad(nullptr, "map"); },
+      [] { return !tiltmoss::mgr_popup::popupNames().empty(); }, [] { tiltmoss::mgr_popup::hideAll(); });
+}
+BENCHMARK(BM_RatingPagesEntranceFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
