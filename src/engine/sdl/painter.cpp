@@ -219,6 +219,7 @@ Painter::~Painter() {
   if (kept_) SDL_DestroyTexture(kept_);
   for (auto& [k, t] : solids_) SDL_DestroyTexture(t.texture);
   for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
+  if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
 int Painter::output_width() const {
@@ -602,11 +603,21 @@ SDL_Texture* Painter::steady_scaled(SDL_Texture* t, uint64_t serial, Uint8 alpha
   SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
   SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!copy) return nullptr;
-  // Scaled by the renderer itself (nearest pixel, as its scaled blit samples), pixels replaced.
+  const bool ok = scale_into(copy, t, s, w, h);
+  if (!ok) {
+    SDL_DestroyTexture(copy);
+    return nullptr;
+  }
+  scaled_[key] = {copy, frame_};
+  scaled_pixels_ += static_cast<size_t>(w) * h;
+  return copy;
+}
+
+bool Painter::scale_into(SDL_Texture* target, SDL_Texture* t, const SDL_Rect& s, int w, int h) {
+  // Scaled by the renderer itself: with no blending and no modulation SDL stretches the
+  // pixels (nearest), several times faster than its blending scaled blit.
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer_, &clip);
-  bool ok = SDL_SetRenderTarget(renderer_, copy) == 0;
+  bool ok = SDL_SetRenderTarget(renderer_, target) == 0;
   if (ok) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -625,13 +636,24 @@ SDL_Texture* Painter::steady_scaled(SDL_Texture* t, uint64_t serial, Uint8 alpha
     SDL_SetRenderTarget(renderer_, previous);
   }
   apply_clip();
-  if (!ok) {
-    SDL_DestroyTexture(copy);
-    return nullptr;
+  return ok;
+}
+
+bool Painter::scale_to_scratch(SDL_Texture* t, const SDL_Rect& s, int w, int h) {
+  if (w > 4096 || h > 4096) return false;
+  if (!scratch_ || scratch_w_ < w || scratch_h_ < h) {
+    const int sw = std::max({w, scratch_w_, output_width()}), sh = std::max({h, scratch_h_, output_height()});
+    SDL_Texture* fresh =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+    if (!fresh) return false;
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_ = fresh;
+    scratch_w_ = sw;
+    scratch_h_ = sh;
   }
-  scaled_[key] = {copy, frame_};
-  scaled_pixels_ += static_cast<size_t>(w) * h;
-  return copy;
+  Uint32 format = 0;
+  SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+  return format == SDL_PIXELFORMAT_ARGB8888 && scale_into(scratch_, t, s, w, h);
 }
 
 void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bitmap>& bitmap,
@@ -668,6 +690,10 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
       const Uint8 faded = t == ct->texture ? 255 : ct->faded_alpha;
       if (SDL_Texture* scaled = steady_scaled(t, bitmap->serial, faded, s, whole.w, whole.h)) {
         t = scaled;
+        s = {0, 0, whole.w, whole.h};
+      } else if (!plain_copy && scale_to_scratch(t, s, whole.w, whole.h)) {
+        // Else stretched into the scratch target and blended from there unscaled.
+        t = scratch_;
         s = {0, 0, whole.w, whole.h};
       }
     }

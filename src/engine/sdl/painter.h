@@ -153,6 +153,11 @@ class Painter {
   // the scaled blit); else null.
   // t is the picture of bitmap serial, faded to alpha (255: not faded).
   SDL_Texture* steady_scaled(SDL_Texture* t, uint64_t serial, Uint8 alpha, const SDL_Rect& s, int w, int h);
+  // In software, the s rectangle of t scaled to w x h into a scratch target (its top-left
+  // corner), to be blitted from there unscaled; false when it does not fit.
+  bool scale_to_scratch(SDL_Texture* t, const SDL_Rect& s, int w, int h);
+  // Scales the s rectangle of t onto the w x h corner of target, every pixel replaced.
+  bool scale_into(SDL_Texture* target, SDL_Texture* t, const SDL_Rect& s, int w, int h);
   void set_blend(SDL_Texture* t, Blend blend);
   void set_draw_blend(Blend blend);
   void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, Blend blend);
@@ -166,6 +171,8 @@ class Painter {
   std::unordered_map<std::string, Scaled> scaled_;
   std::unordered_map<std::string, uint64_t> scale_asked_;
   size_t scaled_pixels_ = 0;
+  SDL_Texture* scratch_ = nullptr;
+  int scratch_w_ = 0, scratch_h_ = 0;
   std::vector<SDL_Rect> clips_;
   std::vector<TargetFrame> targets_;
   uint64_t frame_ = 0;
