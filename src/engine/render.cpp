@@ -99,6 +99,8 @@ struct DrawCall {
   Bounds box;
   uint64_t version = 0;
   std::vector<DrawCall> inner;
+  // The device pixels the call can touch (within its clip), larger rather than smaller.
+  SDL_Rect area{0, 0, 0, 0};
 
   bool operator==(const DrawCall& o) const {
     auto same_rect = [](const SDL_FRect& a, const SDL_FRect& b) {
@@ -130,6 +132,12 @@ struct DrawCall {
 };
 
 using DrawList = std::vector<DrawCall>;
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r;
+  if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
+  return r;
+}
 
 class TreePainter {
  public:
@@ -170,20 +178,39 @@ class TreePainter {
     return c;
   }
 
+  // Adds a call made with call() to out, with the pixels it can touch.
+  void add(DrawList& out, DrawCall c) const {
+    c.area = area_of(c);
+    out.push_back(std::move(c));
+  }
+
   // ---- drawing ----
 
-  // Draws calls [from, to) of a list.
-  void replay(const DrawList& calls, size_t from, size_t to) {
+  // Draws calls [from, to) of a list; with damage, only what falls in that device rectangle
+  // (the list's first call, the clear, fills it anew).
+  void replay(const DrawList& calls, size_t from, size_t to, const SDL_Rect* damage = nullptr) {
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
     p_.set_clip(nullptr);
     for (size_t i = from; i < to && i < calls.size(); ++i) {
       const DrawCall& c = calls[i];
-      if (c.clipped != clipped || (clipped && (c.clip.x != clip.x || c.clip.y != clip.y ||
-                                               c.clip.w != clip.w || c.clip.h != clip.h))) {
-        clipped = c.clipped;
-        clip = c.clip;
+      bool want_clipped = c.clipped;
+      SDL_Rect want = c.clip;
+      if (damage) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&c.area, damage, &r) && c.op != DrawCall::Op::Clear) continue;
+        want_clipped = true;
+        want = c.clipped ? intersect(c.clip, *damage) : *damage;
+      }
+      if (want_clipped != clipped ||
+          (clipped && (want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h))) {
+        clipped = want_clipped;
+        clip = want;
         p_.set_clip(clipped ? &clip : nullptr);
+      }
+      if (damage && c.op == DrawCall::Op::Clear) {
+        p_.fill_replace(clip, c.colour);  // a clear ignores the clip
+        continue;
       }
       run(c);
     }
@@ -201,13 +228,74 @@ class TreePainter {
   std::unordered_map<const DisplayObject*, MaskCoverage>* masks = nullptr;
 
  private:
-  static SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect r;
-    if (!SDL_IntersectRect(&a, &b, &r)) return {a.x, a.y, 0, 0};
-    return r;
+  // The device box of a local rectangle under m, widened by margin pixels.
+  static SDL_Rect device_box(const Affine& m, double x0, double y0, double x1, double y1, double margin) {
+    SDL_FPoint q[4] = {m.apply(x0, y0), m.apply(x1, y0), m.apply(x0, y1), m.apply(x1, y1)};
+    double l = q[0].x, r = q[0].x, t = q[0].y, b = q[0].y;
+    for (const auto& p : q) {
+      l = std::min<double>(l, p.x);
+      r = std::max<double>(r, p.x);
+      t = std::min<double>(t, p.y);
+      b = std::max<double>(b, p.y);
+    }
+    auto lo = [](double v) { return static_cast<int>(std::max(-1e8, std::floor(v))); };
+    auto hi = [](double v) { return static_cast<int>(std::min(1e8, std::ceil(v))); };
+    SDL_Rect out{lo(l - margin), lo(t - margin), 0, 0};
+    out.w = std::max(0, hi(r + margin) - out.x);
+    out.h = std::max(0, hi(b + margin) - out.y);
+    return out;
   }
 
-  void emit(DrawCall&& c) { out_->push_back(std::move(c)); }
+  static SDL_Rect path_box(const Affine& m, const std::vector<Point>& path, double margin) {
+    if (path.empty()) return {0, 0, 0, 0};
+    double l = path[0].x, r = path[0].x, t = path[0].y, b = path[0].y;
+    for (const auto& p : path) {
+      l = std::min(l, p.x);
+      r = std::max(r, p.x);
+      t = std::min(t, p.y);
+      b = std::max(b, p.y);
+    }
+    return device_box(m, l, t, r, b, margin);
+  }
+
+  // What a call can touch: its geometry's device box with room for anti-aliased fringes and
+  // whole-pixel rounding, within its clip and the surface.
+  SDL_Rect area_of(const DrawCall& c) const {
+    constexpr double kSlack = 2;
+    SDL_Rect a{0, 0, surface_w_, surface_h_};
+    switch (c.op) {
+      case DrawCall::Op::Clear:
+        break;
+      case DrawCall::Op::Fill:
+        a = path_box(c.m, c.path, kSlack);
+        break;
+      case DrawCall::Op::Stroke:
+      case DrawCall::Op::Polyline:
+        a = path_box(c.m, c.path, c.width / 2 * c.m.pixel_scale() + kSlack);
+        break;
+      case DrawCall::Op::Bitmap:
+      case DrawCall::Op::Snapshot:
+        a = device_box(c.m, c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h, kSlack);
+        break;
+      case DrawCall::Op::Text:
+        // The line's box (in src) widened by its size each way: glyphs overhang their advance.
+        a = device_box(c.m, c.box.xMin - c.width, c.box.yMin - c.width, c.box.xMin + c.src.w + c.width,
+                       c.box.yMin + c.src.h + c.width, kSlack);
+        break;
+      case DrawCall::Op::Masked:
+        a = {c.x0 - 1, c.y0 - 1, c.w + 2, c.h + 2};
+        break;
+    }
+    SDL_Rect bounds{0, 0, surface_w_, surface_h_};
+    a = intersect(a, bounds);
+    if (c.clipped) a = intersect(a, c.clip);
+    return a;
+  }
+
+  void emit(DrawCall&& c) {
+    c.area = area_of(c);
+    out_->push_back(std::move(c));
+  }
 
   void paint(const DisplayObject& o, const Affine& m, double alpha) {
     switch (o.kind()) {
@@ -488,6 +576,8 @@ class TreePainter {
         c.width = t.size();
         c.text = l.lines[i];
         c.box = {x + dx, y + dy, 0, 0};
+        c.src.w = static_cast<float>(lw);
+        c.src.h = static_cast<float>(l.line_height);
         c.colour = rgba(colour, alpha);
         c.blend = b;
         emit(std::move(c));
@@ -621,10 +711,72 @@ namespace {
 // those of the kept picture starts from a copy of it.
 struct KeptFrame {
   DrawList last;
+  int last_w = 0, last_h = 0;
   DrawList kept;
   bool valid = false;
   int w = 0, h = 0;
+  // The whole last frame is in the painter's kFrame picture.
+  bool held = false;
 };
+
+// The painter's kept pictures: the leading calls that stood still, and the whole last frame.
+constexpr int kPrefix = 0, kFrame = 1;
+// A frame whose changed pixels cover at most this share of the output is drawn by redrawing
+// only them over the last frame; one that changes more is drawn whole.
+constexpr double kMostDamage = 0.75;
+// Damaged rectangles are merged down to this many.
+constexpr size_t kMostDamageRects = 4;
+
+// The device rectangles where calls differ from last's, merged where they meet; false when
+// they cover more than kMostDamage of a w x h output (nothing is gathered then).
+bool damage_of(const DrawList& calls, const DrawList& last, int w, int h, std::vector<SDL_Rect>& out) {
+  out.clear();
+  auto add = [&](const SDL_Rect& r) {
+    if (r.w > 0 && r.h > 0) out.push_back(r);
+  };
+  if (calls.size() == last.size()) {
+    // Call by call: a pixel that no changed call touches, now or then, is drawn by the same
+    // calls in the same order.
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (!(calls[i] == last[i])) {
+        add(calls[i].area);
+        add(last[i].area);
+      }
+  } else {
+    // Calls came or went: everything between the common head and the common tail changed.
+    const size_t n = std::min(calls.size(), last.size());
+    size_t head = 0;
+    while (head < n && calls[head] == last[head]) ++head;
+    size_t tail = 0;
+    while (tail < n - head && calls[calls.size() - 1 - tail] == last[last.size() - 1 - tail]) ++tail;
+    for (size_t i = head; i < calls.size() - tail; ++i) add(calls[i].area);
+    for (size_t i = head; i < last.size() - tail; ++i) add(last[i].area);
+  }
+  auto unite = [](const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r;
+    SDL_UnionRect(&a, &b, &r);
+    return r;
+  };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < out.size() && !merged; ++i)
+      for (size_t j = i + 1; j < out.size() && !merged; ++j) {
+        SDL_Rect r;
+        if (SDL_IntersectRect(&out[i], &out[j], &r) || out.size() > kMostDamageRects) {
+          out[i] = unite(out[i], out[j]);
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+        }
+      }
+  }
+  double covered = 0;
+  for (const auto& r : out) covered += static_cast<double>(r.w) * r.h;
+  if (covered > kMostDamage * w * h) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
 
 std::unordered_map<const Painter*, KeptFrame>& kept_frames() {
   static std::unordered_map<const Painter*, KeptFrame> frames;
@@ -639,10 +791,11 @@ constexpr size_t kMinKeptCalls = 2;
 size_t start_from_kept(Painter& p, TreePainter& tp, const DrawList& calls, KeptFrame& k, int w, int h) {
   const size_t stable = static_cast<size_t>(
       std::mismatch(calls.begin(), calls.end(), k.last.begin(), k.last.end()).first - calls.begin());
-  const bool kept_holds = k.valid && p.has_kept() && k.w == w && k.h == h && k.kept.size() <= calls.size() &&
+  const bool kept_holds = k.valid && p.has_kept(kPrefix) && k.w == w && k.h == h &&
+                          k.kept.size() <= calls.size() &&
                           std::equal(k.kept.begin(), k.kept.end(), calls.begin());
   if (kept_holds && stable <= k.kept.size()) {
-    if (p.show_kept()) return k.kept.size();
+    if (p.copy_kept(kPrefix)) return k.kept.size();
     k.valid = false;
     return 0;
   }
@@ -651,9 +804,10 @@ size_t start_from_kept(Painter& p, TreePainter& tp, const DrawList& calls, KeptF
     k.valid = false;
     k.kept.clear();
   }
-  if (stable < kMinKeptCalls || !p.begin_kept()) return 0;
+  if (stable < kMinKeptCalls || !p.begin_kept(kPrefix)) return 0;
   tp.replay(calls, from, stable);
   p.end_kept();
+  p.copy_kept(kPrefix);
   k.kept.insert(k.kept.end(), calls.begin() + static_cast<std::ptrdiff_t>(from),
                 calls.begin() + static_cast<std::ptrdiff_t>(stable));
   k.valid = true;
@@ -680,12 +834,12 @@ void paint_frame(Painter& p, Runtime& rt, bool keep) {
   DrawList calls;
   DrawCall clear = tp.call(DrawCall::Op::Clear);
   clear.colour = letterboxed ? kBars : kClear;
-  calls.push_back(clear);
+  tp.add(calls, clear);
   if (letterboxed) {
     DrawCall fill = tp.call(DrawCall::Op::Fill);
     fill.path = rect_path(pic.x, pic.y, pic.w, pic.h);
     fill.colour = kClear;
-    calls.push_back(std::move(fill));
+    tp.add(calls, std::move(fill));
     tp.push_clip_rect(pic);
   }
   if (auto* stage = rt.find_service<Stage>();
@@ -702,9 +856,32 @@ void paint_frame(Painter& p, Runtime& rt, bool keep) {
   // draws the whole frame faster than it switches targets.
   if (keep && p.software()) {
     KeptFrame& k = kept_frames()[&p];
-    from = start_from_kept(p, tp, calls, k, w, h);
-    tp.replay(calls, from, calls.size());
+    std::vector<SDL_Rect> damage;
+    const bool small =
+        !k.last.empty() && k.last_w == w && k.last_h == h && damage_of(calls, k.last, w, h, damage);
+    bool drawn = false;
+    if (small && k.held && p.has_kept(kFrame)) {
+      // Only the changed pixels are drawn again, over the last frame.
+      if (damage.empty() || p.begin_kept(kFrame)) {
+        for (const auto& r : damage) tp.replay(calls, 0, calls.size(), &r);
+        if (!damage.empty()) p.end_kept();
+        drawn = p.copy_kept(kFrame);
+      }
+    } else if (small && p.begin_kept(kFrame)) {
+      // Little changed, but the last frame was not held: this one is drawn whole into the
+      // picture, so that the next can start from it.
+      tp.replay(calls, 0, calls.size());
+      p.end_kept();
+      drawn = p.copy_kept(kFrame);
+    }
+    k.held = drawn;
+    if (!drawn) {
+      from = start_from_kept(p, tp, calls, k, w, h);
+      tp.replay(calls, from, calls.size());
+    }
     k.last = std::move(calls);
+    k.last_w = w;
+    k.last_h = h;
   } else {
     tp.replay(calls, 0, calls.size());
   }

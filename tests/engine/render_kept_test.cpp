@@ -31,10 +31,10 @@ struct Popped {
   harness::TempDir dir;
   std::unique_ptr<harness::Harness> h = std::make_unique<harness::Harness>();
   engine::GroupPtr scene, popup, masked;
-  engine::RectPtr backdrop, dim, in_window, in_snap;
+  engine::RectPtr backdrop, dim, in_window, in_snap, mark;
   engine::ImagePtr tile, panel;
   engine::SpritePtr sprite;
-  engine::TextPtr word, label;
+  engine::TextPtr word, label, stretched;
   engine::ContainerPtr window;
   engine::SnapshotPtr snap;
   std::string sheet_png, panel_png, mask_png, other_png;
@@ -88,6 +88,15 @@ struct Popped {
     window->set_y(950);
     in_window = display::newRect(window, 0, 0, 400, 400);
     in_window->setFillColor(0.16, 0.62, 0.56);
+    // A scaled picture in the clipped window, and text under an uneven scale: a small mark
+    // moving over them has them drawn again cut by its box.
+    display::newImage(window, panel_png, 0, 0)->scale(2.7, 2.3);
+    to.text = "wide";
+    stretched = display::newText(scene, to, 320, 1060);
+    stretched->set_xScale(1.37);
+    stretched->setFillColor(0.07, 0.23, 0.3);
+    mark = display::newRect(scene, 300, 940, 14, 14);
+    mark->setFillColor(0.9, 0.1, 0.1);
     snap = display::newSnapshot(scene, 100, 100);
     snap->set_x(150);
     snap->set_y(800);
@@ -128,6 +137,8 @@ struct Change {
 const std::vector<Change>& changes() {
   static const std::vector<Change> list = {
       {"a tile under the popup moves", [](Popped& p) { p.tile->translate(3, 0); }},
+      {"a mark moves over the window's scaled picture", [](Popped& p) { p.mark->translate(23, 9); }},
+      {"the mark moves over the stretched text", [](Popped& p) { p.mark->translate(-10, 112); }},
       {"a tile moves by a fraction of a pixel", [](Popped& p) { p.tile->translate(1.5, 0); }},
       {"the backdrop changes colour", [](Popped& p) { p.backdrop->setFillColor(0.8, 0.9, 0.95); }},
       {"the playing sprite's clock runs on", [](Popped& p) { p.h->advance_ms(150); }},

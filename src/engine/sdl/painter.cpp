@@ -216,7 +216,8 @@ Painter::~Painter() {
   }
   for (auto& [k, t] : text_) SDL_DestroyTexture(t.texture);
   for (auto& f : targets_) SDL_DestroyTexture(f.texture);
-  if (kept_) SDL_DestroyTexture(kept_);
+  for (auto& k : kept_)
+    if (k.texture) SDL_DestroyTexture(k.texture);
   for (auto& [k, t] : solids_) SDL_DestroyTexture(t.texture);
   for (auto& [k, t] : scaled_) SDL_DestroyTexture(t.texture);
   if (scratch_) SDL_DestroyTexture(scratch_);
@@ -691,8 +692,11 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
       if (SDL_Texture* scaled = steady_scaled(t, bitmap->serial, faded, s, whole.w, whole.h)) {
         t = scaled;
         s = {0, 0, whole.w, whole.h};
-      } else if (!plain_copy && scale_to_scratch(t, s, whole.w, whole.h)) {
-        // Else stretched into the scratch target and blended from there unscaled.
+      } else if ((!plain_copy || !clips_.empty()) && scale_to_scratch(t, s, whole.w, whole.h)) {
+        // Else stretched into the scratch target and drawn from there unscaled. Every scaled
+        // picture is sampled the same way (an unclipped plain copy is that same stretch, made
+        // straight onto the output), and a clip cuts the unscaled copy pixel for pixel (SDL's
+        // clipped scaled blit moves its samples).
         t = scratch_;
         s = {0, 0, whole.w, whole.h};
       }
@@ -782,6 +786,21 @@ void Painter::draw_text_line(const Affine& m, const std::string& face, double si
       // stretch by a ratio a little off 1 would drop or double rows and columns of its glyphs.
       const float tw = static_cast<float>(it->second.w), th = static_cast<float>(it->second.h);
       d = {std::round(d.x + (d.w - tw) / 2), std::round(d.y + (d.h - th) / 2), tw, th};
+    } else if (software_) {
+      // Stretched into the scratch target and copied from there, as scaled pictures are (the
+      // renderer places the line at the whole pixels of its corner and size).
+      const SDL_Rect whole{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                           static_cast<int>(d.h)};
+      const SDL_Rect line{0, 0, it->second.w, it->second.h};
+      if (whole.w > 0 && whole.h > 0 && scale_to_scratch(t, line, whole.w, whole.h)) {
+        const SDL_Rect s{0, 0, whole.w, whole.h};
+        set_blend(scratch_, blend);
+        SDL_SetTextureColorMod(scratch_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(scratch_, c.a);
+        SDL_RenderCopy(renderer_, scratch_, &s, &whole);
+        SDL_SetTextureAlphaMod(scratch_, 255);
+        return;
+      }
     }
     set_blend(t, blend);
     SDL_SetTextureAlphaMod(t, c.a);
@@ -883,44 +902,58 @@ std::shared_ptr<image::Bitmap> Painter::end_target() {
   return bitmap;
 }
 
-bool Painter::begin_kept() {
-  if (!targets_.empty() || kept_previous_) return false;
+bool Painter::begin_kept(int which) {
+  if (which < 0 || which >= kKeptPictures || !targets_.empty() || drawing_kept_ >= 0 ||
+      SDL_GetRenderTarget(renderer_))
+    return false;
   const int w = output_width(), h = output_height();
   if (w <= 0 || h <= 0) return false;
-  if (kept_ && (kept_w_ != w || kept_h_ != h)) {
-    SDL_DestroyTexture(kept_);
-    kept_ = nullptr;
+  Kept& k = kept_[which];
+  if (k.texture && (k.w != w || k.h != h)) {
+    SDL_DestroyTexture(k.texture);
+    k = {};
   }
-  if (!kept_) {
+  if (!k.texture) {
     // The output's format, so that drawing into the picture blends as drawing on the output.
-    kept_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!kept_) return false;
-    kept_w_ = w;
-    kept_h_ = h;
-    kept_filled_ = false;
+    k.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!k.texture) return false;
+    k.w = w;
+    k.h = h;
+    k.filled = false;
   }
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  if (SDL_SetRenderTarget(renderer_, kept_) != 0) return false;
-  kept_previous_ = previous ? previous : kept_;  // kept_ marks the output
+  if (SDL_SetRenderTarget(renderer_, k.texture) != 0) return false;
+  drawing_kept_ = which;
   clips_.clear();
   apply_clip();
   return true;
 }
 
 void Painter::end_kept() {
-  if (!kept_previous_) return;
-  SDL_SetRenderTarget(renderer_, kept_previous_ == kept_ ? nullptr : kept_previous_);
-  kept_previous_ = nullptr;
-  kept_filled_ = true;
-  show_kept();
-}
-
-bool Painter::show_kept() {
-  if (!has_kept() || kept_previous_) return false;
+  if (drawing_kept_ < 0) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  kept_[drawing_kept_].filled = true;
+  drawing_kept_ = -1;
   clips_.clear();
   apply_clip();
-  SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
-  return SDL_RenderCopy(renderer_, kept_, nullptr, nullptr) == 0;
+}
+
+bool Painter::has_kept(int which) const {
+  return which >= 0 && which < kKeptPictures && kept_[which].texture && kept_[which].filled;
+}
+
+bool Painter::copy_kept(int which) {
+  if (!has_kept(which) || drawing_kept_ >= 0 || SDL_GetRenderTarget(renderer_)) return false;
+  clips_.clear();
+  apply_clip();
+  SDL_SetTextureBlendMode(kept_[which].texture, SDL_BLENDMODE_NONE);
+  return SDL_RenderCopy(renderer_, kept_[which].texture, nullptr, nullptr) == 0;
+}
+
+void Painter::fill_replace(const SDL_Rect& r, Rgba colour) {
+  SDL_Color c = to_color(colour);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(renderer_, &r);
 }
 
 std::shared_ptr<image::Bitmap> Painter::read_pixels() {

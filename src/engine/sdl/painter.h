@@ -93,15 +93,18 @@ class Painter {
   bool begin_target(int w, int h);
   std::shared_ptr<image::Bitmap> end_target();
 
-  // A picture of the output kept from frame to frame. begin_kept sends drawing into it (as it
-  // was left, unclipped) until end_kept, which sends drawing back to the output and copies the
-  // kept picture onto it, every pixel replaced; show_kept makes that copy alone (false when
-  // nothing was kept). begin_kept is false when the picture cannot be made.
-  bool begin_kept();
+  // Pictures of the output kept from frame to frame (kKeptPictures of them). begin_kept sends
+  // drawing into picture `which` (as it was left, unclipped) until end_kept sends it back to
+  // the output; copy_kept copies the picture onto the output, every pixel replaced (false
+  // when nothing was kept in it). begin_kept is false when the picture cannot be made.
+  static constexpr int kKeptPictures = 2;
+  bool begin_kept(int which);
   void end_kept();
-  bool show_kept();
-  // True when the kept picture holds what was drawn into it.
-  bool has_kept() const { return kept_ != nullptr && kept_filled_; }
+  bool copy_kept(int which);
+  // True when picture `which` holds what was drawn into it.
+  bool has_kept(int which) const;
+  // A rectangle filled with colour, every pixel replaced (the clip applies, unlike clear).
+  void fill_replace(const SDL_Rect& r, Rgba colour);
 
   // Reads the current output into a bitmap.
   std::shared_ptr<image::Bitmap> read_pixels();
@@ -177,10 +180,13 @@ class Painter {
   std::vector<TargetFrame> targets_;
   uint64_t frame_ = 0;
   bool software_ = false;
-  SDL_Texture* kept_ = nullptr;
-  int kept_w_ = 0, kept_h_ = 0;
-  bool kept_filled_ = false;
-  SDL_Texture* kept_previous_ = nullptr;
+  struct Kept {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    bool filled = false;
+  };
+  Kept kept_[kKeptPictures];
+  int drawing_kept_ = -1;  // the picture drawn into, -1 for none
 };
 
 }  // namespace engine::sdl
