@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -729,19 +730,48 @@ constexpr size_t kMostDamageRects = 4;
 
 // The device rectangles where calls differ from last's, merged where they meet; false when
 // they cover more than kMostDamage of a w x h output (nothing is gathered then).
-bool damage_of(const DrawList& calls, const DrawList& last, int w, int h, std::vector<SDL_Rect>& out) {
+bool damage_of(std::span<const DrawCall> calls, std::span<const DrawCall> last, int w, int h,
+               std::vector<SDL_Rect>& out) {
   out.clear();
-  auto add = [&](const SDL_Rect& r) {
-    if (r.w > 0 && r.h > 0) out.push_back(r);
+  const double most = kMostDamage * w * h;
+  auto unite = [](const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r;
+    SDL_UnionRect(&a, &b, &r);
+    return r;
   };
+  auto area = [](const SDL_Rect& r) { return static_cast<double>(r.w) * r.h; };
+  // Each rectangle joins those it meets; past kMostDamageRects they all become one. False once
+  // they cover too much.
+  auto add = [&](SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return true;
+    for (bool met = true; met;) {
+      met = false;
+      for (size_t i = 0; i < out.size(); ++i) {
+        SDL_Rect x;
+        if (SDL_IntersectRect(&out[i], &r, &x)) {
+          r = unite(out[i], r);
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+          met = true;
+          break;
+        }
+      }
+    }
+    out.push_back(r);
+    if (out.size() > kMostDamageRects) {
+      SDL_Rect all = out[0];
+      for (const auto& o : out) all = unite(all, o);
+      out.assign(1, all);
+    }
+    double covered = 0;
+    for (const auto& o : out) covered += area(o);
+    return covered <= most;
+  };
+  bool small = true;
   if (calls.size() == last.size()) {
     // Call by call: a pixel that no changed call touches, now or then, is drawn by the same
     // calls in the same order.
-    for (size_t i = 0; i < calls.size(); ++i)
-      if (!(calls[i] == last[i])) {
-        add(calls[i].area);
-        add(last[i].area);
-      }
+    for (size_t i = 0; i < calls.size() && small; ++i)
+      if (!(calls[i] == last[i])) small = add(calls[i].area) && add(last[i].area);
   } else {
     // Calls came or went: everything between the common head and the common tail changed.
     const size_t n = std::min(calls.size(), last.size());
@@ -749,33 +779,11 @@ bool damage_of(const DrawList& calls, const DrawList& last, int w, int h, std::v
     while (head < n && calls[head] == last[head]) ++head;
     size_t tail = 0;
     while (tail < n - head && calls[calls.size() - 1 - tail] == last[last.size() - 1 - tail]) ++tail;
-    for (size_t i = head; i < calls.size() - tail; ++i) add(calls[i].area);
-    for (size_t i = head; i < last.size() - tail; ++i) add(last[i].area);
+    for (size_t i = head; i < calls.size() - tail && small; ++i) small = add(calls[i].area);
+    for (size_t i = head; i < last.size() - tail && small; ++i) small = add(last[i].area);
   }
-  auto unite = [](const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect r;
-    SDL_UnionRect(&a, &b, &r);
-    return r;
-  };
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < out.size() && !merged; ++i)
-      for (size_t j = i + 1; j < out.size() && !merged; ++j) {
-        SDL_Rect r;
-        if (SDL_IntersectRect(&out[i], &out[j], &r) || out.size() > kMostDamageRects) {
-          out[i] = unite(out[i], out[j]);
-          out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
-          merged = true;
-        }
-      }
-  }
-  double covered = 0;
-  for (const auto& r : out) covered += static_cast<double>(r.w) * r.h;
-  if (covered > kMostDamage * w * h) {
-    out.clear();
-    return false;
-  }
-  return true;
+  if (!small) out.clear();
+  return small;
 }
 
 std::unordered_map<const Painter*, KeptFrame>& kept_frames() {
@@ -786,30 +794,59 @@ std::unordered_map<const Painter*, KeptFrame>& kept_frames() {
 // A kept picture of fewer calls than this saves nothing over drawing them.
 constexpr size_t kMinKeptCalls = 2;
 
-// Puts on the output what the kept picture can give of calls, drawing into the picture first
-// what stood still since the last frame; returns how many leading calls are on the output.
+// Puts on the output what the kept picture can give of calls and returns how many leading
+// calls are on it. The picture holds the leading calls of an earlier frame: where a few of
+// them changed since, it is drawn again there; the calls that follow them, up to the run of
+// calls that changed since the last frame at the end of this one (what moves on top), are
+// drawn into it first.
 size_t start_from_kept(Painter& p, TreePainter& tp, const DrawList& calls, KeptFrame& k, int w, int h) {
   const size_t stable = static_cast<size_t>(
       std::mismatch(calls.begin(), calls.end(), k.last.begin(), k.last.end()).first - calls.begin());
-  const bool kept_holds = k.valid && p.has_kept(kPrefix) && k.w == w && k.h == h &&
-                          k.kept.size() <= calls.size() &&
-                          std::equal(k.kept.begin(), k.kept.end(), calls.begin());
-  if (kept_holds && stable <= k.kept.size()) {
+  const size_t n = k.kept.size();
+  // Past the calls that stood still, on to the run of changed calls that ends the frame, when
+  // what changed before that run changed little (a pulsing mark under a sliding panel).
+  size_t split = stable;
+  if (calls.size() == k.last.size() && n < calls.size()) {
+    size_t tail = calls.size();
+    while (tail > 0 && !(calls[tail - 1] == k.last[tail - 1])) --tail;
+    std::vector<SDL_Rect> moved;
+    if (tail > std::max(n, stable) &&
+        damage_of(std::span<const DrawCall>(calls.data() + n, tail - n),
+                  std::span<const DrawCall>(k.last.data() + n, tail - n), w, h, moved) &&
+        moved.size() < kMostDamageRects) {
+      split = tail;
+    }
+  }
+  std::vector<SDL_Rect> damage;
+  const bool kept_holds = k.valid && p.has_kept(kPrefix) && k.w == w && k.h == h && n <= calls.size() &&
+                          damage_of(std::span<const DrawCall>(calls.data(), n), k.kept, w, h, damage);
+  if (kept_holds) {
+    const size_t to = std::max(n, split);
+    if (!damage.empty() || to > n) {
+      if (!p.begin_kept(kPrefix)) {
+        k.valid = false;
+        return 0;
+      }
+      for (const auto& r : damage) tp.replay(calls, 0, n, &r);
+      tp.replay(calls, n, to);
+      p.end_kept();
+      for (size_t i = 0; i < n; ++i)
+        if (!(k.kept[i] == calls[i])) k.kept[i] = calls[i];
+      k.kept.insert(k.kept.end(), calls.begin() + static_cast<std::ptrdiff_t>(n),
+                    calls.begin() + static_cast<std::ptrdiff_t>(to));
+    }
     if (p.copy_kept(kPrefix)) return k.kept.size();
     k.valid = false;
     return 0;
   }
-  const size_t from = kept_holds ? k.kept.size() : 0;
-  if (!kept_holds) {
-    k.valid = false;
-    k.kept.clear();
-  }
+  // Kept afresh: the calls that stood still since the last frame.
+  k.valid = false;
+  k.kept.clear();
   if (stable < kMinKeptCalls || !p.begin_kept(kPrefix)) return 0;
-  tp.replay(calls, from, stable);
+  tp.replay(calls, 0, stable);
   p.end_kept();
   p.copy_kept(kPrefix);
-  k.kept.insert(k.kept.end(), calls.begin() + static_cast<std::ptrdiff_t>(from),
-                calls.begin() + static_cast<std::ptrdiff_t>(stable));
+  k.kept.assign(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(stable));
   k.valid = true;
   k.w = w;
   k.h = h;

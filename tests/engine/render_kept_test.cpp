@@ -213,6 +213,28 @@ TEST(KeptFrames, EveryChangeShowsInTheNextFrame) {
   every_change_shows_at_once(640, 1136);
 }
 
+// Frame after frame, a mark under the popup pulses while the popup, dimming and all, slides
+// (what changes on top covers the screen, what changes under it a small box), and once a tile
+// under it moves too: every frame shows them as a fresh painter draws them.
+TEST(KeptFrames, AMarkPulsingUnderASlidingPopupShowsInEveryFrame) {
+  Popped p;
+  engine::render::Offscreen kept(640, 1136);
+  ASSERT_TRUE(kept.ok());
+  for (int i = 0; i < 3; ++i) kept.draw(p.h->rt());
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    p.mark->set_alpha(0.3 + 0.09 * i);
+    p.popup->translate(3, 0);
+    if (i == 5) p.tile->translate(2, 0);
+    kept.draw(p.h->rt());
+    engine::render::Offscreen fresh(640, 1136);
+    fresh.draw(p.h->rt());
+    const int d = worst_difference(kept.pixels(), fresh.pixels());
+    EXPECT_GE(d, 0);
+    EXPECT_LE(d, kRounding);
+  }
+}
+
 // With bars beside the picture (an output of another shape) the bars are drawn first and the
 // picture is clipped to its rectangle: the kept picture holds both.
 TEST(KeptFrames, EveryChangeShowsInTheNextFrameLetterboxed) {
