@@ -146,6 +146,9 @@ void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag, const
 void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag) {
   mod_ads::ad_screen_hide(scene, tag);
 }
+void ad_message_show(const engine::ScenePtr& scene, const std::string& tag, const engine::json& params) {
+  mod_ads::ad_message_show(scene, tag, params);
+}
 void show_rate_levelend_use(const engine::ScenePtr& scene, const std::string& position,
                             const engine::json& params, mod_ads::Callback call_back_func) {
   mod_ads::show_rate_levelend_use(scene, position, params, std::move(call_back_func));

@@ -86,6 +86,9 @@ void ad_more_show(const mod_ads::AdHolder& scene, const std::string& button_name
                   const engine::json& params = nullptr);
 bool is_show_free_button(const std::string& key);
 bool is_show_video_button(const std::string& key);
+// A due message promotion at tag, through the action queue (mod_ads::ad_message_show).
+void ad_message_show(const engine::ScenePtr& scene, const std::string& tag,
+                     const engine::json& params = nullptr);
 // The task wall at position ad_tag; close_list_callback runs after the list's close button.
 void ad_task_show(const engine::ScenePtr& scene, const std::string& button_name, const std::string& ad_tag,
                   const engine::json& params = nullptr, mod_ads::Callback close_list_callback = nullptr);

@@ -35,6 +35,7 @@ struct State : ModuleState {
   std::string ad_tag;
   CloseListener on_close;
   engine::GroupPtr root, bg_group, image_group;
+  engine::GroupPtr shrinking;  // the root of the last closed show while its shrink runs
   engine::RectPtr backdrop;
   double cx = 0, cy = 0, w = 0, h = 0;
   std::optional<engine::TimerId> timeout;
@@ -43,6 +44,7 @@ struct State : ModuleState {
     engine::Runtime* rt = engine::Runtime::current_or_null();
     if (rt && timeout) rt->cancel_timer(*timeout);
     if (root) root->removeSelf();
+    if (shrinking) shrinking->removeSelf();
   }
 };
 
@@ -146,6 +148,13 @@ void show(const json& record, const std::string& ad_tag, const json& params, Clo
   auto image =
       mod_ad_cache::load_image(text_of(engine::field(record, "img")), 0, 0, engine::field(record, "width"),
                                engine::field(record, "height"), [] { on_ready(); });
+  if (image->isGroup()) {
+    // A picture still to download arrives at (w/2, h/2) of its group: the group moves back by
+    // half the record's size, so the picture stands centred like a shipped or cached one and the
+    // close button keeps to its corner.
+    image->set_x(-s.w / 2);
+    image->set_y(-s.h / 2);
+  }
   s.image_group->insert(image);
   // Positions inside the image group are relative to the screen's centre.
   s.cx = 0;
@@ -180,10 +189,12 @@ void hide() {
   }
   if (s.root) {
     const double W = engine::display::contentWidth(), H = engine::display::contentHeight();
+    // A cancelled shrink never reaches its end: the group it was shrinking goes at once.
     if (s.shrink) engine::transition::cancel(s.shrink);
-    engine::GroupPtr shrinking = s.root;
+    if (s.shrinking) s.shrinking->removeSelf();
+    s.shrinking = s.root;
     s.shrink = engine::transition::to(
-        shrinking,
+        s.shrinking,
         {.time = kGrowMs,
          .values = {{"x", W + 2}, {"y", (H + 2) / 2}, {"alpha", 0}, {"xScale", 0.001}, {"yScale", 0.001}},
          .onComplete = [](const engine::DisplayObjectPtr& o) { o->removeSelf(); }});

@@ -5,6 +5,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_ads_utils.h"
 #include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/core/run.h"
 
 namespace tiltmoss::mod_ad_screen {
@@ -41,6 +42,11 @@ void on_close(const json& event) {
 }  // namespace
 
 void init() {}
+
+void hide() {
+  mod_tkext::ad_interstitial_hide();
+  mod_ads::screen_timer_cancel();
+}
 
 json screen_list() {
   json list = mod_ads_utils::get_ad_data("screen");

@@ -19,5 +19,8 @@ bool show(const std::string& ad_tag, const engine::json& params = nullptr,
 engine::json screen_list();
 // True while a picked record's show is under way.
 bool showing();
+// Asks the native extension to hide its interstitial and cancels the repeat timer. The own
+// image is not touched: it closes by its own buttons, a tap, the back key or its time-out.
+void hide();
 
 }  // namespace tiltmoss::mod_ad_screen

@@ -398,7 +398,7 @@ void set_rate_button(const engine::DisplayObjectPtr& button, Callback call_back_
 
 void show_levelend_ad(const engine::ScenePtr& scene) {
   std::weak_ptr<engine::Scene> weak = scene;
-  show_rate_levelend_use(scene, "usehint", {{"cancel_noads", true}},
+  show_rate_levelend_use(scene, "usehint", nullptr,
                          [weak] { show_rate_mssage_screen_ad(weak.lock(), "levelend"); });
 }
 
@@ -414,7 +414,7 @@ void ad_screen_show(const engine::ScenePtr&, const std::string& tag, const engin
   mod_ad_screen::show(tag, params, ad_method);
 }
 void ad_screen_hide(const engine::ScenePtr&, const std::string&) {
-  ads_screen_sas::hide();
+  mod_ad_screen::hide();
 }
 
 void ad_banner_pause() {
@@ -449,6 +449,11 @@ void ad_message_show(const engine::ScenePtr&, const std::string& tag, const engi
 bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag,
                   const engine::DisplayObjectPtr& group, int index, const engine::json& params) {
   return mod_ad_embed::show(scene, tag, group, index, params).value_or(false);
+}
+bool ad_embed_show(const engine::ScenePtr& scene, const std::string& tag,
+                   const engine::DisplayObjectPtr& group) {
+  // No index: the show rule is tested, and there is no record to place.
+  return mod_ad_embed::show(scene, tag, group, 0).value_or(false);
 }
 bool ad_is_moreapps_show() {
   return mod_ad_more::is_moreapps_showout();

@@ -149,6 +149,8 @@ void set_reject_ad(bool flag);
 bool is_reject_ad();
 void ad_screen_show(const engine::ScenePtr& scene, const std::string& tag,
                     const engine::json& params = nullptr, const engine::json& ad_method = nullptr);
+// The extension's interstitial hidden and the repeat timer cancelled (mod_ad_screen::hide); the
+// own image stays (screen_sas_hide closes it).
 void ad_screen_hide(const engine::ScenePtr& scene, const std::string& tag);
 // The full-screen promotion's repeat timer. Nothing arms it ("as_timer" never starts), so the
 // four calls change nothing; they are where the native events and popups reach it.
@@ -166,6 +168,9 @@ void screen_timer_resume();
 // (mod_ad_embed::show); false when none was placed.
 bool ad_set_embed(const engine::ScenePtr& scene, const std::string& tag,
                   const engine::DisplayObjectPtr& group, int index, const engine::json& params = nullptr);
+// ad_set_embed with the scene, tag and group alone (no index, no params). Nothing calls it.
+bool ad_embed_show(const engine::ScenePtr& scene, const std::string& tag,
+                   const engine::DisplayObjectPtr& group);
 
 // ---- queries ----
 // The show rule for "ae" at tag (one test), then whether the embed list is not empty.

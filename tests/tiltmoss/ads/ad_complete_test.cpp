@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analytics_plugin.h"
 #include "engine/display.h"
 #include "engine/display_group.h"
 #include "engine/display_text.h"
@@ -144,6 +145,28 @@ TEST_F(CompleteRows, AReleasedPressOpensTheLinkLaterAndRepeatsAreDropped) {
   harness::tap_at(h.rt(), x, y);
   h.advance_ms(250);
   EXPECT_EQ(opened().size(), 2u);
+}
+
+TEST_F(CompleteRows, AClickIsLoggedWithTheRecordAndTheTagCompleteWhateverTheCallersTag) {
+  tiltmoss::mod_ads::set_ads_data({{"complete", json::array({complete_record(9, "19", "Nine")})}});
+  Row a = row(500);
+  ASSERT_TRUE(tiltmoss::ad_set_complete(nullptr, "allclear", 1, a.row, a.name, a.desc, a.icon));
+  h.advance_ms(600);
+  auto clicks = [this] {
+    std::vector<json> out;
+    for (const auto& e : h.rt().service<engine::AnalyticsPlugin>().logged())
+      if (e.name == "CompleteClick") out.push_back(e.params);
+    return out;
+  };
+  harness::tap_object(h.rt(), *a.name);
+  h.frames(1);
+  EXPECT_TRUE(clicks().empty());  // logged with the link, 200 ms later
+  h.advance_ms(250);
+  const auto logged = clicks();
+  ASSERT_EQ(logged.size(), 1u);
+  json fields = json::object();
+  for (auto& [k, v] : logged[0].items()) fields[k] = engine::text_of(v);
+  EXPECT_EQ(fields, (json{{"adid", "9"}, {"ad_tag", "complete"}, {"ad_method", "cpl"}, {"aid", "19"}}));
 }
 
 TEST_F(CompleteRows, AButtonRowGetsThePressInPlaceOfItsOwnEventFunction) {

@@ -131,6 +131,17 @@ TEST_F(Slots, APlacedIndexIsNotPlacedAgainUntilTheTableIsCleared) {
   EXPECT_EQ(embed::show(scene, "map", cell(10, 200), 1), true);
 }
 
+TEST_F(Slots, TheShowWithoutAnIndexTestsTheRuleAndPlacesNothing) {
+  lists({embed_record(1, "11", "One")});
+  auto g = cell(10, 10);
+  ASSERT_TRUE(tiltmoss::mod_data::get("sys", "ae_default_times").is_null());
+  EXPECT_FALSE(tiltmoss::mod_ads::ad_embed_show(scene, "map", g));
+  EXPECT_FALSE(tiltmoss::mod_data::get("sys", "ae_default_times").is_null());  // one test of the rule
+  EXPECT_EQ(g->numChildren(), 0);
+  EXPECT_FALSE(embed::slot(scene, 1));
+  EXPECT_TRUE(tiltmoss::mod_ads::ad_set_embed(scene, "map", g, 1));
+}
+
 TEST_F(Slots, AMalformedListNoRecordOrAWrongGroupPlaceNothing) {
   tiltmoss::mod_ads::set_ads_data({{"embed", "not a list"}});  // skipped with a log line: no list
   EXPECT_EQ(embed::show(scene, "map", cell(0, 0), 1), std::nullopt);

@@ -13,9 +13,11 @@
 #include "engine/events.h"
 #include "engine/stage.h"
 #include "engine/system_browser.h"
+#include "engine/widget_button.h"
 #include "support/harness.h"
 #include "support/screen_helpers.h"
 #include "support/screenshot_helpers.h"
+#include "support/touch_helpers.h"
 #include "tiltmoss/ads/ad_fixture.h"
 #include "tiltmoss/ads/mod_ad_rate.h"
 #include "tiltmoss/ads/mod_ads.h"
@@ -341,6 +343,60 @@ TEST(RatingPrompt, AHintUseOpensTheOwnPagesWhenTheAfterUseTriggerIsOn) {
   r.h.advance_ms(600);
   EXPECT_EQ(r.top(), kStars);
   EXPECT_FALSE(tiltmoss::mgr_level::clicked());
+}
+
+TEST(RatingPrompt, TheLevelEndAdvertHandsThePromptNoCancelNoads) {
+  // An Amazon reward record at "usehint" with a hint used: the prompt is due and shown.
+  RateRun r("amazon");
+  r.params({{"ar_levelend_use", 1}, {"ar_disable_varname", "rated_bonus"}});
+  r.list(json::array({rate_record(reward_fields(3))}));
+  tiltmoss::mgr_level::set_clicked(true);
+  tiltmoss::mod_ads::show_rate_levelend_use(nullptr, "usehint", {{"cancel_noads", true}}, [] {});
+  r.h.advance_ms(500);
+  EXPECT_TRUE(rate::params().cancel_noads);  // the popups' own call keeps its flag
+  tiltmoss::mgr_level::set_clicked(true);
+  tiltmoss::mod_ads::show_levelend_ad(nullptr);
+  r.h.advance_ms(500);
+  EXPECT_FALSE(rate::params().cancel_noads);
+  EXPECT_TRUE(rate::params().call_back_func);
+}
+
+TEST(RatingPrompt, TheRateButtonDropsASecondPressFor300MsMoreThanItsDelay) {
+  struct Case {
+    double delay;
+    double second_at;  // ms after the first press, inside 300 + delay
+  };
+  for (const Case& c : {Case{200, 400}, Case{600, 800}}) {
+    SCOPED_TRACE(c.delay);
+    RateRun r;
+    r.params({{"ar_levelend_button", 2}});
+    r.list(json::array({rate_record()}));
+    engine::widget::ButtonOptions o;
+    o.textOnly = true;
+    o.width = 200;
+    o.height = 80;
+    auto button = engine::widget::Button::create(o);
+    button->set_x(320);
+    button->set_y(600);
+    engine::display::getCurrentStage().root()->insert(button);
+    tiltmoss::mod_ads::set_rate_button(button, nullptr, {{"process_delay_timer", c.delay}});
+    ASSERT_TRUE(button->isVisible());
+    r.h.advance_ms(1000);  // clear of any earlier press
+    auto press = [&] {
+      button->set_isVisible(true);  // a used button hides itself
+      harness::tap_at(r.h.rt(), 320, 600);
+    };
+    const double t0 = r.h.now_ms();
+    press();
+    r.h.advance_ms(c.second_at - (r.h.now_ms() - t0));
+    press();  // dropped
+    r.h.advance_ms(c.delay + 50);
+    EXPECT_EQ(r.opened().size(), 1u);
+    ASSERT_GT(r.h.now_ms() - t0, 300 + c.delay);
+    press();  // past the guard
+    r.h.advance_ms(c.delay + 50);
+    EXPECT_EQ(r.opened().size(), 2u);
+  }
 }
 
 // ------------------------------------------------------------------ the rating pages

@@ -10,6 +10,7 @@
 #include "engine/display_group.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "engine/native_ext.h"
 #include "engine/png_fixture.h"
 #include "engine/stage.h"
 #include "engine/system_browser.h"
@@ -24,6 +25,7 @@
 #include "tiltmoss/online/mod_action.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 
@@ -103,6 +105,82 @@ TEST_F(Promotions, ACachedImageGrowsOverADimmedBackdropAndClosesByItsButton) {
   EXPECT_EQ(tiltmoss::mod_ads::banner_pause_count(), 0);
   h.advance_ms(500);
   EXPECT_TRUE(root->removed());  // shrunk away
+}
+
+TEST_F(Promotions, CachedAndDownloadedPicturesStandCentredWithTheCloseButtonInTheirCorner) {
+  const std::string picture = fixture::make_png(
+      200, 300, [](int x, int y) { return (x / 10 + y / 10) % 2 ? 0x118AB2FFu : 0xFFD166FFu; });
+  harness::LoopbackServer server;
+  server.answer({200, picture, "image/png"});
+  struct Case {
+    const char* what;
+    const char* img;
+    bool cached;
+  };
+  const Case cases[] = {{"cached", "kept.png", true}, {"downloaded within the 500 ms", "fresh.png", false}};
+  int adid = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.cached) cached(c.img, picture);
+    ++adid;
+    // The lists replace the whole section, its image address too.
+    lists({{"img_base", server.url() + "/img/"},
+           {"screen",
+            {screen_record(adid, std::to_string(50 + adid), c.img, {{"width", 200}, {"height", 300}})}}});
+    ASSERT_TRUE(tiltmoss::mod_ad_screen::show("as_timer"));
+    h.frames(1);  // the download goes out
+    settle();
+    h.advance_ms(150);
+    ASSERT_TRUE(tiltmoss::mod_ads::is_sas_show());
+    h.advance_ms(500);  // grown
+    auto root = tiltmoss::ads_screen_sas::root();
+    ASSERT_TRUE(root);
+    auto image_group = std::dynamic_pointer_cast<engine::Group>(root->child(1));
+    ASSERT_TRUE(image_group);
+    ASSERT_EQ(image_group->numChildren(), 2);  // the picture (or the group it came into), the button
+    const engine::Bounds b = image_group->child(0)->contentBounds();
+    EXPECT_NEAR(b.xMin, 320 - 100, 0.5);
+    EXPECT_NEAR(b.xMax, 320 + 100, 0.5);
+    EXPECT_NEAR(b.yMin, 568 - 150, 0.5);
+    EXPECT_NEAR(b.yMax, 568 + 150, 0.5);
+    const engine::Bounds close = image_group->child(1)->contentBounds();
+    EXPECT_NEAR(close.xMax, b.xMax - 10, 0.5);
+    EXPECT_NEAR(close.yMin, b.yMin + 10, 0.5);
+    auto shot = harness::keep_screenshot(
+        h.rt(), std::string("ad_screen_") + (c.cached ? "cached" : "downloaded") + ".png");
+    ASSERT_TRUE(shot);
+    const harness::Rgb centre = harness::pixel_at(*shot, 300, 500, 640, 1136);
+    EXPECT_TRUE(harness::near_colour(centre, {0x11, 0x8A, 0xB2}, 30) ||
+                harness::near_colour(centre, {0xFF, 0xD1, 0x66}, 30));
+    tiltmoss::mod_ads::screen_sas_hide();
+    h.advance_ms(500);
+    EXPECT_TRUE(root->removed());
+  }
+  EXPECT_EQ(server.count(), 1u);  // only the picture that was not cached
+}
+
+TEST_F(Promotions, ClosingAPromotionWhileThePreviousOneShrinksLeavesNothingOnTheStage) {
+  cached("promo.png", png());
+  lists({{"screen", {screen_record(3, "55", "promo.png"), screen_record(4, "66", "promo.png")}}});
+  auto stage = engine::display::getCurrentStage().root();
+  const int before = stage->numChildren();
+  ASSERT_TRUE(tiltmoss::mod_ad_screen::show("as_timer"));
+  h.advance_ms(150);
+  ASSERT_TRUE(tiltmoss::mod_ads::is_sas_show());
+  auto first = tiltmoss::ads_screen_sas::root();
+  tiltmoss::mod_ads::screen_sas_hide();  // its shrink takes 400 ms
+  h.advance_ms(50);
+  ASSERT_TRUE(tiltmoss::mod_ad_screen::show("as_timer"));
+  h.advance_ms(150);
+  ASSERT_TRUE(tiltmoss::mod_ads::is_sas_show());
+  auto second = tiltmoss::ads_screen_sas::root();
+  ASSERT_NE(first, second);
+  EXPECT_FALSE(first->removed());  // still shrinking
+  tiltmoss::mod_ads::screen_sas_hide();
+  h.advance_ms(1000);
+  EXPECT_TRUE(first->removed());
+  EXPECT_TRUE(second->removed());
+  EXPECT_EQ(stage->numChildren(), before);
 }
 
 TEST_F(Promotions, AnImageThatDoesNotArriveEndsTheShowUnseenAndTheBannerCountStaysEven) {
@@ -210,6 +288,49 @@ TEST_F(Promotions, TheChainPrefersADueMessageToTheFullScreen) {
   tiltmoss::mod_ads::set_reject_ad(false);
   tiltmoss::mod_ads::show_rate_mssage_screen_ad(nullptr, "map");
   EXPECT_TRUE(tiltmoss::ads_screen_sas::show_under_way());
+}
+
+TEST_F(Promotions, HidingTheScreenAdvertAsksTheExtensionAndLeavesTheOwnImage) {
+  cached("promo.png", png());
+  lists({{"screen", {screen_record(3, "55", "promo.png")}}});
+  tiltmoss::ad_screen_show(nullptr, "map");
+  h.advance_ms(150);
+  ASSERT_TRUE(tiltmoss::mod_ads::is_sas_show());
+  auto& ext = h.rt().service<engine::NativeExt>();
+  ext.clear_calls();
+  tiltmoss::ad_screen_hide(nullptr, "map");
+  EXPECT_EQ(ext.calls_of("ad_interstitial_hide").size(), 1u);
+  EXPECT_TRUE(tiltmoss::mod_ads::is_sas_show());  // the own image closes by its own ways
+  EXPECT_TRUE(tiltmoss::mod_ad_screen::showing());
+}
+
+TEST_F(Promotions, AMessagePromotionStoresItsTimeAlsoWhenTheQueueDropsItsBoxAsADuplicate) {
+  json msg = {{"type", "msgbox"}, {"name", "m1"}, {"title", "New game"}, {"button1_title", "OK"}};
+  auto record = [&msg](int adid, json extra = json::object()) {
+    json r = {{"adid", adid},
+              {"ad_method", "x"},
+              {"priority", 1},
+              {"loc", "*"},
+              {"begin_date", "0000-00-00 00:00:00"},
+              {"end_date", "0000-00-00 00:00:00"},
+              {"msg", msg}};
+    for (auto& [k, v] : extra.items()) r[k] = v;
+    return r;
+  };
+  lists({{"message", {record(8)}}});
+  tiltmoss::ad_message_show(nullptr, "map");
+  ASSERT_EQ(tiltmoss::mod_action::get_actions().size(), 1u);
+  EXPECT_EQ(sys("last_ad_ams_time"), h.rt().clock().epoch_seconds());
+  h.advance_ms(5000);  // the box is still open
+  tiltmoss::ad_message_show(nullptr, "map");
+  EXPECT_EQ(tiltmoss::mod_action::get_actions().size(), 1u);
+  EXPECT_EQ(sys("last_ad_ams_time"), h.rt().clock().epoch_seconds());
+  // A reward record off the Apple store shows nothing and stores no time.
+  const json before = sys("last_ad_ams_time");
+  h.advance_ms(5000);
+  lists({{"message", {record(9, {{"reward_count", 1}})}}});
+  tiltmoss::ad_message_show(nullptr, "map");
+  EXPECT_EQ(sys("last_ad_ams_time"), before);
 }
 
 // ---------------------------------------------------------------- images
