@@ -40,6 +40,7 @@ std::vector<DeviceProfile> all_profiles() {
   ios.platform_version = "17.2";
   ios.store_target = "apple";
   ios.model = "iPhone12,1";
+  ios.architecture = ios.model;  // iOS reports the model identifier as its hardware architecture
   ios.pixel_width = 750;
   ios.pixel_height = 1334;
   ios.inches_width = 2.3;
@@ -77,6 +78,7 @@ std::vector<DeviceProfile> all_profiles() {
   tablet.platform_version = "17.2";
   tablet.store_target = "apple";
   tablet.model = "iPad7,5";
+  tablet.architecture = tablet.model;
   tablet.pixel_width = 1536;
   tablet.pixel_height = 2048;
   tablet.inches_width = 5.8;
@@ -93,6 +95,7 @@ std::vector<DeviceProfile> all_profiles() {
   android_tablet.platform_version = "13";
   android_tablet.store_target = "google";
   android_tablet.model = "SM-X700";
+  android_tablet.architecture = "arm64";
   android_tablet.pixel_width = 1600;
   android_tablet.pixel_height = 2560;
   android_tablet.inches_width = 5.9;

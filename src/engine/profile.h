@@ -15,7 +15,8 @@ struct DeviceProfile {
   std::string store_target;      // "google", "apple", "amazon", or "none"
   std::string model;             // hardware model name: "Pixel 4", "iPhone12,1", "iPad7,5", ...
   std::string device_name;       // the user's name for the device
-  std::string architecture;      // "arm64", "x86_64"
+  std::string architecture;      // Android and desktop: "arm64", "x86_64"; iOS: the model identifier
+                                 // ("iPhone12,1"), which is what that platform reports there
   int pixel_width = 640;         // portrait screen pixels
   int pixel_height = 1136;
   std::optional<double> inches_width;  // physical display size; absent where the platform reports none

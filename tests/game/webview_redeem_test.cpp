@@ -4,6 +4,7 @@
 // the rewards, the "redeem" event reaching the game, the alerts and the opener's report).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -284,6 +285,44 @@ TEST(Redeem, ACodeTypedOnTheLocalPageIsRedeemedEndToEnd) {
   t.press_alert();
   EXPECT_FALSE(t.popup());
   EXPECT_EQ(t.reports, std::vector<bool>{true});
+}
+
+TEST(Redeem, TheBodyNamesTheStoreTheDeviceTheAppAndTheCodeAndNothingElse) {
+  struct Case {
+    const char* profile;
+    int target;
+    const char* device_model;  // the platform's architecture information
+  };
+  for (const Case& c : {Case{"android", 2, "arm64"}, Case{"ios", 1, "iPhone12,1"}}) {
+    SCOPED_TRACE(c.profile);
+    Redeem t(c.profile);
+    t.server.answer({200, kAccepted});
+    tiltmoss::mod_redeem::send_redeem_request("CODE-7", nullptr);
+    t.settle();
+    auto got = t.server.received();
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].body.rfind("fetchredeem=", 0), 0u);
+    const json sent = engine::parse_json(got[0].body.substr(12)).value_or(json());
+    ASSERT_TRUE(sent.is_object()) << got[0].body;
+    std::vector<std::string> keys;
+    for (auto& [k, v] : sent.items()) keys.push_back(k);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"aid", "device_model", "device_type", "did", "redeem_id",
+                                              "target", "ver"}));
+    EXPECT_EQ(sent["target"], c.target);
+    EXPECT_EQ(sent["device_type"], c.target);
+    EXPECT_EQ(sent["device_model"], c.device_model);
+    const json aid = tiltmoss::get_app_info("aid");
+    const json ver = tiltmoss::get_app_info("ver");
+    ASSERT_FALSE(engine::is_absent(aid));
+    ASSERT_FALSE(engine::is_absent(ver));
+    EXPECT_EQ(sent["aid"], aid);
+    EXPECT_EQ(sent["ver"], ver);
+    EXPECT_EQ(sent["redeem_id"], "CODE-7");
+    std::string did = tiltmoss::mod_utils::get_device_id();
+    std::erase(did, '-');
+    EXPECT_EQ(sent["did"], did);
+  }
 }
 
 TEST(Redeem, FailuresCloseAtOnceAndReportFalseBeforeTheirAlert) {

@@ -31,13 +31,14 @@ struct LoopbackServer::Impl {
     CannedAnswer a;
     {
       std::lock_guard lock(mu);
-      ReceivedRequest r{req.method, req.path, {}, body};
+      ReceivedRequest r{req.method, req.path, {}, body, {}};
       for (const auto& [k, v] : req.headers) {
         std::string name = k;
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return std::tolower(c); });
         r.headers[name] = v;
       }
+      for (const auto& [k, v] : req.params) r.query[k] = v;
       got.push_back(std::move(r));
       a = script[std::min(next, script.size() - 1)];
       ++next;

@@ -16,6 +16,8 @@ struct ReceivedRequest {
   std::string path;
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
+  // The decoded query parameters of the address (a form body's fields are among them too).
+  std::map<std::string, std::string> query;
   std::string header(const std::string& lower_name) const;
 };
 

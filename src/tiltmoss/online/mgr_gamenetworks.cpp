@@ -50,6 +50,10 @@ std::string leaderboard_id() {
   return id.is_string() ? id.get<std::string>() : as_text(id);
 }
 
+// The names the error log gives a failing login callback.
+constexpr const char* kSuccessName = "GameCenterEnd Success callback";
+constexpr const char* kFailureName = "GameCenterEnd Failure callback";
+
 void simulator_alert(const std::string& title) {
   fix_alert::showAlert(title, "", {"OK"}, nullptr);
 }
@@ -60,12 +64,12 @@ void on_login(const engine::json& event) {
     s.loggedIntoGC = true;
     auto fn = std::move(s.onSuccess);
     s.onSuccess = nullptr;
-    if (fn) mod_utils::scall(fn);
+    if (fn) mod_utils::safe_call(kSuccessName, nullptr, fn);
   } else {
     s.loggedIntoGC = false;
     auto fn = std::move(s.onFailure);
     s.onFailure = nullptr;
-    if (fn) mod_utils::scall(fn);
+    if (fn) mod_utils::safe_call(kFailureName, nullptr, fn);
   }
 }
 
@@ -133,9 +137,9 @@ void checkGameCenterLogin(std::function<void()> on_success, std::function<void()
   s.onSuccess = std::move(on_success);
   s.onFailure = std::move(on_failure);
   if (s.loggedIntoGC) {
-    if (s.onSuccess) mod_utils::scall(s.onSuccess);
+    if (s.onSuccess) mod_utils::safe_call(kSuccessName, nullptr, s.onSuccess);
   } else if (s.onFailure) {
-    mod_utils::scall(s.onFailure);
+    mod_utils::safe_call(kFailureName, nullptr, s.onFailure);
   }
 }
 

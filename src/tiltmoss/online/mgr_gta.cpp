@@ -8,6 +8,7 @@
 #include "engine/clock.h"
 #include "engine/digest.h"
 #include "engine/files.h"
+#include "engine/local_address.h"
 #include "engine/profile.h"
 #include "engine/runtime.h"
 #include "tiltmoss/core/log.h"
@@ -79,6 +80,9 @@ struct State : ModuleState {
 };
 
 constexpr const char* kParamsFile = "gta_params.jsn";
+// Where get_addr aims its datagram socket: an address of a home network's router.
+constexpr const char* kLocalNetworkProbeHost = "192.168.1.1";
+constexpr int kLocalNetworkProbePort = 80;
 
 State& st() {
   return tk_require<State>();
@@ -598,6 +602,15 @@ double get_install_count() {
 
 void trackevent_coin_use(double count) {
   set_info({{"coins", number_json(get_coins() - count)}});
+}
+
+std::string get_addr() {
+  // Connecting a datagram socket sends nothing: it only picks the local end of the route.
+  return engine::datagram_local_address(kLocalNetworkProbeHost, kLocalNetworkProbePort);
+}
+
+void init_track_event_extension() {
+  mod_log_event_flurry::init();
 }
 
 const std::string& install_state() {

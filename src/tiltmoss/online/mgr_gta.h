@@ -50,6 +50,12 @@ double get_open_count();
 double get_close_count();
 double get_install_count();
 void trackevent_coin_use(double count);
+// The device's own address on the local network, read from a datagram socket aimed at a fixed
+// local-network address and port; "" when the device has none. Nothing calls it.
+std::string get_addr();
+// Loads and starts the analytics plugin as the log events' wrapper does: with app parameter
+// "flurry_id", outside debug mode and the simulator, once per run. Nothing calls it.
+void init_track_event_extension();
 // "install", "update" or "" for this run.
 const std::string& install_state();
 

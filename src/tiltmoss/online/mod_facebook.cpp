@@ -1,10 +1,15 @@
 #include "tiltmoss/online/mod_facebook.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <utility>
 
+#include "engine/display_image.h"
 #include "engine/files.h"
+#include "engine/http.h"
+#include "engine/image.h"
 #include "engine/runtime.h"
 #include "engine/social_network.h"
 #include "engine/widget_button.h"
@@ -56,6 +61,47 @@ State& st() {
 bool alive() {
   Run* run = Run::current_or_null();
   return run && run->get(State::kName);
+}
+
+constexpr double kPictureTimeoutMs = 180000;
+
+// The social network's picture address: app info "fb_graph_url" when set.
+std::string graph_address() {
+  const json set = mod_appinfo::get_appinfo("fb_graph_url");
+  if (set.is_string() && !set.get<std::string>().empty()) return set.get<std::string>();
+  return "https://graph.facebook.com";
+}
+
+// A user id or a size type goes into a file name: letters, digits, "_" and "-" only.
+bool plain_name(const std::string& text) {
+  if (text.empty() || text.size() > 64) return false;
+  for (unsigned char c : text)
+    if (!std::isalnum(c) && c != '_' && c != '-') return false;
+  return true;
+}
+
+bool is_picture(const std::string& path) {
+  const bool ok = engine::image::read_size(path).has_value() && engine::image::load(path) != nullptr;
+  engine::image::forget(path);
+  return ok;
+}
+
+// The picture of the file into group, centred; a "full_" + n size scales its shorter side to n.
+bool show_picture(const engine::GroupPtr& group, const std::string& path, const std::string& size) {
+  engine::image::forget(path);
+  const auto pixels = engine::image::read_size(path);
+  if (!pixels || pixels->width <= 0 || pixels->height <= 0) return false;
+  auto picture = engine::Image::create(path);
+  if (!picture) return false;
+  if (mod_utils::begin_with(size, "full_")) {
+    if (auto n = engine::to_number(size.substr(5)); n && *n > 0) {
+      const double scale = *n / std::min(pixels->width, pixels->height);
+      picture->set_xScale(scale);
+      picture->set_yScale(scale);
+    }
+  }
+  group->insert(picture);
+  return true;
 }
 
 engine::SocialNetwork& sdk() {
@@ -398,13 +444,68 @@ std::string get_user_image_url(const std::string& id, const std::string& type) {
   std::string user = id;
   if (user.empty()) user = text_of(engine::field(st().me, "id"));
   if (user.empty()) return "";
-  return "https://graph.facebook.com/" + mod_utils::url_escape(user) +
+  return graph_address() + "/" + mod_utils::url_escape(user) +
          "/picture?type=" + mod_utils::url_escape(type.empty() ? "square" : type);
 }
 
 Hooks& hooks() {
   static Hooks slots;
   return slots;
+}
+
+engine::GroupPtr get_user_image_obj(const std::string& id, const std::string& type,
+                                    const Callback& callback) {
+  auto group = engine::Group::create();
+  const std::string size = type.empty() ? "square" : type;
+  std::string user = id;
+  if (user.empty()) user = text_of(engine::field(st().me, "id"));
+  auto report = [callback](bool ok) {
+    if (!callback) return;
+    engine::Runtime::current().perform_with_delay(0, [callback, ok](const engine::TimerEvent&) {
+      if (alive()) mod_utils::scall(callback, ok);
+    });
+  };
+  if (user.empty() || !plain_name(user) || !plain_name(size)) {
+    if (!user.empty()) log::error("mod_facebook: no picture for a user id or size that is no plain name");
+    report(false);
+    return group;
+  }
+  const engine::Files& files = engine::Runtime::current().files();
+  const std::string suffix = user + "_" + size + ".png";
+  const auto cached = files.path_for("fbicon_" + suffix, engine::Folder::Temporary);
+  const auto scratch = files.path_for("fbicon_tmp_" + suffix, engine::Folder::Temporary);
+  if (!cached || !scratch) {
+    report(false);
+    return group;
+  }
+  if (engine::Files::exists(*cached) && show_picture(group, *cached, size)) {
+    report(true);
+    return group;
+  }
+  const bool full = mod_utils::begin_with(size, "full");
+  engine::HttpRequest req;
+  req.url = get_user_image_url(user, full ? "large" : size);
+  req.timeout_ms = kPictureTimeoutMs;
+  std::weak_ptr<engine::Group> weak = group;
+  engine::Runtime::current().service<engine::Http>().request(
+      std::move(req),
+      [weak, size, cached = *cached, scratch = *scratch, callback](const engine::HttpResponse& r) {
+        if (!alive()) return;
+        const bool arrived = !r.is_error && r.status >= 200 && r.status <= 299 &&
+                             engine::Files::write_atomic(scratch, r.body) && is_picture(scratch);
+        if (!arrived) {
+          engine::Files::remove(scratch);
+          log::error("Network error - download failed");
+          mod_utils::scall(callback, false);
+          return;
+        }
+        auto g = weak.lock();
+        if (!g) return;  // its holder has gone: the picture waits for the next request
+        const bool ok = engine::Files::rename(scratch, cached) && show_picture(g, cached, size);
+        if (!ok) engine::Files::remove(scratch);
+        mod_utils::scall(callback, ok);
+      });
+  return group;
 }
 
 }  // namespace tiltmoss::mod_facebook

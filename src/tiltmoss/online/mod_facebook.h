@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/display_group.h"
 #include "engine/display_object.h"
 #include "engine/json.h"
 
@@ -77,6 +78,16 @@ engine::json get_me_and_friend_info();
 // The public picture address of a user (default: the player, which needs a known profile; ""
 // without one) in a size type ("square" by default).
 std::string get_user_image_url(const std::string& id = "", const std::string& type = "square");
+// A display group, returned at once, that receives a user's picture (default: the player) in a
+// size type ("square" by default): from the cached file "fbicon_" + id + "_" + type + ".png" in
+// the temporary folder, else downloaded to "fbicon_tmp_" + id + "_" + type + ".png" and moved to
+// the cached name when the group still exists. A type beginning with "full" takes the "large"
+// picture; "full_" + n scales it so that its shorter side is n. The picture stands centred on
+// the group's origin. callback(ok) in a later frame: false, with "Network error - download
+// failed" in the error log, when the download fails or brings no picture; false without a
+// download when there is no user id or the id or type is no plain name. Nothing calls it.
+engine::GroupPtr get_user_image_obj(const std::string& id = "", const std::string& type = "square",
+                                    const Callback& callback = nullptr);
 
 // ---- hooks: filled by the advert module when the program loads (docs/architecture.md) ----
 struct Hooks {

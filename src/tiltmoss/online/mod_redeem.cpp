@@ -101,7 +101,8 @@ std::string request_body(const std::string& code) {
   did.erase(std::remove(did.begin(), did.end(), '-'), did.end());
   const json request = {
       {"target", target},
-      {"device_model", engine::Runtime::current().profile().model},
+      // The platform's hardware architecture information: on iOS the model identifier.
+      {"device_model", engine::Runtime::current().profile().architecture},
       {"device_type", target},
       {"did", did},
       {"aid", mod_appinfo::get_appinfo("aid")},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,27 @@ TEST(GameNetwork, AFailedLoginRunsTheWaitingFailureOnceAndStaysLoggedOut) {
   EXPECT_EQ(failed, 1);
   EXPECT_FALSE(gn::showBoard());
   EXPECT_TRUE(net.calls_of("show", "leaderboards").empty());
+}
+
+TEST(GameNetwork, AFailingLoginCallbackIsLoggedUnderItsName) {
+  harness::Options o;
+  o.profile = "ios";  // the error log lies in the documents folder
+  o.start_game = true;
+  harness::Harness h(o);
+  h.frames(2);
+  ASSERT_TRUE(gn::loggedIntoGC());
+  auto throws = [] { throw std::runtime_error("callback broke"); };
+  // Logged in: the success callback runs at once; the failure one waits for a failed login.
+  gn::checkGameCenterLogin(throws, throws);
+  std::string log = h.read_document("error.log").value_or("");
+  EXPECT_NE(log.find("GameCenterEnd Success callback"), std::string::npos) << log;
+  EXPECT_EQ(log.find("GameCenterEnd Failure callback"), std::string::npos) << log;
+  h.rt().service<engine::GameNetwork>().set_login_succeeds(false);
+  gn::login();
+  h.frames(2);
+  log = h.read_document("error.log").value_or("");
+  EXPECT_NE(log.find("GameCenterEnd Failure callback"), std::string::npos) << log;
+  EXPECT_FALSE(gn::loggedIntoGC());
 }
 
 TEST(GameNetwork, TheSimulatorAlertsInsteadOfSending) {

@@ -165,6 +165,37 @@ TEST_F(Analytics, TheDigestCoversTheDeviceAndEveryField) {
   EXPECT_NE(last()["s"], first);
 }
 
+// The device's model in the identity ("dml") and in the support query ("dm"): on iOS the
+// hardware architecture the platform reports, which there is the model identifier; elsewhere
+// the model name and the processor architecture.
+TEST(AnalyticsDevice, IosSendsItsModelIdentifierAndAndroidItsModelNameAndArchitecture) {
+  struct Case {
+    const char* profile;
+    const char* dml;
+    const char* dm;
+    int dcl;
+  };
+  const Case cases[] = {
+      {"ios", "iPhone12,1", "iPhone12,1", 1}, {"tablet", "iPad7,5", "iPad7,5", 2},
+      {"android", "Pixel 4", "arm64", 1},     {"android_tablet", "SM-X700", "arm64", 2},
+      {"amazon", "KFTRWI", "arm64", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    harness::Harness h(profile(c.profile));
+    tiltmoss::load_root().init(nullptr);
+    gta::init(nullptr);
+    const json base = gta::get_base_params();
+    EXPECT_EQ(base["dml"], c.dml);
+    EXPECT_EQ(base["dcl"], c.dcl);
+    const json support =
+        engine::parse_json(engine::digest::base64_decode(gta::get_base64_params_for_support()).value_or(""))
+            .value_or(json());
+    EXPECT_EQ(support["dml"], c.dml);
+    EXPECT_EQ(support["dm"], c.dm);
+  }
+}
+
 TEST_F(Analytics, EventsThatCountTheirOwnSendingSendOnlyWhenDue) {
   size_t before = queued();
   gta::trackevent_rate_click();  // no button id

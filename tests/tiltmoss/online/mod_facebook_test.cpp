@@ -17,6 +17,7 @@
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "engine/png_fixture.h"
 #include "engine/social_network.h"
 #include "engine/stage.h"
 #include "support/harness.h"
@@ -442,6 +443,75 @@ const char* kConnectLayout = R"({"ver": 3, "type": "group", "id": "root", "pos":
       "pos": [20, 0, 1], "anchor": [0.5, 0.5], "boxsize": [80, 30, 0]},
      {"type": "label", "id": "lbl_fb_reward", "text": "", "fontsize": 20, "halign": 1, "valign": 1,
       "pos": [20, 20, 1], "anchor": [0.5, 0.5], "boxsize": [60, 30, 0]}]}]})";
+
+TEST(SocialNetwork, AUsersPictureIsDownloadedOnceThenServedFromItsCachedFile) {
+  harness::LoopbackServer server;
+  server.answer({200, fixture::make_png(80, 60, [](int, int) { return 0x118AB2FFu; }), "image/png"});
+  harness::Options first;
+  first.profile = "ios";  // the error log lies in the documents folder
+  harness::Harness prepare(first);
+  prepare.write_document("appcfg_apple.jsn", json{{"fb_graph_url", server.url()}}.dump());
+  prepare.keep_data();
+  prepare.stop();
+  Game g("ios", prepare.data_dir());
+  auto settle = [&g] {
+    ASSERT_TRUE(g.h.rt().service<engine::Http>().wait_transfers(10000));
+    g.h.frames(2);
+  };
+  auto file = [&g](const std::string& name) { return engine::Files::exists(g.h.temporary() + "/" + name); };
+  std::vector<bool> reports;
+  auto note = [&reports](bool ok) { reports.push_back(ok); };
+  const size_t before = server.count();
+
+  struct Case {
+    const char* type;
+    const char* asked;  // the size type the address asks for
+    double scale;
+  };
+  for (const Case& c : {Case{"square", "square", 1}, Case{"full_30", "large", 0.5}}) {
+    SCOPED_TRACE(c.type);
+    reports.clear();
+    auto group = fb::get_user_image_obj("42", c.type, note);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->numChildren(), 0);  // returned before the picture
+    settle();
+    EXPECT_EQ(reports, std::vector<bool>{true});
+    ASSERT_EQ(group->numChildren(), 1);
+    EXPECT_DOUBLE_EQ(group->child(0)->xScale(), c.scale);  // the shorter side, 60, becomes 30
+    const auto got = server.received().back();
+    EXPECT_EQ(got.path, "/42/picture");
+    EXPECT_EQ(got.query.at("type"), c.asked);
+    EXPECT_TRUE(file(std::string("fbicon_42_") + c.type + ".png"));
+    EXPECT_FALSE(file(std::string("fbicon_tmp_42_") + c.type + ".png"));
+  }
+  const size_t asked = server.count();
+  EXPECT_EQ(asked, before + 2);
+  reports.clear();
+  auto again = fb::get_user_image_obj("42", "square", note);
+  EXPECT_EQ(again->numChildren(), 1);  // from the cached file at once
+  EXPECT_TRUE(reports.empty());        // reported in a later frame
+  g.h.frames(2);
+  EXPECT_EQ(reports, std::vector<bool>{true});
+  EXPECT_EQ(server.count(), asked);
+
+  // A failed download and names that cannot be file names.
+  server.answer({404, "<html>no</html>", "text/html"});
+  reports.clear();
+  auto missing = fb::get_user_image_obj("43", "square", note);
+  settle();
+  EXPECT_EQ(reports, std::vector<bool>{false});
+  EXPECT_EQ(missing->numChildren(), 0);
+  EXPECT_FALSE(file("fbicon_43_square.png"));
+  const std::string log = g.h.read_document("error.log").value_or("");
+  EXPECT_NE(log.find("Network error - download failed"), std::string::npos) << log;
+  for (const char* bad : {"../43", "a/b", ""}) {
+    reports.clear();
+    fb::get_user_image_obj(bad, "square", note);  // "" is the player, unknown in the reduced mode
+    g.h.frames(2);
+    EXPECT_EQ(reports, std::vector<bool>{false}) << bad;
+  }
+  EXPECT_EQ(server.count(), asked + 1);
+}
 
 TEST(SocialNetwork, TheConnectButtonTakesItsModeAndConnectsOrRunsTheConnectTask) {
   struct Case {

@@ -9,6 +9,7 @@
 #include "engine/analytics_plugin.h"
 #include "engine/native_ext.h"
 #include "support/harness.h"
+#include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/tiltmoss_public.h"
@@ -51,6 +52,26 @@ TEST(LogEvents, OnADeviceThePluginGetsEveryEventAndNoFileIsWritten) {
   EXPECT_EQ(social[0].args[0], 12);
   EXPECT_FALSE(h.read_document("debug_log_event.log").has_value());
   EXPECT_FALSE(h.read_document("debug_track_event_gta.log").has_value());
+}
+
+TEST(LogEvents, TheAnalyticsManagersOwnStartStartsThePluginUnderTheSameConditions) {
+  for (const char* name : {"android", "simulator"}) {
+    SCOPED_TRACE(name);
+    const bool device = std::string(name) == "android";
+    harness::Harness h(profile(name));
+    h.write_document(device ? "appparams_google.jsn" : "appparams_none.jsn",
+                     R"({"flurry_id": "KEY-FROM-PARAMS"})");
+    h.write_document("app.jsn", R"({"debugbkdoor": true})");  // debug mode at start-up: no plugin
+    tiltmoss::load_root().init(nullptr);
+    auto& plugin = h.rt().service<engine::AnalyticsPlugin>();
+    ASSERT_FALSE(plugin.started());
+    tiltmoss::syscfg::set_debugmode(false);  // the console switches it off
+    tiltmoss::mgr_gta::init_track_event_extension();
+    EXPECT_EQ(plugin.started(), device);  // never in the simulator
+    if (device) {
+      EXPECT_EQ(plugin.key(), "KEY-FROM-PARAMS");
+    }
+  }
 }
 
 TEST(LogEvents, WithoutAKeyThePluginStillStarts) {
