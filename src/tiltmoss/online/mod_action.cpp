@@ -174,7 +174,8 @@ void process_action_msgbox(const Entry& entry) {
     buttons.push_back(text_of(title));
     slots.push_back(k);
   }
-  dispatch_alert(action);
+  // A failing listener of the event must not keep the box from opening.
+  mod_utils::scall([&action] { dispatch_alert(action); });
   const size_t shown = buttons.size();
   fix_alert::showAlert(text_of(engine::field(action, "title")), text_of(engine::field(action, "content")),
                        buttons, [entry, shown](const engine::AlertEvent& e) {
@@ -255,7 +256,12 @@ void run_next_action() {
   s.running = true;
   // A copy: the entry leaves the queue when its command has run.
   Entry first = s.actions.front();
-  process_action_msgbox(first);
+  // An entry that fails while it is handed to the alert queue would hold the queue for good.
+  if (!mod_utils::scall([&first] { process_action_msgbox(first); })) {
+    log::error("mod_action: the message box", text_of(engine::field(first.record, "title")),
+               "could not be shown; dropped");
+    if (st().running) action_done();
+  }
 }
 
 void delay_run_next_action() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,22 @@ TEST_F(Actions, ACallbackRunsTheFunctionOfItsButton) {
 TEST_F(Actions, OtherTypesAreDroppedInsteadOfJammingTheQueue) {
   act::run_actions(json::array({json{{"type", "survey"}, {"name", "s"}}, box("after", {{"OK", ""}})}));
   EXPECT_EQ(shown(), "T after");
+}
+
+TEST_F(Actions, AFailingAlertListenerHoldsNeitherTheBoxNorTheQueue) {
+  // A listener of "alert_show" that fails keeps neither this box nor the next from opening.
+  bool fail = true;
+  h.rt().service<engine::Events>().add_listener("tiltmossEvent", [&fail](const json& e) {
+    if (fail && e.value("phase", "") == "alert_show") throw std::runtime_error("listener broke");
+  });
+  act::run_action(box("loud", {{"OK", ""}}), false);
+  ASSERT_EQ(shown(), "T loud");
+  fail = false;
+  act::run_action(box("next", {{"OK", ""}}), false);  // waits its turn
+  EXPECT_EQ(shown(), "T loud");
+  alerts().press(1);
+  h.advance_ms(1000);
+  EXPECT_EQ(shown(), "T next");
 }
 
 TEST_F(Actions, HeldActionsWaitForTheNextRun) {
