@@ -55,7 +55,28 @@ void PopHowToPlay::on_create(const json& event) {
     if (!follow.empty()) gotoSceneBeforeExit = follow;
   }
   init_imgs();
+  shade_when_not_modal();
   tiltmoss::ad_screen_timer_pause();
+}
+
+// Rainglass shows the pages without the popup manager's dimming layer; the card would then stand
+// on the undimmed screen beneath, its edges lost against the menu's or the settings page's rows.
+// The popup puts a shade of its own behind the card, in the backdrop layer, so it fades in and
+// out with the popup. Sagelight slides the scene beneath away instead.
+void PopHowToPlay::shade_when_not_modal() {
+  if (is_type("sagelight") || !bg) return;
+  const json set = info_game::get_scene_change_options(kName, nullptr);
+  const json& modal = engine::field(set, "isModal");
+  if (!modal.is_boolean() || modal.get<bool>()) return;
+  const json& alpha = engine::field(set, "bgalpha");
+  auto shade =
+      engine::Rect::create(engine::display::contentWidth() + 2, engine::display::contentHeight() + 2);
+  shade->set_anchorX(0);
+  shade->set_anchorY(0);
+  shade->setFillColor({0, 0, 0, 1});
+  shade->set_alpha(alpha.is_number() ? alpha.get<double>() : 0.8);
+  shade->fields["id"] = "shade";
+  bg->insert(shade);
 }
 
 void PopHowToPlay::on_will_enter(const json&) {

@@ -51,6 +51,7 @@ class PopHowToPlay : public Popup {
   void goBack() override { click_close_button(); }
 
   void init_imgs();
+  void shade_when_not_modal();
   bool scrollEvent(const engine::TouchEvent& event);
   void change_page(int delta);
   void click_close_button() override;

@@ -166,6 +166,32 @@ TEST(HowToPlay, PageTextsAndAScreenshotOfEachProfile) {
   }
 }
 
+// The card never stands on an undimmed screen: stonebloom's pages are shown modal, rainglass's
+// are not and bring their own shade; either way a point beside the card is dimmed once, not twice.
+TEST(HowToPlay, TheScreenBesideTheCardIsDimmedOnceInEveryGameType) {
+  for (const char* app : {"stonebloom", "rainglass"}) {
+    SCOPED_TRACE(app);
+    harness::Options o = game_options();
+    o.app = app;
+    harness::Harness h(o);
+    h.advance_ms(1500);
+    const double W = engine::display::contentWidth(), H = engine::display::contentHeight();
+    auto brightness = [&](const std::string& name) {
+      auto shot = harness::keep_screenshot(h.rt(), name);
+      if (!shot) return -1;
+      const harness::Rgb c = harness::pixel_at(*shot, 12, H * 0.5, W, H);
+      return c[0] + c[1] + c[2];
+    };
+    const int before = brightness(std::string("pop_howtoplay_under_") + app + ".png");
+    ASSERT_GT(before, 300);
+    auto p = open_alone(h);
+    ASSERT_TRUE(p);
+    const int after = brightness(std::string("pop_howtoplay_over_") + app + ".png");
+    EXPECT_LT(after, before * 0.3);
+    EXPECT_GT(after, before * 0.1);
+  }
+}
+
 TEST(HowToPlay, CloseAndBackKeyCloseOnceAndOpenNothingWithoutAFollowUp) {
   harness::Harness h(game_options());
   auto p = open_alone(h);
