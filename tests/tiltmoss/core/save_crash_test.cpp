@@ -122,7 +122,10 @@ void kill_during_every_save(const std::string& profile) {
   std::mt19937 rng(20261227);
   std::uniform_int_distribution<int> delay_us(500, 30000);
   int inside = 0, between = 0, leftovers = 0;
-  for (int round = 0; round < 30; ++round) {
+  // A save is mostly encoding, and the temporary file lives only from its open to its rename
+  // (the disk is not flushed on each save): past the 30 rounds, more run until a kill has landed
+  // in that span, so that the next start's tidying is seen at work.
+  for (int round = 0; round < 30 || (leftovers == 0 && round < 400); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     {
       harness::Harness h(fw_data_test::options(profile, "", dir));
