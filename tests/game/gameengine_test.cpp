@@ -503,6 +503,30 @@ TEST_F(BoardTest, KeyImageShowsTheLetterAsGivenAndTheFrameOfItsState) {
   EXPECT_EQ(a->sp()->label()->fillColor().r, 0);
 }
 
+// The hint key's letter is white where the key art is dark, black elsewhere.
+TEST(KeyImage, HintLabelColourByGameType) {
+  struct Case {
+    const char* app;
+    double label;  // red channel of the letter's colour: 1 white, 0 black
+  } cases[] = {{"stonebloom", 1}, {"bellpath", 1}, {"rainglass", 0}, {"shellcove", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app);
+    harness::Harness h(board_options(c.app));
+    progress_test::add_sections();
+    h.rt().service<engine::Stage>().set_content_size(640, 960);
+    auto board = gameengine::create(hb::record({"a"}, "a"));
+    ASSERT_TRUE(board);
+    board->init(kLayerX, kLayerY);
+    BlockPtr a = board->getBlock(1, 1);
+    a->setState(ig::KEY_STATE_HINT);
+    EXPECT_EQ(a->sp()->shownFrame(), 29);
+    EXPECT_EQ(a->sp()->label()->fillColor().r, c.label);
+    a->setState(ig::KEY_STATE_NORMAL);
+    EXPECT_EQ(a->sp()->label()->fillColor().r, 0);
+    board->uninit();
+  }
+}
+
 class RainglassBoardTest : public BoardTest {
  protected:
   RainglassBoardTest() : BoardTest("rainglass") {}
@@ -559,6 +583,62 @@ TEST_F(BoardTest, ASelectedHintLosesItsWobble) {
   double r = a->rotation();
   h.advance_ms(200);
   EXPECT_EQ(a->rotation(), r);
+}
+
+TEST_F(BoardTest, AHintedBlockComesToTheFrontOfTheBoard) {
+  ASSERT_TRUE(load(hb::record({"ABC"}, "A")));
+  ASSERT_TRUE(hb::settle(h, *board));
+  BlockPtr a = board->getBlock(1, 1);
+  ASSERT_NE(board->child(board->numChildren() - 1), a);
+  a->setState(ig::KEY_STATE_HINT);
+  EXPECT_EQ(board->child(board->numChildren() - 1), a);
+}
+
+// The wobble's two steps last 100 ms plus a draw from 1 to 100 each, drawn when it starts. A
+// step's length is read off the linear swing of the rotation one frame into it: 4 degrees
+// out in step 1, 8 degrees across in step 2.
+TEST_F(BoardTest, TheHintWobbleStepsLastAHundredMsPlusTheirDraws) {
+  ASSERT_TRUE(load(hb::record({"AB"}, "A")));
+  ASSERT_TRUE(hb::settle(h, *board));
+  BlockPtr a = board->getBlock(1, 1);
+  auto& rnd = h.rt().service<engine::Random>();
+  for (uint64_t seed : {11u, 12u}) {
+    SCOPED_TRACE(seed);
+    a->setState(ig::KEY_STATE_NORMAL);
+    rnd.set_seed(seed);
+    const double r1 = static_cast<double>(rnd.range(1, 100));
+    const double r2 = static_cast<double>(rnd.range(1, 100));
+    rnd.set_seed(seed);
+    double t = h.rt().now_ms();
+    a->setState(ig::KEY_STATE_HINT);
+    h.frames(1);
+    EXPECT_NEAR(4 * (h.rt().now_ms() - t) / a->rotation(), 100 + r1, 0.01);
+    for (int i = 0; i < 20 && a->rotation() != 4; ++i) h.frames(1);
+    ASSERT_EQ(a->rotation(), 4);
+    EXPECT_DOUBLE_EQ(a->xScale(), 1.2);
+    t = h.rt().now_ms();
+    h.frames(1);
+    EXPECT_NEAR(8 * (h.rt().now_ms() - t) / (4 - a->rotation()), 100 + r2, 0.01);
+    for (int i = 0; i < 20 && a->rotation() != -4; ++i) h.frames(1);
+    EXPECT_EQ(a->rotation(), -4);
+    EXPECT_DOUBLE_EQ(a->xScale(), 1);
+  }
+}
+
+// A touch that begins on the board also reaches what lies beneath it.
+TEST_F(BoardTest, TheBeganTouchIsPassedOnBeneathTheBoard) {
+  auto under = engine::display::newRect(nullptr, 320, 480, 640, 960);
+  std::vector<std::string> phases;
+  under->add_touch_listener([&phases](const engine::TouchEvent& e) {
+    phases.push_back(e.phase);
+    return true;
+  });
+  under->toBack();
+  ASSERT_TRUE(load(letters_board("ad")));
+  ASSERT_TRUE(hb::settle(h, *board));
+  hb::trace(*board, {{1, 1}, {2, 1}});
+  EXPECT_EQ(phases, std::vector<std::string>{"began"});  // the rest of the gesture is the board's
+  EXPECT_EQ(board->clearedWords, (std::vector<std::string>{"ad"}));
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/random.h"
 
 namespace {
 
@@ -158,6 +161,63 @@ TEST(ObjMapPlacement, InterlockThroughAVerticalWordAndPastOthers) {
     m.seed(7);
     // "uv" standing in column x on row 1..2 meets f or e, and above it y (inner) or x (an end).
     EXPECT_EQ(m.checkOverlay({Axis::VERTICAL, x, 2, 3}), taken) << x;
+  }
+}
+
+// The alternative rule lets a word across the last one's direction through any letter of a
+// word of two or more letters.
+TEST(ObjMapPlacement, TheAlternativeInterlockCrossesAnyLongerWord) {
+  auto ws = items({"abc", "q", "de", "xyz"});
+  Grid g{};
+  lay(g, ws, 0, 1, 1, Axis::HORIZONTAL);  // row 1, columns 1..3
+  lay(g, ws, 1, 5, 1, Axis::HORIZONTAL);  // a word of one letter in column 5
+  lay(g, ws, 2, 6, 2, Axis::VERTICAL);    // column 6, rows 1..2
+  const Placement across_abc{Axis::HORIZONTAL, 1, 1, 0}, down_de{Axis::VERTICAL, 6, 2, 2};
+  struct Case {
+    std::optional<Placement> last;
+    Placement place;
+    bool taken;
+    const char* why;
+  } cases[] = {
+      {std::nullopt, {Axis::VERTICAL, 1, 3, 3}, false, "no last word"},
+      {across_abc, {Axis::HORIZONTAL, 2, 1, 3}, false, "the last word's direction, over bc"},
+      {across_abc, {Axis::VERTICAL, 1, 3, 3}, true, "through a of abc"},
+      {across_abc, {Axis::VERTICAL, 5, 3, 3}, false, "only a word of one letter"},
+      {across_abc, {Axis::VERTICAL, 6, 3, 3}, true, "through de, not the last word"},
+      {across_abc, {Axis::VERTICAL, 8, 3, 3}, false, "empty cells only"},
+      {down_de, {Axis::HORIZONTAL, 4, 1, 3}, true, "across q and e"},
+  };
+  for (const auto& c : cases) {
+    ObjMap m(ws);
+    m.set_map(g);
+    m.set_last_word(c.last);
+    EXPECT_EQ(m.checkOverlay2(c.place), c.taken) << c.why;
+  }
+}
+
+// A draw from 1 to 10000 below 10 hands the decision to the alternative rule.
+TEST(ObjMapPlacement, ADrawBelowTenUsesTheAlternativeInterlock) {
+  auto ws = items({"abc", "xyz"});
+  Grid g{};
+  lay(g, ws, 0, 1, 1, Axis::HORIZONTAL);
+  // Down through a, an end letter of the last word: the ordinary rule refuses, the other takes it.
+  const Placement down_through_a{Axis::VERTICAL, 1, 3, 1};
+  auto seed_drawing = [](int64_t wanted) {
+    for (uint64_t s = 0;; ++s) {
+      engine::Random r(s);
+      if (r.range(1, 10000) == wanted) return s;
+    }
+  };
+  struct Case {
+    int64_t draw;
+    bool taken;
+  } cases[] = {{1, true}, {9, true}, {10, false}, {5000, false}};
+  for (const auto& c : cases) {
+    ObjMap m(ws);
+    m.set_map(g);
+    m.set_last_word(Placement{Axis::HORIZONTAL, 1, 1, 0});
+    m.seed(seed_drawing(c.draw));
+    EXPECT_EQ(m.checkOverlay(down_through_a), c.taken) << "draw " << c.draw;
   }
 }
 

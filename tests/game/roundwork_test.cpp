@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/analytics_plugin.h"
 #include "engine/events.h"
 #include "engine/scene.h"
 #include "support/harness.h"
@@ -75,6 +76,41 @@ TEST_F(RoundworkTest, PhasesReachTheSceneFirstThenGlobalListeners) {
 TEST_F(RoundworkTest, HintPressShowsThenRefreshesTheHintControl) {
   rw::clicked_hint_button();
   EXPECT_EQ(log, (std::vector<std::string>{"show_hint:1", "update_hint", "global:show_hint"}));
+}
+
+// The press itself is logged with the item alone; the level counters log it again with the
+// play time and the highest level.
+TEST_F(RoundworkTest, HintPressLogsTheUseOfAHint) {
+  const auto& logged = h.rt().service<engine::AnalyticsPlugin>().logged();
+  const size_t before = logged.size();
+  rw::clicked_hint_button();
+  std::vector<engine::json> uses;
+  for (size_t i = before; i < logged.size(); ++i)
+    if (logged[i].name == "Use") uses.push_back(logged[i].params);
+  ASSERT_EQ(uses.size(), 2u);
+  EXPECT_EQ(uses[0], (engine::json{{"itemname", "hint"}}));
+  EXPECT_EQ(uses[1]["itemname"], "hint");
+  EXPECT_TRUE(uses[1].contains("playsecond"));
+}
+
+// Resuming slides the popup out upward over 500 ms, while the board is playable at once.
+TEST_F(RoundworkTest, ResumeHidesThePopupFromTheTopOverHalfASecond) {
+  tiltmoss::mgr_popup::register_popup("test.resume",
+                                      [](const std::string&) { return tiltmoss::mgr_popup::newDlgScene(); });
+  tiltmoss::mgr_popup::show_popup("test.resume", {{"time", 0}});
+  h.advance_ms(100);
+  auto popup = tiltmoss::mgr_popup::getScene("test.resume");
+  ASSERT_TRUE(popup && popup->view);
+  const double y0 = popup->view->y();
+  log.clear();
+  rw::clicked_resume_button(popup);
+  EXPECT_EQ(log.front(), "unpaused");
+  h.advance_ms(250);
+  EXPECT_LT(popup->view->y(), y0);
+  h.advance_ms(200);  // the default exit would have ended by now
+  EXPECT_EQ(tiltmoss::mgr_popup::popupCount(), 1);
+  h.advance_ms(100);
+  EXPECT_EQ(tiltmoss::mgr_popup::popupCount(), 0);
 }
 
 TEST_F(RoundworkTest, PauseSendsTheEventThenOpensThePausePopupWithTheLevel) {

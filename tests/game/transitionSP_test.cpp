@@ -32,6 +32,18 @@ TEST(TransitionSP, InstantStepThenAFade) {
   EXPECT_EQ(r->alpha(), 0);
 }
 
+TEST(TransitionSP, AnInstantStepAfterATimedOneClearsTheHandlesTween) {
+  harness::Harness h;
+  auto r = engine::display::newRect(nullptr, 0, 0, 10, 10);
+  int done = 0;
+  auto handle = tsp::to(r, {timed(100, "x", 10), instant("y", 5)}, [&] { ++done; });
+  EXPECT_TRUE(handle->tween);
+  h.advance_ms(100);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(r->y(), 5);
+  EXPECT_FALSE(handle->tween);  // nothing of the chain runs any more
+}
+
 TEST(TransitionSP, InstantStepsOnlyFinishInsideTo) {
   harness::Harness h;
   auto r = engine::display::newRect(nullptr, 0, 0, 10, 10);
