@@ -11,6 +11,7 @@
 #include "engine/scene.h"
 #include "engine/stage.h"
 #include "game/roundwork.h"
+#include "support/game_type_fixture.h"
 #include "support/harness.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -65,6 +66,21 @@ TEST(GameStart, FirstSceneDependsOnTheGameTypeAndTheFinishedTour) {
         EXPECT_EQ(lv::get_current_levelid(), 1);
       }
     }
+  }
+}
+
+// sagelight, like rainglass, opens a new player's first run on the game scene at level 1.
+TEST(GameStart, SagelightStartsANewPlayerOnTheGameScene) {
+  for (bool tour_finished : {false, true}) {
+    SCOPED_TRACE(tour_finished ? "tour finished" : "first run");
+    harness::TempDir dir;
+    harness::Harness h(harness::typed_game("sagelight", "rainglass", dir.path()));
+    if (tour_finished) tiltmoss::set_app_value("_tour_finish", 1);
+    EXPECT_EQ(game::main::first_scene(), tour_finished ? "scn_mainmenu" : "game.scn_game");
+    if (tour_finished) continue;
+    h.advance_ms(1000);
+    EXPECT_EQ(current_scene(), "game.scn_game");
+    EXPECT_EQ(lv::get_current_levelid(), 1);
   }
 }
 

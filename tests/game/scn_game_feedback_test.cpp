@@ -429,4 +429,89 @@ TEST_F(GameFeedback, ABannerOfSomeHeightLiftsTheBoardAndItsTouches) {
   EXPECT_EQ(board().clearedWords, std::vector<std::string>{"CAT"});
 }
 
+// A full-screen advert or a server message box ends a trace in progress as a release would;
+// the advert's closing does not.
+TEST_F(GameFeedback, AnAdvertOrAMessageBoxEndsATraceAsAReleaseWould) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  struct Case {
+    json event;
+    bool ends;
+  } cases[] = {
+      {{{"phase", "tad"}, {"type", "screen_show"}}, true},
+      {{{"phase", "alert_show"}}, true},
+      {{{"phase", "tad"}, {"type", "screen_hide"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event.dump());
+    hb::trace(board(), {{2, 2}, {2, 3}}, false);  // "OG", held
+    ASSERT_TRUE(board().isFocus);
+    EXPECT_EQ(scene->visible_bar(), scene->bar("yellow"));
+    json e = c.event;
+    e["name"] = "tiltmossEvent";
+    tiltmoss::mod_utils::dispatch_event_to_all_scene_and_popup(e);
+    EXPECT_EQ(board().isFocus, !c.ends);
+    // A release tests the run: the word bar turns red for a wrong one.
+    EXPECT_EQ(scene->visible_bar(), scene->bar(c.ends ? "red" : "yellow"));
+    hb::touch_at("ended", hb::cell_point(board(), {2, 3}));
+    h.advance_ms(600);  // past the shake
+  }
+}
+
+// A drag that begins on the screen's background hands the touch to the board once it has
+// moved more than 5 px from its start along either axis, so a trace may start off the board.
+TEST_F(GameFeedback, ADragOffTheBoardPastFivePxHandsTheTouchToTheBoard) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  const engine::Point cat = hb::cell_point(board(), {1, 3});
+  const engine::Point off{cat.x - 180, cat.y};  // on the background, left of the board
+  struct Case {
+    double dx, dy;
+    bool handed;
+  } cases[] = {{5, 0, false}, {0, 5, false}, {-5, -5, false}, {6, 0, true}, {0, -6, true}, {-6, 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    hb::touch_at("began", off);
+    EXPECT_FALSE(board().isFocus);
+    hb::touch_at("moved", {off.x + c.dx, off.y + c.dy});
+    EXPECT_EQ(board().isFocus, c.handed);
+    hb::touch_at("ended", {off.x + c.dx, off.y + c.dy});
+    EXPECT_FALSE(board().isFocus);
+  }
+  // Handed over, the drag traces a word when it runs onto the board.
+  hb::touch_at("began", off);
+  hb::touch_at("moved", {off.x + 20, off.y});
+  hb::touch_at("moved", hb::cell_point(board(), {1, 1}));
+  hb::touch_at("moved", hb::cell_point(board(), {1, 3}));
+  hb::touch_at("ended", hb::cell_point(board(), {1, 3}));
+  EXPECT_EQ(board().clearedWords, std::vector<std::string>{"CAT"});
+}
+
+// The shake of a wrong word: six steps of 70 ms, each one starting on the frame that ends
+// the one before (a step ends on the first frame at or past its time).
+TEST_F(GameFeedback, TheWrongWordShakeStepsLastSeventyMsEach) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  auto layer = scene->node("layerHint");
+  const double home = layer->x();
+  hb::trace(board(), {{2, 2}, {2, 3}}, false);  // "OG"
+  double start = h.now_ms();
+  hb::touch_at("ended", hb::cell_point(board(), {2, 3}));
+  const double targets[] = {home, home + 5, home - 5, home + 5, home - 5, home};
+  double from = home;
+  for (double to : targets) {
+    SCOPED_TRACE(to - home);
+    for (int i = 0; i < 10; ++i) {
+      h.frames(1);
+      const double t = h.now_ms() - start;
+      if (t >= 70) {
+        EXPECT_DOUBLE_EQ(layer->x(), to);
+        break;
+      }
+      EXPECT_NEAR(layer->x(), from + (to - from) * t / 70, 1e-6) << "at " << t << " ms into the step";
+    }
+    start = h.now_ms();
+    from = to;
+  }
+  h.frames(5);
+  EXPECT_DOUBLE_EQ(layer->x(), home);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "support/harness.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/ui/mgr_popup.h"
+#include "tiltmoss/ui/mgr_tui.h"
 
 namespace {
 
@@ -155,8 +156,14 @@ TEST_P(WholeLevel, PlaysByTheAnswerTreeToTheLevelClearRequest) {
   // One gesture a word.
   EXPECT_EQ(scene->get_level_try_num(), static_cast<int>(traced.size()));
 
+  // The word bar keeps the last word while the header slides out (500 ms); the hand-over
+  // empties it.
+  auto word_bar = [&scene] { return tiltmoss::mgr_tui::node(scene->node("lblHint"))->getText(); };
+  EXPECT_EQ(word_bar(), traced.back());
   // The header slides out (500 ms), then the hub waits 50 ms before it asks for the popup.
   h.advance_ms(520);
+  EXPECT_EQ(word_bar(), "");
+  EXPECT_FALSE(scene->visible_bar());
   EXPECT_TRUE(clear_requests.empty());
   h.advance_ms(100);
   ASSERT_EQ(clear_requests.size(), 1u);

@@ -3,6 +3,11 @@
 // step, the back key's way out, and which apps keep the tour once the first level was cleared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "engine/scene.h"
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
@@ -171,6 +176,32 @@ TEST(GameTour, TourLevelTraitsPerAppBeforeAndAfterTheFirstClear) {
     const std::string title = tiltmoss::mgr_tui::node(g.scene->node("lblTitle"))->getText();
     EXPECT_EQ(title, c.title ? c.title : tiltmoss::mgr_level::get_level_name(1));
   }
+}
+
+// The hand loops over the spotlit word: 100 ms back to its start, then 2000 ms to its end. The
+// length of the second leg is read off the hand's steady speed along it.
+TEST(GameTour, TheHandTakesTwoSecondsAlongTheWord) {
+  Game g("rainglass");
+  ASSERT_TRUE(g.scene && g.scene->board());
+  g.until_after_load(1050);
+  ASSERT_TRUE(g.scene->tour_shown());
+  auto hand = g.scene->tour().hand;
+  ASSERT_TRUE(hand);
+  const double x0 = hand->x(), y0 = hand->y();
+  std::vector<std::pair<double, double>> at;  // (time, distance from the start) per frame
+  for (int i = 0; i < 90; ++i) {
+    g.h.frames(1);
+    at.push_back({g.h.now_ms(), std::hypot(hand->x() - x0, hand->y() - y0)});
+  }
+  double length = 0;
+  for (const auto& [t, d] : at) length = std::max(length, d);
+  ASSERT_GT(length, 60);  // the word spans at least two cells
+  // Two frames well inside the leg, where the hand moves at its steady speed.
+  size_t i = 0;
+  while (i + 1 < at.size() && at[i].second < 0.3 * length) ++i;
+  ASSERT_LT(at[i + 1].second, length);
+  const double speed = (at[i + 1].second - at[i].second) / (at[i + 1].first - at[i].first);
+  EXPECT_NEAR(length / speed, 2000, 1);
 }
 
 }  // namespace
