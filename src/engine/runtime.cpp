@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/alert.h"
+
 namespace engine {
 
 namespace {
@@ -249,6 +251,14 @@ void Runtime::remove_key_listener(ListenerId id) {
 
 bool Runtime::dispatch_key_event(const KeyEvent& e) {
   WriteGroup writes;
+  // On Android an open native dialog has the back key before the program: its release cancels
+  // the top alert (its listener hears "cancelled"), and neither edge reaches the listeners.
+  if (e.keyName == "back" && options_.profile.is_android()) {
+    if (Alerts* alerts = find_service<Alerts>(); alerts && alerts->top()) {
+      if (e.phase == "up") alerts->cancelAlert(alerts->top()->id);
+      return true;
+    }
+  }
   // Newest first; a listener removed by an earlier one in this dispatch is skipped, and one
   // added during it waits for the next event.
   std::vector<ListenerId> order;

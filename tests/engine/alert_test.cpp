@@ -50,6 +50,49 @@ TEST(Alert, CancelAndStackingAndListenerOpeningTheNext) {
   EXPECT_EQ(alerts.top()->title, "c");
 }
 
+// On Android an open native alert has the back key before the program's listeners: the release
+// cancels the top alert and neither edge reaches them. Elsewhere there is no such key, and with
+// no alert open the listeners get it as before.
+TEST(Alert, OnAndroidTheBackKeyCancelsTheTopAlertBeforeTheProgramHearsIt) {
+  struct Case {
+    const char* profile;
+    bool cancels;
+  };
+  for (const Case& c : {Case{"android", true}, Case{"amazon_phone", true}, Case{"ios", false}}) {
+    SCOPED_TRACE(c.profile);
+    harness::Options o;
+    o.profile = c.profile;
+    harness::Harness h(o);
+    std::vector<std::string> heard;
+    h.rt().add_key_listener([&](const engine::KeyEvent& e) {
+      heard.push_back(e.phase);
+      return true;
+    });
+    std::vector<engine::AlertEvent> got;
+    engine::native::showAlert("lower", "", {"OK"}, {});
+    engine::native::showAlert("top", "", {}, [&](const engine::AlertEvent& e) { got.push_back(e); });
+    auto& alerts = h.rt().service<engine::Alerts>();
+    EXPECT_TRUE(h.back_key());
+    if (c.cancels) {
+      EXPECT_TRUE(heard.empty());
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].action, "cancelled");
+      EXPECT_EQ(got[0].index, 0);
+      ASSERT_NE(alerts.top(), nullptr);
+      EXPECT_EQ(alerts.top()->title, "lower");
+      EXPECT_TRUE(h.back_key());
+      EXPECT_EQ(alerts.top(), nullptr);
+      EXPECT_TRUE(heard.empty());
+      EXPECT_TRUE(h.back_key());  // nothing open: the program hears the key again
+      EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+    } else {
+      EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+      EXPECT_TRUE(got.empty());
+      EXPECT_EQ(alerts.open().size(), 2u);
+    }
+  }
+}
+
 TEST(Alert, AReplacementTakesEveryCallButTheNativeOne) {
   harness::Harness h;
   auto& alerts = h.rt().service<engine::Alerts>();
