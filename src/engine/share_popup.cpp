@@ -79,8 +79,15 @@ PopupId SharePopup::show(SocialPopupOptions options, SocialPopupListener listene
     const AlertId alert = rt_.service<Alerts>().show_native(
         "Share to " + title_case(options.service), join_lines(options.message, links), {"Post", "Cancel"},
         [this, id](const AlertEvent& e) {
-          if (e.action != "clicked") return;  // closed because the popup was answered otherwise
-          answer(e.index == 1 ? "sent" : "cancelled", id);
+          if (e.action == "clicked") {
+            answer(e.index == 1 ? "sent" : "cancelled", id);
+            return;
+          }
+          // Cancelled: by answer() (which forgets the alert first), or dismissed by the user
+          // (the Android back key) while the popup is still open, which cancels the share.
+          auto a =
+              std::find_if(alerts_.begin(), alerts_.end(), [id](const auto& p) { return p.first == id; });
+          if (a != alerts_.end()) answer("cancelled", id);
         });
     alerts_.emplace_back(id, alert);
   }

@@ -10,7 +10,7 @@
 // Tests play the user through the "user's side" calls. In the window (real time) each open
 // popup is also presented as a native alert ("Share to Facebook", the message and the host of
 // each address), whose buttons answer it ("Post" is "sent", "Cancel" is "cancelled"), so that
-// a player can finish a share by mouse.
+// a player can finish a share by mouse; the Android back key dismisses it as "cancelled".
 // Engine services of the runtime: rt.service<SharePopup>(), rt.service<MailComposer>().
 #pragma once
 

@@ -49,10 +49,10 @@ TEST(SharePopup, OpensOnlyForAvailableServicesAndAnswersEachPopupOnce) {
 
 TEST(SharePopup, PresentedAsAnAlertItsButtonsAnswerThePopup) {
   struct Case {
-    int button;  // 0: answered from the test side instead
+    int button;  // 0: answered from the test side instead; -1: dismissed by the back key
     const char* want;
   };
-  for (const Case& c : {Case{1, "sent"}, Case{2, "cancelled"}, Case{0, "sent"}}) {
+  for (const Case& c : {Case{1, "sent"}, Case{2, "cancelled"}, Case{0, "sent"}, Case{-1, "cancelled"}}) {
     SCOPED_TRACE(c.want);
     harness::Harness h;
     auto& popup = h.rt().service<engine::SharePopup>();
@@ -65,8 +65,10 @@ TEST(SharePopup, PresentedAsAnAlertItsButtonsAnswerThePopup) {
     EXPECT_EQ(alerts.top()->title, "Share to Facebook");
     EXPECT_EQ(alerts.top()->message, "Come and play\nshare.example");
     EXPECT_EQ(alerts.top()->buttons, (std::vector<std::string>{"Post", "Cancel"}));
-    if (c.button)
+    if (c.button > 0)
       ASSERT_TRUE(alerts.press(c.button));
+    else if (c.button < 0)
+      ASSERT_TRUE(h.back_key());  // the default profile is an Android phone
     else
       ASSERT_TRUE(popup.answer("sent"));
     EXPECT_EQ(got, std::vector<std::string>{c.want});
