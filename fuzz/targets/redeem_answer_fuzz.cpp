@@ -11,6 +11,7 @@
 #include "engine/json.h"
 #include "fuzz_target.h"
 #include "run_folder.h"
+#include "saved_sections.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
 #include "tiltmoss/core/mod_data.h"
@@ -72,15 +73,6 @@ FUZZ_TARGET(redeem_answer) {
   h.advance_ms(2000);
   FUZZ_CHECK(reports == 1);
 
-  for (const char* name : {"sys", "app", "levels"}) {
-    tiltmoss::c_settings* s = tiltmoss::mod_data::section(name);
-    FUZZ_CHECK(s);
-    if (s->filename.empty()) continue;
-    auto path = tiltmoss::mod_utils::path_for_file_safe(s->filename, s->filedir);
-    if (!path || !engine::Files::exists(*path)) continue;
-    auto reread = tiltmoss::mod_utils::read_file_jsnobj(s->filename, s->filedir);
-    FUZZ_CHECK(reread.is_object());
-    FUZZ_CHECK(reread == s->_settings);
-  }
+  fuzz::check_saved_sections({"sys", "app", "levels"});
   return 0;
 }

@@ -2,6 +2,7 @@
 // client's decoder and handed to the framework's router, then frames for the actions, alerts
 // and saves it queues. The sections it wrote must read back whole.
 #include "fuzz_target.h"
+#include "saved_sections.h"
 #include "support/harness.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
@@ -21,15 +22,6 @@ FUZZ_TARGET(service_answer) {
   h.frames(10);
   h.advance_ms(3000);
   h.frames(5);
-  for (const char* name : {"sys", "app", "ads", "appparams"}) {
-    tiltmoss::c_settings* s = tiltmoss::mod_data::section(name);
-    FUZZ_CHECK(s);
-    if (s->filename.empty()) continue;
-    auto path = tiltmoss::mod_utils::path_for_file_safe(s->filename, s->filedir);
-    if (!path || !engine::Files::exists(*path)) continue;
-    auto reread = tiltmoss::mod_utils::read_file_jsnobj(s->filename, s->filedir);
-    FUZZ_CHECK(reread.is_object());
-    FUZZ_CHECK(reread == s->_settings);
-  }
+  fuzz::check_saved_sections({"sys", "app", "ads", "appparams"});
   return 0;
 }

@@ -518,6 +518,16 @@ void ScnMap::create_pop_level() {
   }
 }
 
+// The end of a closing slide or zoom: the panel hides, the more-apps corner leaves it, then done.
+std::function<void(const engine::DisplayObjectPtr&)> ScnMap::hide_panel_then(std::function<void()> done) {
+  return [done = std::move(done),
+          undock = guard([this] { dock_morecorner(false); })](const engine::DisplayObjectPtr& obj) {
+    if (obj) obj->set_isVisible(false);
+    undock();
+    done();
+  };
+}
+
 bool ScnMap::set_pop_level_visible(bool show, std::function<void()> on_done) {
   if (!stage || !rules::has_panel(info_game::game_type())) return false;
   auto panel = node("lay_sublevels");
@@ -562,12 +572,7 @@ bool ScnMap::set_pop_level_visible(bool show, std::function<void()> on_done) {
                                                               })](const engine::TimerEvent&) { back(); });
   engine::TweenParams p{.time = kPanelSlideMs};
   p.set("x", width);
-  p.onComplete = [done,
-                  undock = guard([this] { dock_morecorner(false); })](const engine::DisplayObjectPtr& obj) {
-    if (obj) obj->set_isVisible(false);
-    undock();
-    done();
-  };
+  p.onComplete = hide_panel_then(done);
   panel_slide_ = engine::transition::to(panel, p);
   return true;
 }
@@ -606,12 +611,7 @@ void ScnMap::zoom_panel(const engine::DisplayObjectPtr& panel, bool show, const 
   panel->set_yScale(1);
   engine::TweenParams p{.time = kPanelZoomMs, .transition = "inBack"};
   p.set("xScale", 0.1).set("yScale", 0.1).set("x", cx).set("y", cy);
-  p.onComplete = [done,
-                  undock = guard([this] { dock_morecorner(false); })](const engine::DisplayObjectPtr& obj) {
-    if (obj) obj->set_isVisible(false);
-    undock();
-    done();
-  };
+  p.onComplete = hide_panel_then(done);
   panel_slide_ = engine::transition::to(panel, p);
 }
 

@@ -95,6 +95,7 @@ class ScnMap : public screens::Screen {
   // The panel layout in use for the panel's stage (map_rules::panel_layout_id).
   engine::DisplayObjectPtr panel_layout() const;
   void zoom_panel(const engine::DisplayObjectPtr& panel, bool show, const std::function<void()>& done);
+  std::function<void(const engine::DisplayObjectPtr&)> hide_panel_then(std::function<void()> done);
   std::function<void()> guard(std::function<void()> fn) const;
   // Moves the corner button's place into the open panel's own place for it (the panel's
   // title would be under the map's place), or back to where the map's layout put it.
