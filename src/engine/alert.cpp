@@ -30,7 +30,9 @@ AlertId Alerts::show_native(const std::string& title, const std::string& message
   // The native alert holds the app while the player reads it; the system may end it there.
   Files::sync();
   AlertId id = next_id_++;
-  open_.push_back({id, title, message, buttons});
+  // The platform's alert always offers a way out: asked with no button at all, it shows one
+  // "OK", which answers "clicked" with index 1 like any first button.
+  open_.push_back({id, title, message, buttons.empty() ? std::vector<std::string>{"OK"} : buttons});
   listeners_.emplace_back(id, std::move(listener));
   return id;
 }

@@ -45,7 +45,7 @@ class Alerts {
   ShowFn replace_show(ShowFn fn);
 
   // The platform's own alert, whatever is installed. Alerts opened together stack; the newest
-  // is on top.
+  // is on top. An empty button list opens the alert with one "OK" button.
   AlertId show_native(const std::string& title, const std::string& message,
                       const std::vector<std::string>& buttons, AlertListener listener);
   // Closes an open alert; its listener gets action "cancelled". False when it is not open.

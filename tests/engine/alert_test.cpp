@@ -30,6 +30,28 @@ TEST(Alert, PressReportsTheButtonFromOne) {
   EXPECT_FALSE(alerts.press(1));  // nothing open
 }
 
+// Asked with no button, the alert still offers one way out: an "OK" that answers like a first
+// button, and the window draws it as it draws an alert asked with "OK".
+TEST(Alert, AnAlertAskedWithNoButtonOffersOneOK) {
+  harness::Harness h;
+  auto& alerts = h.rt().service<engine::Alerts>();
+  std::vector<engine::AlertEvent> got;
+  engine::native::showAlert("Bare", "No buttons", {}, [&](const engine::AlertEvent& e) { got.push_back(e); });
+  ASSERT_NE(alerts.top(), nullptr);
+  EXPECT_EQ(alerts.top()->buttons, std::vector<std::string>{"OK"});
+  auto bare = harness::keep_screenshot(h.rt(), "alert_bare.png");
+  EXPECT_TRUE(alerts.press(1));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].action, "clicked");
+  EXPECT_EQ(got[0].index, 1);
+  EXPECT_EQ(alerts.top(), nullptr);
+
+  engine::native::showAlert("Bare", "No buttons", {"OK"});
+  auto asked = harness::keep_screenshot(h.rt(), "alert_ok.png");
+  ASSERT_TRUE(bare && asked);
+  EXPECT_TRUE(bare->rgba == asked->rgba);
+}
+
 TEST(Alert, CancelAndStackingAndListenerOpeningTheNext) {
   harness::Harness h;
   auto& alerts = h.rt().service<engine::Alerts>();

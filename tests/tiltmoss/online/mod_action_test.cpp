@@ -10,8 +10,10 @@
 
 #include "engine/alert.h"
 #include "engine/events.h"
+#include "engine/http.h"
 #include "engine/system_browser.h"
 #include "support/harness.h"
+#include "support/loopback_server.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/online/gta_uploader.h"
@@ -186,6 +188,45 @@ TEST_F(Actions, AFailingAlertListenerHoldsNeitherTheBoxNorTheQueue) {
   alerts().press(1);
   h.advance_ms(1000);
   EXPECT_EQ(shown(), "T next");
+}
+
+// Where no back key can dismiss a box, a box the service sends without buttons must still
+// close: the platform's alert offers its "OK", the box's (absent) first command runs, and the
+// box behind it follows.
+TEST(ActionsFromTheService, ABoxWithoutButtonsClosesByItsOKAndTheNextBoxFollows) {
+  for (const char* profile : {"ios", "simulator"}) {
+    SCOPED_TRACE(profile);
+    harness::LoopbackServer server;
+    const json answer = {
+        {"actions",
+         json::array({{{"type", "msgbox"}, {"name", "bare"}, {"title", "Bare"}, {"content", "No buttons"}},
+                      box("next", {{"Take", "reward,2"}}, {{"reward_var", "hint"}})})}};
+    server.answer({200, answer.dump()});
+    harness::Options o;
+    o.profile = profile;
+    harness::Harness h(o);
+    h.write_document("appcfg_apple.jsn", json{{"service_url", server.url()}}.dump());
+    tiltmoss::load_root().init(nullptr);
+    h.system_event("applicationStart");
+    h.advance_ms(2100);
+    ASSERT_TRUE(h.rt().service<engine::Http>().wait_transfers(10000));
+    h.frames(1);
+    h.advance_ms(200);
+    auto& alerts = h.rt().service<engine::Alerts>();
+    ASSERT_NE(alerts.top(), nullptr);
+    EXPECT_EQ(alerts.top()->title, "Bare");
+    EXPECT_EQ(alerts.top()->buttons, std::vector<std::string>{"OK"});
+    ASSERT_TRUE(alerts.press(1));
+    h.advance_ms(1200);
+    ASSERT_NE(alerts.top(), nullptr);
+    EXPECT_EQ(alerts.top()->title, "T next");
+    const double before = tiltmoss::mod_bag::bag_get_var("hint").value_or(0);
+    ASSERT_TRUE(alerts.press(1));
+    EXPECT_EQ(tiltmoss::mod_bag::bag_get_var("hint").value_or(0), before + 2);
+    h.advance_ms(1200);
+    EXPECT_TRUE(act::get_actions().empty());
+    EXPECT_EQ(alerts.top(), nullptr);
+  }
 }
 
 TEST_F(Actions, HeldActionsWaitForTheNextRun) {
