@@ -84,6 +84,26 @@ TEST(GameStart, SagelightStartsANewPlayerOnTheGameScene) {
   }
 }
 
+// A player who left the tour unfinished on another level starts again on its level 1.
+TEST(GameStart, AnUnfinishedTourStartsAgainOnLevelOneWhicheverLevelWasCurrent) {
+  for (const char* type : {"rainglass", "sagelight"}) {
+    SCOPED_TRACE(type);
+    harness::TempDir overlay, documents;
+    harness::Options o = harness::typed_game(type, "rainglass", overlay.path());
+    o.reuse_data_dir = documents.path();
+    {
+      harness::Harness first(o);
+      lv::set_current_levelid(3);
+      ASSERT_EQ(lv::get_current_levelid(), 3);
+      ASSERT_TRUE(engine::is_absent(tiltmoss::get_app_value("_tour_finish")));
+    }
+    harness::Harness h(o);
+    h.advance_ms(1000);
+    EXPECT_EQ(current_scene(), "game.scn_game");
+    EXPECT_EQ(lv::get_current_levelid(), 1);
+  }
+}
+
 TEST(GameStart, StartUpHidesTheStatusBarFirst) {
   harness::Harness plain;
   EXPECT_FALSE(plain.rt().service<engine::Stage>().statusBarHidden());

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "common/map_scrollview_v1.h"
 #include "common/map_scrollview_v2.h"
@@ -390,18 +392,33 @@ TEST(MapScrollViewSecondForm, MovesCarryTheDirectionAndTheReleaseNone) {
 }
 
 TEST(MapScrollViewSecondForm, TwoZeroStepsInARowLeaveTheDragWithoutADirection) {
-  Fixture f(ms::Form::Second);
-  f.view->scrollToPosition(-300, -600, 0);
-  f.h.frames(2);
-  f.drag(100, 200, {{13, 0}, {20, 0}});
-  f.move_on({{0, 5}});  // a zero step: the previous step's direction holds
-  f.move_on({{0, 5}});  // a second one: none
-  f.release();
-  const size_t n = f.events.size();
-  ASSERT_GE(n, 5u);
-  EXPECT_EQ(f.events[n - 4]["direction"], "right");
-  EXPECT_EQ(f.events[n - 3]["direction"], "right");
-  EXPECT_FALSE(f.events[n - 2].contains("direction"));
+  // Per axis: a drag that engages it alone, then two moves across it (each a zero step of the
+  // engaged axis; the other axis stays below its threshold).
+  struct Case {
+    const char* axis;
+    std::vector<std::pair<double, double>> drag;
+    std::pair<double, double> across;
+    const char* direction;
+  };
+  const Case cases[] = {
+      {"horizontal", {{13, 0}, {20, 0}}, {0, 5}, "right"},
+      {"vertical", {{0, 13}, {0, 20}}, {5, 0}, "down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.axis);
+    Fixture f(ms::Form::Second);
+    f.view->scrollToPosition(-300, -600, 0);
+    f.h.frames(2);
+    f.drag(100, 200, c.drag);
+    f.move_on({c.across});  // a zero step: the previous step's direction holds
+    f.move_on({c.across});  // a second one: none
+    f.release();
+    const size_t n = f.events.size();
+    ASSERT_GE(n, 5u);
+    EXPECT_EQ(f.events[n - 4]["direction"], c.direction);
+    EXPECT_EQ(f.events[n - 3]["direction"], c.direction);
+    EXPECT_FALSE(f.events[n - 2].contains("direction"));
+  }
 }
 
 TEST(MapScrollViewSecondForm, TakingTheFocusFromAnotherViewsContentMakesThatViewLetGo) {

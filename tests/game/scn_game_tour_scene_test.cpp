@@ -178,30 +178,64 @@ TEST(GameTour, TourLevelTraitsPerAppBeforeAndAfterTheFirstClear) {
   }
 }
 
-// The hand loops over the spotlit word: 100 ms back to its start, then 2000 ms to its end. The
-// length of the second leg is read off the hand's steady speed along it.
+// The hand loops over the spotlit word: 100 ms back to its start, then 2000 ms to its end. Each
+// leg's length is read off the hand's steady speed along it, one frame pair inside the leg.
+struct HandPath {
+  std::vector<std::pair<double, double>> at;  // (time, distance from the start) per frame
+  double length = 0;
+  size_t peak = 0;  // the first frame at the end of the word
+};
+
+HandPath record_hand(Game& g, int frames) {
+  HandPath p;
+  auto hand = g.scene->tour().hand;
+  const double x0 = hand->x(), y0 = hand->y();
+  for (int i = 0; i < frames; ++i) {
+    g.h.frames(1);
+    p.at.push_back({g.h.now_ms(), std::hypot(hand->x() - x0, hand->y() - y0)});
+  }
+  for (size_t i = 0; i < p.at.size(); ++i)
+    if (p.at[i].second > p.length) p.length = p.at[i].second, p.peak = i;
+  return p;
+}
+
+double leg_time(const HandPath& p, size_t i) {
+  const double speed = std::abs(p.at[i + 1].second - p.at[i].second) / (p.at[i + 1].first - p.at[i].first);
+  return p.length / speed;
+}
+
 TEST(GameTour, TheHandTakesTwoSecondsAlongTheWord) {
   Game g("rainglass");
   ASSERT_TRUE(g.scene && g.scene->board());
   g.until_after_load(1050);
   ASSERT_TRUE(g.scene->tour_shown());
-  auto hand = g.scene->tour().hand;
-  ASSERT_TRUE(hand);
-  const double x0 = hand->x(), y0 = hand->y();
-  std::vector<std::pair<double, double>> at;  // (time, distance from the start) per frame
-  for (int i = 0; i < 90; ++i) {
-    g.h.frames(1);
-    at.push_back({g.h.now_ms(), std::hypot(hand->x() - x0, hand->y() - y0)});
-  }
-  double length = 0;
-  for (const auto& [t, d] : at) length = std::max(length, d);
-  ASSERT_GT(length, 60);  // the word spans at least two cells
+  ASSERT_TRUE(g.scene->tour().hand);
+  const HandPath p = record_hand(g, 90);
+  ASSERT_GT(p.length, 60);  // the word spans at least two cells
   // Two frames well inside the leg, where the hand moves at its steady speed.
   size_t i = 0;
-  while (i + 1 < at.size() && at[i].second < 0.3 * length) ++i;
-  ASSERT_LT(at[i + 1].second, length);
-  const double speed = (at[i + 1].second - at[i].second) / (at[i + 1].first - at[i].first);
-  EXPECT_NEAR(length / speed, 2000, 1);
+  while (i + 1 < p.at.size() && p.at[i].second < 0.3 * p.length) ++i;
+  ASSERT_LT(p.at[i + 1].second, p.length);
+  EXPECT_NEAR(leg_time(p, i), 2000, 1);
+}
+
+TEST(GameTour, TheHandGoesBackToTheWordsStartInATenthOfASecond) {
+  Game g("rainglass");
+  ASSERT_TRUE(g.scene && g.scene->board());
+  g.until_after_load(1050);
+  ASSERT_TRUE(g.scene->tour_shown());
+  ASSERT_TRUE(g.scene->tour().hand);
+  const HandPath p = record_hand(g, 90);  // a whole loop and the start of the next
+  ASSERT_GT(p.length, 60);
+  // The first frame pair on the way back, both between the word's end and its start.
+  size_t i = p.peak + 1;
+  ASSERT_LT(i + 1, p.at.size());
+  ASSERT_GT(p.at[i + 1].second, 0) << "the way back took a frame or less";
+  EXPECT_NEAR(leg_time(p, i), 100, 1);
+  // Back at the start, the next leg begins again.
+  size_t back = i;
+  while (back < p.at.size() && p.at[back].second > 0) ++back;
+  ASSERT_LT(back, p.at.size());
 }
 
 }  // namespace
