@@ -16,6 +16,7 @@
 #include "support/harness.h"
 #include "support/level_end_helpers.h"
 #include "tiltmoss/online/gta_uploader.h"
+#include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/progress/mgr_level.h"
 #include "tiltmoss/tiltmoss_public.h"
 #include "tiltmoss/ui/mgr_lang.h"
@@ -68,6 +69,9 @@ TEST(LevelEndRules, TheLevelClearSendsLevelEndWithItsStageAndTriesAndTheTourFlag
     SCOPED_TRACE(std::string(c.app) + " level " + std::to_string(c.level));
     harness::Harness h(started(c.app));
     if (c.tour_done) tiltmoss::set_app_value("_tour_finish", 1);
+    // The tour level's event reads its level's counts under the negated id, where nothing counts.
+    if (c.tour)
+      tiltmoss::mgr_gta::set_info({{"levelid_1", {{"num_succ", 3}}}, {"levelid_-1", {{"num_succ", 2}}}});
     // Cleared twice: the second record carries the first clear among its level's successes,
     // which it reads only while the cleared level is still the current one.
     for (int round = 0; round < (c.tour ? 1 : 2); ++round) {
@@ -81,7 +85,7 @@ TEST(LevelEndRules, TheLevelClearSendsLevelEndWithItsStageAndTriesAndTheTourFlag
       EXPECT_EQ(e["v1"], 1);
       EXPECT_EQ(e["v3"], c.stage);
       EXPECT_EQ(e["v7"], 6);
-      EXPECT_EQ(e["v4"], round);
+      EXPECT_EQ(e["v4"], c.tour ? 2 : round);
       EXPECT_EQ(lv::get_level_clear(c.level), !c.tour);
       pm::hide(pm::getScene(kLevelClear));
       h.advance_ms(700);
@@ -108,7 +112,7 @@ TEST(LevelEndRules, TheStageClearSendsStageEndOnceForEachStage) {
 
 // A stage and a level catalogue whose names sit at the lengths the titles change at, and the
 // stage clear's and level failed's layouts with a completion title and labels of scale 0.8.
-harness::Options named(const std::string& dir) {
+harness::Options named(const std::string& dir, const std::string& stage_clear_title = "") {
   json levels = harness::read_resource_json("apps/stonebloom/tiltmoss_app/level/levels.jsn");
   levels["2"]["title"] = "Nineteen bytes long";
   levels["3"]["title"] = "Twenty bytes long!!!";
@@ -117,6 +121,11 @@ harness::Options named(const std::string& dir) {
   stages["1"]["title"] = "Elevenbytes";
   stages["2"]["title"] = "Twelve bytes";
   harness::write_overlay_json(dir, "tiltmoss_app/level/stages.jsn", stages);
+  if (!stage_clear_title.empty()) {
+    json lang = harness::read_resource_json("tiltmoss_app/lang/lang.jsn");
+    lang["text_stage_clear_title"] = stage_clear_title;
+    harness::write_overlay_json(dir, "tiltmoss_app/lang/lang.jsn", lang);
+  }
   for (const char* name : {"pop_game_stage_clear", "pop_game_level_failed"}) {
     json layout = harness::read_resource_json(std::string("res/ccb/") + name + ".tui");
     json& kids = layout["children"];
@@ -145,6 +154,7 @@ struct Growth {
   json params;  // show parameters; null: opened by the level-flow hub's level_failed
   const char* label;
   double from, to;
+  const char* stage_clear_title = "";  // the stage clear's title text, when the case sets it
 };
 
 TEST(LevelEndRules, TitlesGrowFromHalfScaleToTheirEndScale) {
@@ -160,13 +170,16 @@ TEST(LevelEndRules, TitlesGrowFromHalfScaleToTheirEndScale) {
       // Subtitles (and the level failed's title) grow from 0.5 to their own scale.
       {kStageClear, {{"stage", 1}}, "lbl_subtitle", 0.5, 0.8},
       {kStageClear, {{"stage", 2}}, "lbl_title", 0.5, stage_title_end},
+      // Beside a subtitle the stage clear's title shows a language text: from 20 bytes on smaller.
+      {kStageClear, {{"stage", 2}}, "lbl_title", 0.5, 1, "Nineteen bytes long"},
+      {kStageClear, {{"stage", 2}}, "lbl_title", 0.5, long_title, "Twenty bytes long!!!"},
       {kLevelFailed, nullptr, "lbl_title", 0.5, 0.8},
       {kLevelFailed, nullptr, "lbl_subtitle", 0.5, 0.8},
   };
   for (const Growth& c : cases) {
-    SCOPED_TRACE(std::string(c.popup) + " " + c.label + " " + c.params.dump());
+    SCOPED_TRACE(std::string(c.popup) + " " + c.label + " " + c.params.dump() + " " + c.stage_clear_title);
     harness::TempDir dir;
-    harness::Harness h(named(dir.path()));
+    harness::Harness h(named(dir.path(), c.stage_clear_title));
     tiltmoss::set_app_value("_tour_finish", 1);
     lv::set_stage_unlock(2, true);
     ASSERT_TRUE(hl::open_level(h, 12));

@@ -113,6 +113,7 @@ TEST(BuyHint, TheBackKeyWaitsWhileTheSlideRuns) {
   p->close_popup();
   p->b_click_disable = false;
   t.h.back_key();
+  EXPECT_EQ(tiltmoss::mod_ad_task::ad_tag(), "") << "an ignored key asks no task wall";
   t.h.advance_ms(700);
   EXPECT_FALSE(t.popup());
   EXPECT_DOUBLE_EQ(t.scene->view()->x(), 0);

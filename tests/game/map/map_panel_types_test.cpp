@@ -3,7 +3,9 @@
 // without a panel (sagelight), whose stage taps must leave the map usable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display.h"
@@ -116,7 +118,17 @@ TEST(MapPanelTypes, VinecanopyZoomsThePanelInAndOutAndLeavesTheTitleBar) {
   EXPECT_GT(panel->y(), 0.1 * cy);
   EXPECT_TRUE(m->b_click_disable);
   EXPECT_TRUE(m->b_click_stage_disable);
-  r.h.advance_ms(200);
+  // The zoom's ease overshoots: on the way in the card stands larger than its size for a while,
+  // and on the way out it first swells before it shrinks.
+  auto peak_over_ms = [&](double ms) {
+    double peak = panel->xScale();
+    for (const double end = r.h.now_ms() + ms - 1e-6; r.h.now_ms() < end;) {
+      r.h.frames(1);
+      peak = std::max(peak, panel->xScale());
+    }
+    return peak;
+  };
+  EXPECT_GT(peak_over_ms(200), 1.01);
   EXPECT_TRUE(m->b_click_disable);
   r.h.advance_ms(150);
   EXPECT_DOUBLE_EQ(panel->xScale(), 1);
@@ -131,7 +143,7 @@ TEST(MapPanelTypes, VinecanopyZoomsThePanelInAndOutAndLeavesTheTitleBar) {
 
   r.h.back_key();
   EXPECT_TRUE(m->b_click_disable);
-  r.h.advance_ms(200);
+  EXPECT_GT(peak_over_ms(200), 1.01);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_TRUE(m->b_click_disable);
   harness::keep_screenshot(r.h.rt(), "map_vinecanopy_panel_closing.png");
@@ -145,6 +157,28 @@ TEST(MapPanelTypes, VinecanopyZoomsThePanelInAndOutAndLeavesTheTitleBar) {
   r.h.advance_ms(600);
   EXPECT_TRUE(shown(in(banner, "btn_home")));
   EXPECT_DOUBLE_EQ(banner->alpha(), 1);
+}
+
+// Back from a level (bNoDelay): the panel stands open the moment it shows, with no zoom, and
+// the map is ready for the next opening to zoom.
+TEST(MapPanelTypes, VinecanopyBackFromALevelShowsThePanelWithoutTheZoom) {
+  TypedMap r("vinecanopy");
+  harness::scenes(r.h).gotoScene("map.scn_map",
+                                 game::info_game::get_scene_change_options(
+                                     "scn_map__1", {{"bPopup", true}, {"bNoDelay", true}, {"stage", 1}}));
+  double smallest_shown = 1;
+  std::shared_ptr<ScnMap> m;
+  for (int i = 0; i < 90; ++i) {
+    r.h.frames(1);
+    if (!m) m = r.map();
+    auto panel = m ? in(m->view(), "lay_sublevels") : nullptr;
+    if (panel && panel->isVisible()) smallest_shown = std::min(smallest_shown, panel->xScale());
+  }
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(shown(in(m->view(), "lay_sublevels")));
+  EXPECT_DOUBLE_EQ(smallest_shown, 1);
+  EXPECT_EQ(m->bNoDelay, std::optional<bool>(false));
+  EXPECT_FALSE(m->b_click_disable);
 }
 
 // A type without a panel: a stage tap scrolls to the stage and opens nothing, and the map

@@ -133,6 +133,20 @@ TEST(GameNetwork, AFailingLoginCallbackIsLoggedUnderItsName) {
   log = h.read_document("error.log").value_or("");
   EXPECT_NE(log.find("GameCenterEnd Failure callback"), std::string::npos) << log;
   EXPECT_FALSE(gn::loggedIntoGC());
+  // Logged out: the success callback waits for the next login that succeeds.
+  auto count = [](const std::string& text, const std::string& name) {
+    size_t n = 0;
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++n;
+    return n;
+  };
+  const size_t successes = count(log, "GameCenterEnd Success callback");
+  h.rt().service<engine::GameNetwork>().set_login_succeeds(true);
+  gn::checkGameCenterLogin(throws, nullptr);
+  gn::login();
+  h.frames(2);
+  EXPECT_TRUE(gn::loggedIntoGC());
+  log = h.read_document("error.log").value_or("");
+  EXPECT_EQ(count(log, "GameCenterEnd Success callback"), successes + 1) << log;
 }
 
 TEST(GameNetwork, TheSimulatorAlertsInsteadOfSending) {

@@ -3,10 +3,16 @@
 // the attribution service and the social app event on a device but never in debug mode.
 #include "tiltmoss/online/mgr_gta.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/analytics_plugin.h"
@@ -163,6 +169,36 @@ TEST_F(Analytics, TheDigestCoversTheDeviceAndEveryField) {
   EXPECT_NE(last()["s"], first);
   gta::trackevent_share("sms");
   EXPECT_NE(last()["s"], first);
+}
+
+// The device's own address on the local network: one of this machine's IPv4 addresses, and
+// one whenever the machine has a route out (a default route reaches any local network).
+TEST(AnalyticsDevice, TheLocalAddressIsOneOfTheMachinesOwnWheneverThereIsARouteOut) {
+  std::set<std::string> own;
+  ifaddrs* list = nullptr;
+  ASSERT_EQ(getifaddrs(&list), 0);
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+    own.insert(text);
+  }
+  freeifaddrs(list);
+  bool route_out = false;
+  std::ifstream routes("/proc/net/route");
+  for (std::string line; std::getline(routes, line);) {
+    std::istringstream fields(line);
+    std::string iface, destination;
+    fields >> iface >> destination;
+    if (destination == "00000000") route_out = true;
+  }
+  const std::string addr = gta::get_addr();
+  if (route_out) {
+    EXPECT_FALSE(addr.empty());
+  }
+  if (!addr.empty()) {
+    EXPECT_TRUE(own.count(addr)) << addr;
+  }
 }
 
 // The device's model in the identity ("dml") and in the support query ("dm"): on iOS the

@@ -511,6 +511,14 @@ TEST(SocialNetwork, AUsersPictureIsDownloadedOnceThenServedFromItsCachedFile) {
     EXPECT_EQ(reports, std::vector<bool>{false}) << bad;
   }
   EXPECT_EQ(server.count(), asked + 1);
+
+  // A picture whose group has gone before it arrives stays in its download file only.
+  server.answer({200, fixture::make_png(80, 60, [](int, int) { return 0x118AB2FFu; }), "image/png"});
+  fb::get_user_image_obj("44", "square", note);  // the group is dropped at once
+  settle();
+  EXPECT_EQ(server.count(), asked + 2);
+  EXPECT_TRUE(file("fbicon_tmp_44_square.png"));
+  EXPECT_FALSE(file("fbicon_44_square.png"));
 }
 
 TEST(SocialNetwork, TheConnectButtonTakesItsModeAndConnectsOrRunsTheConnectTask) {
