@@ -43,6 +43,11 @@ double title_scale(const std::string& name, double base_scale) {
   return name.size() >= 20 ? 0.85 * base_scale : base_scale;
 }
 
+double cover_scale(double w, double h, double screen_w, double screen_h) {
+  if (w <= 0 || h <= 0) return 1;
+  return std::max(screen_w / w, screen_h / h);
+}
+
 bool on_tour_level(const std::string& game_type, const engine::json& tour_level_param, bool tour_finished,
                    int gamelevel) {
   if (game_type == "rainglass" && tour_finished) return false;

@@ -26,6 +26,11 @@ std::string level_title(const std::string& game_type, const std::string& name, b
 // Scale of the title: 0.85 of the base for names of 20 bytes or more.
 double title_scale(const std::string& name, double base_scale);
 
+// The uniform scale at which a w x h picture, centred, covers a screen_w x screen_h screen: the
+// larger of the two ratios, so the picture keeps its shape and leaves no band at either side
+// (what runs over is cut off at the screen's edges). 1 for a picture without a size.
+double cover_scale(double w, double h, double screen_w, double screen_h);
+
 // The tour level: "tourLevel" as a number equals the level played; on "rainglass" only until
 // the first level was cleared ("_tour_finish").
 bool on_tour_level(const std::string& game_type, const engine::json& tour_level_param, bool tour_finished,

@@ -135,6 +135,7 @@ void ScnGame::on_create() {
     layer->set_y(layer_base_y_ - info_game::get_smartbanner_height());
   }
   load_banner();
+  cover_screen(node("bg"));
   view()->insert(root_);
   place_morecorner();
   handlers[kFrameworkEvent] = [weak](const json& event) {
@@ -276,7 +277,19 @@ void ScnGame::load_bg() {
   if (!newBG_) return;
   newBG_->set_x(bgx_);
   newBG_->set_y(bgy_);
+  cover_screen(newBG_);
   newBG_->toBack();
+}
+
+// A background picture, centred on the screen, grows evenly until it covers the whole screen:
+// on a wider screen than its art (a tablet's) no plain band is left at the sides; on a phone it
+// keeps its size.
+void ScnGame::cover_screen(const engine::DisplayObjectPtr& picture) const {
+  if (!picture) return;
+  const double s = scn_game::cover_scale(picture->width(), picture->height(), engine::display::contentWidth(),
+                                         engine::display::contentHeight());
+  picture->set_xScale(s);
+  picture->set_yScale(s);
 }
 
 void ScnGame::set_title_text(const std::string& text) {

@@ -107,6 +107,7 @@ class ScnGame : public roundwork::GameScene {
   void on_game_clear();
   void load_banner();
   void load_bg();
+  void cover_screen(const engine::DisplayObjectPtr& picture) const;
   void update_game_layer(double banner_height);
   void pause_game_by_native_alert();
   void mask_game();

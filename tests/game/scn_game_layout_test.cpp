@@ -139,12 +139,12 @@ INSTANTIATE_TEST_SUITE_P(Apps, SceneLayoutBuilt,
                                                               "shellcove"),
                                             ::testing::Values(960.0, 1136.0)));
 
-// On a screen wider than the header art (a tablet's) the header stands centred with its art:
-// the buttons and the title keep the places on the art that they have on a phone, and the word
-// bar, the tip and the board's layer stand under the art as they do on a phone.
+// On a screen wider than the header art (a tablet's) the header's bar spans the screen, and the
+// buttons, the title, the word bar, the tip and the board's layer keep the distance from the
+// screen's centre that they have on a phone.
 class SceneHeaderWide : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(SceneHeaderWide, KeepsTheButtonsTheTitleTheWordBarAndTheBoardOnTheHeaderArt) {
+TEST_P(SceneHeaderWide, SpansTheScreenAndKeepsTheButtonsTheTitleTheWordBarAndTheBoardCentred) {
   harness::Options o;
   o.app = GetParam();
   harness::Harness h(o);
@@ -157,7 +157,10 @@ TEST_P(SceneHeaderWide, KeepsTheButtonsTheTitleTheWordBarAndTheBoardOnTheHeaderA
     auto root = tui::loadtui("ccb/scn_game.tui");
     ASSERT_TRUE(root);
     const engine::Bounds art = tui::tui_all(root, "spr_header")->contentBounds();
-    EXPECT_DOUBLE_EQ((art.xMin + art.xMax) / 2, width / 2);
+    EXPECT_DOUBLE_EQ(art.xMin, 0);
+    EXPECT_DOUBLE_EQ(art.xMax, width);
+    EXPECT_DOUBLE_EQ(art.yMin, 0);
+    EXPECT_DOUBLE_EQ(art.yMax, 120);
     for (const char* id : ids) {
       SCOPED_TRACE(id);
       auto n = tui::tui_all(root, id);
@@ -165,21 +168,22 @@ TEST_P(SceneHeaderWide, KeepsTheButtonsTheTitleTheWordBarAndTheBoardOnTheHeaderA
       const engine::Bounds b = n->contentBounds();
       EXPECT_GE(b.xMin, art.xMin);
       EXPECT_LE(b.xMax, art.xMax);
-      const double from_art = (b.xMin + b.xMax) / 2 - art.xMin;
+      EXPECT_LE(b.yMax, art.yMax);
+      const double from_centre = (b.xMin + b.xMax) / 2 - width / 2;
       if (width == 640)
-        on_phone[id] = from_art;
+        on_phone[id] = from_centre;
       else
-        EXPECT_DOUBLE_EQ(from_art, on_phone[id]);
+        EXPECT_DOUBLE_EQ(from_centre, on_phone[id]);
     }
     for (const char* id : {"layerHint", "sprNotInThisStage", "layer_game"}) {
       SCOPED_TRACE(id);
       auto n = tui::tui_all(root, id);
       ASSERT_TRUE(n);
-      const double from_art = n->localToContent(0, 0).x - art.xMin;
+      const double from_centre = n->localToContent(0, 0).x - width / 2;
       if (width == 640)
-        on_phone[id] = from_art;
+        on_phone[id] = from_centre;
       else
-        EXPECT_DOUBLE_EQ(from_art, on_phone[id]);
+        EXPECT_DOUBLE_EQ(from_centre, on_phone[id]);
     }
     tui::tui_removeSelf(root);
   }

@@ -11,9 +11,11 @@
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/image.h"
+#include "engine/scene.h"
 #include "engine/stage.h"
 #include "game/gameengine.h"
 #include "support/board_helpers.h"
+#include "support/game_scene_helpers.h"
 #include "support/harness.h"
 #include "support/screenshot_helpers.h"
 #include "tiltmoss/progress_sections.h"
@@ -71,6 +73,48 @@ TEST(GameScreenArt, MidLevelScreenshotShowsTheHeldRunOnTheBoard) {
   EXPECT_TRUE(near(px(held.x - 22, held.y - 22), 0xFF, 0xD1, 0x66));
   EXPECT_TRUE(near(px(plain.x - 22, plain.y - 22), 0xFF, 0xF8, 0xEC));
   EXPECT_TRUE(near(px(320 - 30, 168 - 18), 0x2A, 0x9D, 0x8F));  // the green bar
+}
+
+// The scene's background, the stage picture of the map game types or the layout's wash of the
+// others, covers the whole screen on every shape: centred, grown evenly where the screen is wider
+// or taller than the 640 x 1136 art (a tablet's 768 x 1024, the Amazon tablet's 710 x 1136), and
+// at its own size on a phone. The header's bar spans the screen as well.
+TEST(GameScreenArt, TheBackgroundAndTheHeaderCoverTheScreenOnEveryShape) {
+  struct Case {
+    const char* app;
+    const char* profile;
+    double scale;
+  };
+  for (const Case& c : {Case{"stonebloom", "android", 1}, Case{"stonebloom", "tablet", 1.2},
+                        Case{"bellpath", "amazon", 710.0 / 640}, Case{"rainglass", "tablet", 1.2},
+                        Case{"shellcove", "ios", 1}}) {
+    SCOPED_TRACE(std::string(c.app) + " " + c.profile);
+    harness::Options o;
+    o.app = c.app;
+    o.profile = c.profile;
+    o.start_game = true;
+    harness::Harness h(o);
+    auto scene = harness::open_game_scene(h);
+    ASSERT_TRUE(scene);
+    h.advance_ms(2100);
+    const double w = engine::display::contentWidth(), hgt = engine::display::contentHeight();
+    const bool stage_picture = std::string(c.app) == "stonebloom" || std::string(c.app) == "bellpath";
+    engine::DisplayObjectPtr picture = stage_picture ? scene->stage_background() : scene->node("bg");
+    ASSERT_TRUE(picture);
+    EXPECT_DOUBLE_EQ(picture->xScale(), c.scale);
+    EXPECT_DOUBLE_EQ(picture->yScale(), c.scale);
+    const engine::Bounds b = picture->contentBounds();
+    EXPECT_LE(b.xMin, 0);
+    EXPECT_GE(b.xMax, w);
+    EXPECT_LE(b.yMin, 0);
+    EXPECT_GE(b.yMax, hgt);
+    EXPECT_NEAR((b.xMin + b.xMax) / 2, w / 2, 1e-9);
+    const engine::Bounds header = scene->node("spr_header")->contentBounds();
+    EXPECT_DOUBLE_EQ(header.xMin, 0);
+    EXPECT_DOUBLE_EQ(header.xMax, w);
+    if (std::string(c.profile) == "tablet")
+      harness::keep_screenshot(h.rt(), std::string("game_screen_") + c.app + "_tablet.png");
+  }
 }
 
 }  // namespace

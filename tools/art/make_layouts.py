@@ -30,13 +30,14 @@ def button(node_id, image, x, y, visible=True):
 
 
 def layout(app):
-    # The header is as wide as its art and centred on the screen: on a wider screen (a tablet)
-    # its buttons stay on the art instead of following the screen's left edge.
-    header = {
-        "type": "group", "id": "grp_banner", "pos": [50, 0, 2, 1], "anchor": [0.5, 1], "boxsize": [640, 120, 0],
+    # The header's bar spans the screen: its art is a nine-slice stretched to the width, as the
+    # menu's title bar is. Its buttons and title stand in a group as wide as the art and centred
+    # on the screen, so on a phone (640 wide) they keep their places and on a wider screen (a
+    # tablet) they keep theirs beside the board, which is centred too.
+    items = {
+        "type": "group", "id": "grp_banner_items", "pos": [50, 0, 2, 1], "anchor": [0.5, 1],
+        "boxsize": [640, 120, 0],
         "children": [
-            {"type": "sprite", "id": "spr_header", "image": "images/game_header.png",
-             "pos": [50, 0, 2, 1], "anchor": [0.5, 1]},
             button("btn_home", "btn_home", 60, 54),
             # Home and map both leave the level; the map form is kept for layouts that
             # want it and stays hidden here.
@@ -51,6 +52,15 @@ def layout(app):
             {"type": "rect", "id": "btn_onekey", "pos": [0, 120, 1], "anchor": [0, 1],
              "boxsize": [60, 60, 0], "color": [0, 0, 0], "alpha": 0.01, "touchable": True,
              "visible": False},
+        ],
+    }
+    header = {
+        "type": "group", "id": "grp_banner", "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 120, 3],
+        "children": [
+            {"type": "scale9sprite", "id": "spr_header", "image": ["", "images/game_header.png"],
+             "imagesize": [640, 120], "insetleft": 48, "insettop": 40, "insetright": 48,
+             "insetbottom": 40, "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 120, 3]},
+            items,
         ],
     }
     word_bar = {
