@@ -1,9 +1,11 @@
 // Rules of the level-end popups through the real start-up, each with the case that tells it:
 // the analytics the level clear and stage clear send, the scales their titles grow between (a
-// long level name, a long stage name), the level failed's labels, the stars for every count,
+// long level name, a long stage name, a long title text, bitmap-font or scaled labels), the
+// level failed's labels, the stars for every count,
 // and the congratulations popup's input staying off once it has closed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,6 +196,54 @@ TEST(LevelEndRules, TitlesGrowFromHalfScaleToTheirEndScale) {
                       : tiltmoss::mgr_lang::getString("text_stage_clear_title").size() >= 20 ? long_title
                                                                                              : 1;
     EXPECT_DOUBLE_EQ(x_scale(c.popup, c.label), to);
+  }
+}
+
+// The level clear's titles grow by their kind of label: a bitmap-font completion title from 0.25
+// to 0.5, another from half its own scale to its own scale; a bitmap-font level title takes half
+// the scales of another.
+TEST(LevelEndRules, TheLevelClearsTitlesGrowByTheirKindOfLabel) {
+  struct Case {
+    bool bitmap_font;  // both titles made bitmap-font labels; else the completion title at scale 0.8
+    int level;
+    const char* label;
+    double from, to;
+  };
+  const Case cases[] = {
+      {false, 2, "lbl_comp_title", 0.4, 0.8},
+      {true, 2, "lbl_comp_title", 0.25, 0.5},
+      {true, 2, "lbl_title", 0.25, 0.5},
+      {true, 3, "lbl_title", 0.25, 0.425},  // a name of 20 bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + (c.bitmap_font ? " bitmap font" : " label") + " level " +
+                 std::to_string(c.level));
+    harness::TempDir dir;
+    harness::Options o = named(dir.path());
+    json layout = harness::read_resource_json("res/ccb/pop_game_level_clear.tui");
+    std::function<void(json&)> change = [&](json& node) {
+      if (!node.contains("children")) return;
+      for (auto& kid : node["children"]) {
+        const std::string id = kid.value("id", "");
+        if (c.bitmap_font && (id == "lbl_title" || id == "lbl_comp_title")) {
+          kid["type"] = "labelbmf";
+          kid["font"] = "fonts/bmf_title.fnt";
+        } else if (!c.bitmap_font && id == "lbl_comp_title") {
+          kid["scale"] = json::array({0.8, 0.8});
+        }
+        change(kid);
+      }
+    };
+    change(layout);
+    harness::write_overlay_json(dir.path(), "res/ccb/pop_game_level_clear.tui", layout);
+    harness::Harness h(o);
+    tiltmoss::set_app_value("_tour_finish", 1);
+    ASSERT_TRUE(hl::open_level(h, 12));
+    show(kLevelClear, {{"stars", 1}, {"level", c.level}, {"try_num", 1}});
+    ASSERT_TRUE(pm::getScene(kLevelClear));
+    EXPECT_DOUBLE_EQ(x_scale(kLevelClear, c.label), c.from);
+    h.advance_ms(1600);
+    EXPECT_DOUBLE_EQ(x_scale(kLevelClear, c.label), c.to);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/display.h"
 #include "engine/display_text.h"
 #include "engine/files.h"
+#include "engine/json.h"
 #include "engine/png_fixture.h"
 #include "engine/system_browser.h"
 #include "support/harness.h"
@@ -132,7 +133,13 @@ TEST_F(CompletePopup, RowsOpenTheirLinksAndTheCloseButtonRunsTheCallbackAfterThe
   h.advance_ms(100);
   ASSERT_EQ(opened().size(), 1u);
   EXPECT_NE(opened()[0].find("ad=2"), std::string::npos);
-  EXPECT_EQ(logged("CompleteClick"), 1);
+  ASSERT_EQ(logged("CompleteClick"), 1);
+  // Logged with the record's fields and the tag "complete", whatever the opener's position.
+  json fields = json::object();
+  for (const auto& e : h.rt().service<engine::AnalyticsPlugin>().logged())
+    if (e.name == "CompleteClick")
+      for (auto& [k, v] : e.params.items()) fields[k] = engine::text_of(v);
+  EXPECT_EQ(fields, (json{{"adid", "2"}, {"ad_tag", "complete"}, {"ad_method", "cpl"}, {"aid", "502"}}));
 
   h.advance_ms(600);
   harness::tap_at(h.rt(), W() - 48, 48);  // the close button
