@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/display.h"
 #include "engine/scene.h"
 #include "engine/stage.h"
+#include "game/mod_game_utils.h"
 #include "game/roundwork.h"
 #include "support/game_type_fixture.h"
 #include "support/harness.h"
@@ -81,6 +83,10 @@ TEST(GameStart, SagelightStartsANewPlayerOnTheGameScene) {
     h.advance_ms(1000);
     EXPECT_EQ(current_scene(), "game.scn_game");
     EXPECT_EQ(lv::get_current_levelid(), 1);
+    // The shared background stands behind the game scene, as the menu would have put it.
+    auto bg = game::mod_game_utils::game_bg();
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->parent(), engine::display::getCurrentStage().root().get());
   }
 }
 
@@ -101,6 +107,10 @@ TEST(GameStart, AnUnfinishedTourStartsAgainOnLevelOneWhicheverLevelWasCurrent) {
     h.advance_ms(1000);
     EXPECT_EQ(current_scene(), "game.scn_game");
     EXPECT_EQ(lv::get_current_levelid(), 1);
+    // The shared background stands behind the game scene, as the menu would have put it.
+    auto bg = game::mod_game_utils::game_bg();
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->parent(), engine::display::getCurrentStage().root().get());
   }
 }
 

@@ -492,8 +492,14 @@ TEST_F(GameFeedback, TheWrongWordShakeStepsLastSeventyMsEach) {
   auto layer = scene->node("layerHint");
   const double home = layer->x();
   hb::trace(board(), {{2, 2}, {2, 3}}, false);  // "OG"
+  // Grown, as a pulse still running would leave it: the end of the gesture puts it back to
+  // scale 1 at once, before the shake's first step.
+  layer->set_xScale(1.3);
+  layer->set_yScale(1.3);
   double start = h.now_ms();
   hb::touch_at("ended", hb::cell_point(board(), {2, 3}));
+  EXPECT_DOUBLE_EQ(layer->xScale(), 1);
+  EXPECT_DOUBLE_EQ(layer->yScale(), 1);
   const double targets[] = {home, home + 5, home - 5, home + 5, home - 5, home};
   double from = home;
   for (double to : targets) {

@@ -162,6 +162,26 @@ TEST(Sessions, AResumeOffersAPromotionAfterTheIntervalWhileTheTaskWallIsClosed) 
   }
 }
 
+// Without a rating prompt or a message due, the chain ends at the full-screen promotion, asked
+// for at the resume's own position: its show rule counts the asking there ("as_appresume_times").
+TEST(Sessions, AResumeAsksForTheFullScreenPromotionAtTheResumePosition) {
+  Started s;
+  json params = tiltmoss::mod_data::get_all("appparams");
+  if (!params.is_object()) params = json::object();
+  params["resume_interval"] = 100;
+  params["as_appresume"] = 1;
+  params["as_until"] = 0;
+  params["as_interval"] = 0;
+  tiltmoss::mod_data::set_all("appparams", params);
+  tiltmoss::mod_ads::set_ads_data({{"screen", json::array()}});
+  s.h.system_event("applicationSuspend");
+  s.h.advance_ms(101 * 1000.0);
+  ASSERT_TRUE(sys("as_appresume_times").is_null());
+  s.h.system_event("applicationResume");
+  EXPECT_FALSE(sys("as_appresume_times").is_null());
+  EXPECT_TRUE(sys("last_ad_ar_time").is_null());
+}
+
 TEST(Sessions, APendingRewardIsReplayedOnceAfterTheStart) {
   harness::Harness h;
   tiltmoss::load_root().init(nullptr);

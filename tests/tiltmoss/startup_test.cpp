@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,31 @@ TEST(VersionHistory, AnUpdateIsSeenOnceAndAFailingCallbackStillRecordsTheVersion
   EXPECT_TRUE(calls[0].last_version.is_null());
   EXPECT_TRUE(calls[0].old_settings.is_null());
   fs::remove_all(dir);
+}
+
+// The sections start-up makes keep their files in or out of the device's cloud backup by the
+// section table: the framework's own records out, the player's progress in.
+TEST(Startup, EachSectionsFileIsInOrOutOfTheCloudBackupByItsKind) {
+  harness::Harness h;
+  start();
+  struct Case {
+    const char* section;
+    const char* file;
+    bool backup;
+  };
+  const Case cases[] = {
+      {"ads", "ads_google_mobile.jsn", false},
+      {"sys", "sys.jsn", false},
+      {"appcfg", "appcfg_google.jsn", false},
+      {"appparams", "appparams_google.jsn", false},
+      {"app", "app.jsn", true},
+      {"levels", "levels.jsn", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    ASSERT_TRUE(tiltmoss::mod_data::set(c.section, "probe_backup", 1));
+    EXPECT_EQ(h.rt().files().backup(h.documents() + "/" + c.file), std::optional<bool>(c.backup));
+  }
 }
 
 // ---- the one-time move ----

@@ -336,6 +336,10 @@ std::string banner_request_tag() {
   return st().banner_tag;
 }
 
+engine::json banner_request_params() {
+  return st().banner_params;
+}
+
 bool ad_get_banner_show() {
   return st().banner_wanted;
 }

@@ -114,9 +114,10 @@ void ad_banner_show(const AdHolder& scene, const std::string& tag, const engine:
 // Sends the framework event {phase "tad", type "banner_show", is_visible false, height 0}.
 void ad_banner_hide();
 // How many banner requests arrived in this run; each is refused and only its object, tag and
-// params are kept (banner_request_tag()).
+// params are kept (banner_request_tag(), banner_request_params()).
 int banner_requests();
 std::string banner_request_tag();
+engine::json banner_request_params();
 // Whether a banner is wanted now: false, since every request is refused.
 bool ad_get_banner_show();
 // Sends {phase "tad", type "banner_show", is_visible, height} to every scene and popup.

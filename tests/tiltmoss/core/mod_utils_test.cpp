@@ -341,6 +341,24 @@ TEST(Platform, BannerHeightInLandscapeByStoreAndDevice) {
   }
 }
 
+TEST(Platform, BannerHeightInPortraitByStoreAndDevice) {
+  struct Case {
+    const char* profile;
+    double pixels;  // the table's height in device pixels
+  } cases[] = {
+      {"ios", 100},   {"amazon_phone", 100}, {"android", 100},
+      {"tablet", 90}, {"amazon", 119},       {"android_tablet", 119},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    harness::Harness h(options(c.profile));
+    start_core();
+    auto& stage = h.rt().service<engine::Stage>();
+    stage.set_content_size(640, 1024);
+    EXPECT_DOUBLE_EQ(mod_utils::get_smartbanner_height(), c.pixels * 1024 / stage.pixelHeight());
+  }
+}
+
 // ---------------------------------------------------------------- texts
 
 TEST(Texts, Split) {

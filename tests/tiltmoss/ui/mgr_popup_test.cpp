@@ -268,6 +268,7 @@ TEST_F(PopupFixture, HidingANoAdsPopupShowsTheBannerTheSceneDeclaresAtOnce) {
     EXPECT_EQ(mod_ads::banner_requests() - before, c.requests);
     if (c.requests) {
       EXPECT_EQ(mod_ads::banner_request_tag(), "home");
+      EXPECT_EQ(mod_ads::banner_request_params(), json({{"pos", "bottom"}}));
     }
     h.advance_ms(100);
     ASSERT_EQ(mgr_popup::popupCount(), 0);

@@ -94,15 +94,29 @@ TEST_F(TuiFixture, NodesArePlacedByTheirRules) {
 }
 
 TEST_F(TuiFixture, RootNoPosPutsTheRootAtTheOrigin) {
-  auto placed = load("ccb/screen.tui", false);
-  ASSERT_TRUE(placed);
-  ASSERT_DOUBLE_EQ(placed->y(), -200);  // where its own rules put it
-  auto root = load("ccb/screen.tui", true);
-  ASSERT_TRUE(root);
-  EXPECT_DOUBLE_EQ(root->x(), 0);
-  EXPECT_DOUBLE_EQ(root->y(), 0);
-  // Only the root moves: its children keep their places.
-  EXPECT_DOUBLE_EQ(mgr_tui::tui_all(root, "grp_bg")->x(), mgr_tui::tui_all(placed, "grp_bg")->x());
+  struct Case {
+    const char* file;
+    double x, y;  // where the root's own rules put it
+    const char* child;
+  };
+  const Case cases[] = {
+      {"ccb/screen.tui", 0, -200, "grp_bg"},
+      {"ccb/offset.tui", 30 - 50, 40 - 100, "mark"},  // its position less half its box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto placed = load(c.file, false);
+    ASSERT_TRUE(placed);
+    EXPECT_DOUBLE_EQ(placed->x(), c.x);
+    EXPECT_DOUBLE_EQ(placed->y(), c.y);
+    auto root = load(c.file, true);
+    ASSERT_TRUE(root);
+    EXPECT_DOUBLE_EQ(root->x(), 0);
+    EXPECT_DOUBLE_EQ(root->y(), 0);
+    // Only the root moves: its children keep their places.
+    EXPECT_DOUBLE_EQ(mgr_tui::tui_all(root, c.child)->x(), mgr_tui::tui_all(placed, c.child)->x());
+    EXPECT_DOUBLE_EQ(mgr_tui::tui_all(root, c.child)->y(), mgr_tui::tui_all(placed, c.child)->y());
+  }
 }
 
 TEST_F(TuiFixture, IdsFullIdsAndSkippedNodes) {
