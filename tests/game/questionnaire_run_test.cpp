@@ -123,7 +123,8 @@ TEST(QuestionnaireRun, TheLastPagesRewardBoxOpensAndTheQueueGoesOnAfterIt) {
         r.h.advance_ms(300);
       }
     }
-    ASSERT_EQ(r.wait_for_box(3000), reward_title);
+    // Once nothing is in front of it, the box opens within a second.
+    ASSERT_EQ(r.wait_for_box(1000), reward_title);
     r.h.rt().service<engine::Alerts>().press(1);
     r.h.advance_ms(300);
     EXPECT_DOUBLE_EQ(tiltmoss::mod_bag::bag_get_var("hint").value_or(0), hints + 2);

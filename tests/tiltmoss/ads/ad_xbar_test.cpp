@@ -452,6 +452,54 @@ TEST(BarFixture, TheShippedFixtureShowsAScrollingBarAtHome) {
   }
 }
 
+// With the shipped geometry and the fixture's names, every tile that stands in the area while
+// the bar pauses shows its whole name inside its own background: a name wider than the box
+// wraps at its spaces, and the box starts at the tile's title point. Only a moving tile is cut,
+// by the area's mask as it slides out.
+TEST(BarFixture, WhileTheBarPausesEveryNameStandsWholeInsideItsTile) {
+  harness::Options o;
+  o.profile = "simulator";
+  harness::Harness h(o);
+  engine::display::getCurrentStage().set_content_size(640, 1136);
+  tiltmoss::load_root().init(nullptr);
+  auto loaded = tiltmoss::ad_fixture::load(harness::source_dir() + "/dev/ad_fixture");
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  auto scene = std::make_shared<engine::Scene>("test.xbar");
+  engine::display::getCurrentStage().root()->insert(scene->view());
+  tiltmoss::mod_ads::ad_xbar_show(scene, "home");
+  auto area = xbar::ad_content_group();
+  ASSERT_TRUE(area);
+  const json cfg = xbar::xbar_cfg();
+  const double shown = cfg["xbar_show_num"].get<double>(),
+               area_width = cfg["xbar_content_width"].get<double>();
+  // The first pause, then a whole tile's travel and the pause after its wrap.
+  int wrapped_lines = 0;
+  for (int frames : {1, 30 + 40 + 1}) {
+    h.frames(frames);
+    const double left = area->localToContent(0, 0).x;
+    for (int i = 0; i < area->numChildren(); ++i) {
+      auto tile = std::dynamic_pointer_cast<engine::Group>(area->child(i));
+      ASSERT_TRUE(tile);
+      if (tile->x() < 0 || tile->x() >= shown * cfg["xbar_ad_width"].get<double>()) continue;
+      auto name = std::dynamic_pointer_cast<engine::Text>(tile->child(2));
+      ASSERT_TRUE(name);
+      SCOPED_TRACE(name->text());
+      const engine::Bounds bg = tile->child(0)->contentBounds(), box = name->contentBounds();
+      const auto& l = name->layout();
+      ASSERT_FALSE(l.lines.empty());
+      for (size_t k = 0; k < l.lines.size(); ++k) {
+        const double from = box.xMin + (box.width() - l.line_widths[k]) / 2, to = from + l.line_widths[k];
+        EXPECT_GE(from, bg.xMin) << l.lines[k];
+        EXPECT_LE(to, bg.xMax) << l.lines[k];
+        EXPECT_GE(from, left) << l.lines[k];
+        EXPECT_LE(to, left + area_width) << l.lines[k];
+      }
+      if (l.lines.size() > 1) ++wrapped_lines;
+    }
+  }
+  EXPECT_GT(wrapped_lines, 0);  // the fixture has names that need two lines
+}
+
 // ---------------------------------------------------------------- on screen
 
 TEST_F(Bar, TheBarOnScreen) {
