@@ -485,6 +485,23 @@ TEST_F(GameFeedback, ADragOffTheBoardPastFivePxHandsTheTouchToTheBoard) {
   EXPECT_EQ(board().clearedWords, std::vector<std::string>{"CAT"});
 }
 
+// A drag that begins on one of the scene's buttons stays with the button, however far it goes.
+TEST_F(GameFeedback, ADragThatBeginsOnAButtonIsNotHandedToTheBoard) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  auto button = scene->node("btn_hint_unlimit");
+  ASSERT_TRUE(button && button->isVisible());
+  const engine::Bounds b = button->contentBounds();
+  const engine::Point on{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+  hb::touch_at("began", on);
+  for (double dx : {6.0, 20.0, 60.0}) {
+    SCOPED_TRACE(dx);
+    hb::touch_at("moved", {on.x + dx, on.y});
+    EXPECT_FALSE(board().isFocus);
+  }
+  hb::touch_at("cancelled", {on.x + 60, on.y});
+  EXPECT_FALSE(board().isFocus);
+}
+
 // The shake of a wrong word: six steps of 70 ms, each one starting on the frame that ends
 // the one before (a step ends on the first frame at or past its time).
 TEST_F(GameFeedback, TheWrongWordShakeStepsLastSeventyMsEach) {
