@@ -791,12 +791,85 @@ std::unordered_map<const Painter*, KeptFrame>& kept_frames() {
   return frames;
 }
 
+// The device pixels a call replaces whatever lies under them, within its clip and a w x h
+// output: an opaque rectangle's, or the opaque part of an unturned picture drawn at full
+// opacity; empty for any other call. Every pixel of it takes the call's colour alone.
+SDL_Rect replaced_by(Painter& p, const DrawCall& c, int w, int h) {
+  SDL_Rect r{0, 0, 0, 0};
+  if (c.blend != Blend::Normal || !c.m.axis_aligned()) return r;
+  // As the painter turns a colour channel into a byte.
+  auto full = [](float v) { return std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f >= 255.0f; };
+  if (c.op == DrawCall::Op::Fill) {
+    const auto& q = c.path;
+    if (!full(c.colour.a) || q.size() != 4 ||
+        !(q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x))
+      return r;
+    // The rectangle's edges rounded to pixel boundaries, as the painter fills it.
+    const SDL_FPoint p0 = c.m.apply(q[0].x, q[0].y), p2 = c.m.apply(q[2].x, q[2].y);
+    const int x0 = static_cast<int>(std::lround(std::min(p0.x, p2.x)));
+    const int x1 = static_cast<int>(std::lround(std::max(p0.x, p2.x)));
+    const int y0 = static_cast<int>(std::lround(std::min(p0.y, p2.y)));
+    const int y1 = static_cast<int>(std::lround(std::max(p0.y, p2.y)));
+    if (x1 > x0 && y1 > y0) r = {x0, y0, x1 - x0, y1 - y0};
+  } else if (c.op == DrawCall::Op::Bitmap) {
+    if (!c.bitmap || c.m.a <= 0 || c.m.d <= 0 || !full(c.colour.a) || !full(c.colour.r) ||
+        !full(c.colour.g) || !full(c.colour.b))
+      return r;
+    const SDL_Rect s{static_cast<int>(std::lround(c.src.x)), static_cast<int>(std::lround(c.src.y)),
+                     static_cast<int>(std::lround(c.src.w)), static_cast<int>(std::lround(c.src.h))};
+    const SDL_Rect inside = intersect(p.opaque_part(c.bitmap), s);
+    // The picture's whole pixels, as the painter places it.
+    const SDL_FPoint q = c.m.apply(c.dst.x, c.dst.y);
+    const int x0 = static_cast<int>(std::round(q.x)), y0 = static_cast<int>(std::round(q.y));
+    const int pw = static_cast<int>(std::round(q.x + static_cast<float>(c.dst.w * c.m.a))) - x0;
+    const int ph = static_cast<int>(std::round(q.y + static_cast<float>(c.dst.h * c.m.d))) - y0;
+    if (inside.w <= 0 || inside.h <= 0 || pw <= 0 || ph <= 0 || s.w <= 0 || s.h <= 0) return r;
+    if (pw == s.w && ph == s.h) {
+      r = {x0 + inside.x - s.x, y0 + inside.y - s.y, inside.w, inside.h};
+    } else {
+      // Scaled, each pixel sampled from the nearest source pixel: the opaque part's image, a
+      // pixel in from each of its edges inside the picture.
+      const double kx = static_cast<double>(pw) / s.w, ky = static_cast<double>(ph) / s.h;
+      auto lo = [](int edge, int from, double k) {
+        return edge > from ? static_cast<int>(std::ceil((edge - from) * k)) + 1 : 0;
+      };
+      auto hi = [](int edge, int to, int from, double k, int whole) {
+        return edge < to ? static_cast<int>(std::floor((edge - from) * k)) - 1 : whole;
+      };
+      const int l = lo(inside.x, s.x, kx), t = lo(inside.y, s.y, ky);
+      const int rr = hi(inside.x + inside.w, s.x + s.w, s.x, kx, pw),
+                b = hi(inside.y + inside.h, s.y + s.h, s.y, ky, ph);
+      if (rr > l && b > t) r = {x0 + l, y0 + t, rr - l, b - t};
+    }
+  }
+  if (r.w <= 0 || r.h <= 0) return {0, 0, 0, 0};
+  r = intersect(r, {0, 0, w, h});
+  if (c.clipped) r = intersect(r, c.clip);
+  return r.w > 0 && r.h > 0 ? r : SDL_Rect{0, 0, 0, 0};
+}
+
+// A rectangle replaced whole is worth drawing around from this size.
+constexpr int kLeastCover = 128 * 128;
+
+// The parts of a w x h output outside r (at most four rectangles).
+std::vector<SDL_Rect> outside(const SDL_Rect& r, int w, int h) {
+  std::vector<SDL_Rect> out;
+  auto add = [&](SDL_Rect a) {
+    if (a.w > 0 && a.h > 0) out.push_back(a);
+  };
+  add({0, 0, w, r.y});
+  add({0, r.y + r.h, w, h - r.y - r.h});
+  add({0, r.y, r.x, r.h});
+  add({r.x + r.w, r.y, w - r.x - r.w, r.h});
+  return out;
+}
+
 // A kept picture of fewer calls than this saves nothing over drawing them.
 constexpr size_t kMinKeptCalls = 2;
 
-// Puts on the output what the kept picture can give of calls and returns how many leading
-// calls are on it. The picture holds the leading calls of an earlier frame: where a few of
-// them changed since, it is drawn again there; the calls that follow them, up to the run of
+// Makes the kept picture hold what it can give of calls and returns how many leading calls
+// are on it (the caller copies it to the output). The picture holds the leading calls of an earlier frame:
+// where a few of them changed since, it is drawn again there; the calls that follow them, up to the run of
 // calls that changed since the last frame at the end of this one (what moves on top), are
 // drawn into it first.
 size_t start_from_kept(Painter& p, TreePainter& tp, const DrawList& calls, KeptFrame& k, int w, int h) {
@@ -835,9 +908,7 @@ size_t start_from_kept(Painter& p, TreePainter& tp, const DrawList& calls, KeptF
       k.kept.insert(k.kept.end(), calls.begin() + static_cast<std::ptrdiff_t>(n),
                     calls.begin() + static_cast<std::ptrdiff_t>(to));
     }
-    if (p.copy_kept(kPrefix)) return k.kept.size();
-    k.valid = false;
-    return 0;
+    return k.kept.size();
   }
   // Kept afresh: the calls that stood still since the last frame.
   k.valid = false;
@@ -845,7 +916,6 @@ size_t start_from_kept(Painter& p, TreePainter& tp, const DrawList& calls, KeptF
   if (stable < kMinKeptCalls || !p.begin_kept(kPrefix)) return 0;
   tp.replay(calls, 0, stable);
   p.end_kept();
-  p.copy_kept(kPrefix);
   k.kept.assign(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(stable));
   k.valid = true;
   k.w = w;
@@ -914,7 +984,26 @@ void paint_frame(Painter& p, Runtime& rt, bool keep) {
     k.held = drawn;
     if (!drawn) {
       from = start_from_kept(p, tp, calls, k, w, h);
-      tp.replay(calls, from, calls.size());
+      // What the calls after the kept ones draw under a large rectangle that a later call
+      // replaces whole (an opaque panel over the map) is never seen: it is drawn only around it.
+      size_t cover = from;
+      SDL_Rect covered{0, 0, 0, 0};
+      for (size_t i = from; i < calls.size(); ++i) {
+        const SDL_Rect r = replaced_by(p, calls[i], w, h);
+        if (r.w * r.h >= std::max(kLeastCover, covered.w * covered.h)) {
+          covered = r;
+          cover = i;
+        }
+      }
+      const std::vector<SDL_Rect> around =
+          covered.w > 0 ? outside(covered, w, h) : std::vector<SDL_Rect>{{0, 0, w, h}};
+      if (from > 0 && !p.copy_kept(kPrefix, around)) {
+        k.valid = false;
+        from = 0;
+      }
+      if (covered.w > 0)
+        for (const auto& r : around) tp.replay(calls, from, cover, &r);
+      tp.replay(calls, covered.w > 0 ? cover : from, calls.size());
     }
     k.last = std::move(calls);
     k.last_w = w;
@@ -948,7 +1037,10 @@ Offscreen::Offscreen(int width, int height, Keep keep) : impl_(std::make_unique<
   impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!impl_->surface) return;
   impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
-  if (impl_->renderer) impl_->painter = std::make_unique<sdl::Painter>(impl_->renderer);
+  if (impl_->renderer) {
+    impl_->painter = std::make_unique<sdl::Painter>(impl_->renderer);
+    impl_->painter->set_output_surface(impl_->surface);
+  }
 }
 
 Offscreen::~Offscreen() {

@@ -187,7 +187,7 @@ void every_change_shows_at_once(int out_w, int out_h) {
   engine::render::Offscreen kept(out_w, out_h);
   ASSERT_TRUE(kept.ok());
   auto fresh_frame = [&] {
-    engine::render::Offscreen fresh(out_w, out_h);
+    engine::render::Offscreen fresh(out_w, out_h, engine::render::Offscreen::Keep::Nothing);
     fresh.draw(p.h->rt());
     return fresh.pixels();
   };
@@ -227,7 +227,55 @@ TEST(KeptFrames, AMarkPulsingUnderASlidingPopupShowsInEveryFrame) {
     p.popup->translate(3, 0);
     if (i == 5) p.tile->translate(2, 0);
     kept.draw(p.h->rt());
-    engine::render::Offscreen fresh(640, 1136);
+    engine::render::Offscreen fresh(640, 1136, engine::render::Offscreen::Keep::Nothing);
+    fresh.draw(p.h->rt());
+    const int d = worst_difference(kept.pixels(), fresh.pixels());
+    EXPECT_GE(d, 0);
+    EXPECT_LE(d, kRounding);
+  }
+}
+
+// A panel slides by fractions of a pixel over the scene while a mark pulses and moves under
+// it: a shade, an opaque plate at its size, a picture with a soft rim about an opaque inside
+// (scaled, shown every other frame) and an opaque block clipped by a window. What they hide
+// whole is not drawn, and every frame shows what a painter that keeps nothing draws.
+TEST(KeptFrames, APanelSlidingOverTheSceneHidesOnlyWhatItCovers) {
+  Popped p;
+  p.popup->removeSelf();
+  const std::string card_png = p.dir.path() + "/card.png", plate_png = p.dir.path() + "/plate.png";
+  // Transparent corners, a half-transparent rim, and a striped opaque inside (a picture moved
+  // by a pixel shows).
+  Files::write_atomic(card_png, fixture::make_png(300, 240, [](int x, int y) {
+                        if ((x < 6 || x > 293) && (y < 6 || y > 233)) return 0u;
+                        if (x < 3 || x > 296 || y < 3 || y > 236) return 0x3D2C1E80u;
+                        return (x / 7 + y / 5) % 2 ? 0xFFF8ECFFu : 0xD9B98CFFu;
+                      }));
+  Files::write_atomic(plate_png, fixture::make_png(420, 300, [](int x, int y) {
+                        return (x / 5 + y / 7) % 2 ? 0x5B8E7DFFu : 0xF4E1C1FFu;
+                      }));
+  auto slider = display::newGroup();
+  display::newRect(slider, 320, 568, 640, 1136)->setFillColor(0, 0, 0, 0.55);
+  display::newImage(slider, plate_png, 330, 860);
+  auto card = display::newImage(slider, card_png, 250, 560);
+  card->scale(1.7, 1.3);
+  auto window = display::newContainer(slider, 300, 200);
+  window->set_x(320);
+  window->set_y(250);
+  display::newRect(window, 0, 0, 600, 600)->setFillColor(0.3, 0.5, 0.2);
+  // The shade covers nearly the whole output, so no frame is a small change of the last.
+  slider->set_x(60.4);
+  engine::render::Offscreen kept(640, 1136);
+  ASSERT_TRUE(kept.ok());
+  for (int i = 0; i < 3; ++i) kept.draw(p.h->rt());
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    // Back and forth: where an edge stands now, the last frame showed another part of it.
+    slider->translate(i % 2 ? 23.7 : -31.1, 0);
+    card->set_isVisible(i % 4 < 2);
+    p.mark->set_alpha(0.3 + 0.05 * i);
+    p.mark->translate(i % 2 ? 41 : -23, i % 3 ? -47 : 31);
+    kept.draw(p.h->rt());
+    engine::render::Offscreen fresh(640, 1136, engine::render::Offscreen::Keep::Nothing);
     fresh.draw(p.h->rt());
     const int d = worst_difference(kept.pixels(), fresh.pixels());
     EXPECT_GE(d, 0);

@@ -298,6 +298,65 @@ TEST_F(RenderScene, AnImageHeldAtAFadeKeepsItsPixels) {
   EXPECT_TRUE(near(at(*later, 440 + 98, 400), 0x118AB2, 4));  // nearly nothing of the faint one
 }
 
+// Translucent layers over the whole output are blended pixel by pixel as the colour's alpha
+// says, within their clip; a picture with a soft rim about an opaque inside shows its inside
+// as it is and blends its rim over what lies beneath.
+TEST_F(RenderScene, TranslucentLayersAndPicturesWithAnOpaqueInsideBlendAsTheySay) {
+  const std::string card_png = dir_.path() + "/card.png";
+  // Transparent corners, a rim at half opacity, an opaque inside in stripes.
+  ASSERT_TRUE(Files::write_atomic(card_png, fixture::make_png(200, 160, [](int x, int y) {
+                                    if ((x < 6 || x > 193) && (y < 6 || y > 153)) return 0u;
+                                    if (x < 3 || x > 196 || y < 3 || y > 156) return 0x3D2C1E80u;
+                                    return x / 9 % 2 ? 0xFFF8ECFFu : 0xD9B98CFFu;
+                                  })));
+  auto under = display::newRect(nullptr, 320, 568, 640, 1136);
+  under->setFillColor(0x11 / 255.0, 0x8A / 255.0, 0xB2 / 255.0);
+  auto warm = display::newRect(nullptr, 320, 568, 640, 1136);
+  warm->setFillColor(0.9, 0.3, 0.1, 0.4);
+  auto left = display::newContainer(nullptr, 320, 1136);
+  left->set_x(160);
+  left->set_y(568);
+  display::newRect(left, 160, 0, 640, 1136)->setFillColor(0, 0, 0, 0.5);
+  auto card = display::newImage(nullptr, card_png, 400.3, 700);
+  engine::render::Offscreen out(640, 1136, engine::render::Offscreen::Keep::Nothing);
+  ASSERT_TRUE(out.ok());
+  out.draw(h_->rt());
+  auto px = out.pixels();
+  ASSERT_TRUE(px);
+  auto mix = [](Rgb d, Rgb s, int a) {
+    Rgb r;
+    for (int k = 0; k < 3; ++k) r[k] = (d[k] * (255 - a) + s[k] * a + 127) / 255;
+    return r;
+  };
+  auto hex = [](Rgb c) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]); };
+  const Rgb warmed = mix({0x11, 0x8A, 0xB2}, {230, 77, 26}, 102);
+  const Rgb shaded = mix(warmed, {0, 0, 0}, 128);
+  EXPECT_TRUE(near(at(*px, 500, 100), hex(warmed), 1));
+  EXPECT_TRUE(near(at(*px, 100, 100), hex(shaded), 1));
+  EXPECT_TRUE(near(at(*px, 319, 1000), hex(shaded), 1));
+  EXPECT_TRUE(near(at(*px, 321, 1000), hex(warmed), 1));
+  // The card stands at whole pixels from 300 across and 620 down: each of its pixels (and
+  // the ring around it) is its own colour blended by its own alpha over what lies beneath,
+  // exactly where it is opaque.
+  const auto card_px = engine::image::load(card_png);
+  ASSERT_TRUE(card_px);
+  int wrong = 0;
+  for (int y = -1; y <= 160; ++y)
+    for (int x = -1; x <= 200; ++x) {
+      const Rgb beneath = 300 + x < 320 ? shaded : warmed;
+      Rgb want = beneath;
+      int a = 0;
+      if (x >= 0 && y >= 0 && x < 200 && y < 160) {
+        const uint8_t* q = &card_px->rgba[(static_cast<size_t>(y) * 200 + x) * 4];
+        a = q[3];
+        want = mix(beneath, {q[0], q[1], q[2]}, a);
+      }
+      if (!near(at(*px, 300 + x + 0.5, 620 + y + 0.5), hex(want), a == 255 ? 0 : 2) && ++wrong <= 5)
+        ADD_FAILURE() << "card pixel " << x << ", " << y;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/font.h"
 #include "engine/sdl/ttf_faces.h"
 
@@ -20,6 +24,8 @@ constexpr int kSolidMinArea = 64 * 64;
 // Scaled copies of pictures kept at most (pixels), and the least a copy is made for.
 constexpr size_t kScaledPixelLimit = size_t{24} << 20;
 constexpr int kScaledMinArea = 32 * 32;
+// A picture's opaque part is copied without blending, and covers what lies under it, from this size.
+constexpr int kOpaquePartMinArea = 64 * 64;
 
 Uint8 to_byte(float v) {
   return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -345,6 +351,7 @@ void Painter::fill_convex(const Affine& m, const std::vector<Point>& path, Rgba 
         return;
       }
       if (targets_.empty() && r.w * r.h >= kSolidMinArea) {
+        if (blend_on_surface(r, c)) return;
         if (SDL_Texture* t = solid(c, r.w, r.h)) {
           SDL_Rect s{0, 0, r.w, r.h};
           SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -523,6 +530,97 @@ void Painter::stroke_polyline(const Affine& m, const std::vector<Point>& points,
   geometry(nullptr, v, blend);
 }
 
+namespace {
+
+// Row of n ARGB8888 pixels: p = (p * (255 - a) + c * a) / 255 in each channel, rounded to the
+// nearest; add holds c * a + 128 per channel, in the pixels' byte order.
+void blend_row(uint8_t* p, int n, unsigned a, const uint16_t add[4]) {
+  const unsigned keep = 255 - a;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k = _mm_set1_epi16(static_cast<short>(keep));
+  const __m128i plus =
+      _mm_setr_epi16(static_cast<short>(add[0]), static_cast<short>(add[1]), static_cast<short>(add[2]),
+                     static_cast<short>(add[3]), static_cast<short>(add[0]), static_cast<short>(add[1]),
+                     static_cast<short>(add[2]), static_cast<short>(add[3]));
+  // Four pixels at a time, each channel widened to 16 bits: t = p * keep + add <= 65153, and
+  // (t + t / 256) / 256 is t / 255 rounded.
+  for (; i + 4 <= n; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), k), plus);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), k), plus);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (int j = i * 4; j < n * 4; ++j) {
+    const unsigned t = p[j] * keep + add[j & 3];
+    p[j] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+  }
+}
+
+// A large rectangle of opaque pixels about the bitmap's centre (a panel with a soft rim or
+// rounded corners: its inside), or an empty one. Every pixel in it is opaque.
+SDL_Rect find_opaque_part(const image::Bitmap& b) {
+  const int w = b.width, h = b.height, cx = w / 2;
+  auto opaque = [&](int x, int y) { return b.rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] == 255; };
+  // The run of opaque rows through the centre column, and each row's opaque run about it.
+  int top = h / 2, bottom = h / 2;
+  if (!opaque(cx, top)) return {0, 0, 0, 0};
+  while (top > 0 && opaque(cx, top - 1)) --top;
+  while (bottom + 1 < h && opaque(cx, bottom + 1)) ++bottom;
+  std::vector<int> left(h, cx), right(h, cx);
+  for (int y = top; y <= bottom; ++y) {
+    while (left[y] > 0 && opaque(left[y] - 1, y)) --left[y];
+    while (right[y] + 1 < w && opaque(right[y] + 1, y)) ++right[y];
+  }
+  // Rows trimmed off both ends (rounded corners narrow the first and last rows): the widest
+  // rectangle of a few trims.
+  SDL_Rect best{0, 0, 0, 0};
+  const int span = bottom - top + 1;
+  for (int trim : {0, span / 64, span / 32, span / 16, span / 8, span / 4}) {
+    const int y0 = top + trim, y1 = bottom - trim;
+    if (y1 < y0) break;
+    int l = 0, r = w - 1;
+    for (int y = y0; y <= y1; ++y) {
+      l = std::max(l, left[y]);
+      r = std::min(r, right[y]);
+    }
+    const SDL_Rect c{l, y0, r - l + 1, y1 - y0 + 1};
+    if (c.w > 0 && c.w * c.h > best.w * best.h) best = c;
+  }
+  return best.w * best.h >= kOpaquePartMinArea ? best : SDL_Rect{0, 0, 0, 0};
+}
+
+}  // namespace
+
+bool Painter::blend_on_surface(const SDL_Rect& r, SDL_Color c) {
+  if (!surface_ || !software_ || !targets_.empty() || drawing_kept_ >= 0 || SDL_GetRenderTarget(renderer_) ||
+      surface_->format->format != SDL_PIXELFORMAT_ARGB8888)
+    return false;
+  SDL_Rect a = intersect(r, {0, 0, surface_->w, surface_->h});
+  if (!clips_.empty()) a = intersect(a, clips_.back());
+  if (a.w <= 0 || a.h <= 0) return true;
+  // What SDL has queued lands on the surface first.
+  if (SDL_RenderFlush(renderer_) != 0) return false;
+  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return false;
+  // ARGB8888 words are B, G, R, A in memory on a little-endian machine; the colour's alpha
+  // blends into the pixel's as SDL blends it.
+  const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+  const uint8_t channels[4] = {little ? c.b : Uint8{255}, little ? c.g : c.r, little ? c.r : c.g,
+                               little ? Uint8{255} : c.b};
+  uint16_t add[4];
+  for (int k = 0; k < 4; ++k) add[k] = static_cast<uint16_t>(channels[k] * c.a + 128);
+  auto* base = static_cast<uint8_t*>(surface_->pixels);
+  for (int y = a.y; y < a.y + a.h; ++y)
+    blend_row(base + static_cast<ptrdiff_t>(y) * surface_->pitch + static_cast<ptrdiff_t>(a.x) * 4, a.w, c.a,
+              add);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  return true;
+}
+
 Painter::CachedTexture* Painter::texture_for(const std::shared_ptr<const image::Bitmap>& bitmap) {
   auto it = textures_.find(bitmap->serial);
   if (it != textures_.end()) return &it->second;
@@ -539,7 +637,15 @@ Painter::CachedTexture* Painter::texture_for(const std::shared_ptr<const image::
   }
   bool opaque = true;
   for (size_t i = 3; i < bitmap->rgba.size() && opaque; i += 4) opaque = bitmap->rgba[i] == 255;
-  return &(textures_[bitmap->serial] = {bitmap, t, opaque});
+  CachedTexture& ct = textures_[bitmap->serial] = {bitmap, t, opaque};
+  ct.opaque_part = opaque ? SDL_Rect{0, 0, bitmap->width, bitmap->height} : find_opaque_part(*bitmap);
+  return &ct;
+}
+
+SDL_Rect Painter::opaque_part(const std::shared_ptr<const image::Bitmap>& bitmap) {
+  if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return {0, 0, 0, 0};
+  const CachedTexture* ct = texture_for(bitmap);
+  return ct ? ct->opaque_part : SDL_Rect{0, 0, 0, 0};
 }
 
 SDL_Texture* Painter::steady_fade(CachedTexture& ct, const image::Bitmap& bitmap, Uint8 alpha) {
@@ -699,6 +805,30 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
         // clipped scaled blit moves its samples).
         t = scratch_;
         s = {0, 0, whole.w, whole.h};
+      }
+    }
+    if (software_ && !plain_copy && t == ct->texture && blend == Blend::Normal && c.a == 255 && c.r == 255 &&
+        c.g == 255 && c.b == 255 && whole.w == s.w && whole.h == s.h) {
+      // Unscaled, at full opacity: the picture's opaque part is copied without blending (its
+      // pixels blend to themselves), and only the rest around it is blended.
+      const SDL_Rect inside = intersect(ct->opaque_part, s);
+      if (inside.w * inside.h >= kOpaquePartMinArea) {
+        const int dx = whole.x - s.x, dy = whole.y - s.y;
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        auto part = [&](const SDL_Rect& from, SDL_BlendMode mode) {
+          if (from.w <= 0 || from.h <= 0) return;
+          const SDL_Rect to{from.x + dx, from.y + dy, from.w, from.h};
+          SDL_SetTextureBlendMode(t, mode);
+          SDL_RenderCopy(renderer_, t, &from, &to);
+        };
+        part(inside, SDL_BLENDMODE_NONE);
+        const int right = inside.x + inside.w, below = inside.y + inside.h;
+        part({s.x, s.y, s.w, inside.y - s.y}, SDL_BLENDMODE_BLEND);
+        part({s.x, below, s.w, s.y + s.h - below}, SDL_BLENDMODE_BLEND);
+        part({s.x, inside.y, inside.x - s.x, inside.h}, SDL_BLENDMODE_BLEND);
+        part({right, inside.y, s.x + s.w - right, inside.h}, SDL_BLENDMODE_BLEND);
+        return;
       }
     }
     if (plain_copy)
@@ -942,11 +1072,21 @@ bool Painter::has_kept(int which) const {
 }
 
 bool Painter::copy_kept(int which) {
+  const SDL_Rect all{0, 0, output_width(), output_height()};
+  return copy_kept(which, std::span<const SDL_Rect>(&all, 1));
+}
+
+bool Painter::copy_kept(int which, std::span<const SDL_Rect> rects) {
   if (!has_kept(which) || drawing_kept_ >= 0 || SDL_GetRenderTarget(renderer_)) return false;
   clips_.clear();
   apply_clip();
   SDL_SetTextureBlendMode(kept_[which].texture, SDL_BLENDMODE_NONE);
-  return SDL_RenderCopy(renderer_, kept_[which].texture, nullptr, nullptr) == 0;
+  const SDL_Rect bounds{0, 0, kept_[which].w, kept_[which].h};
+  for (const SDL_Rect& r : rects) {
+    const SDL_Rect a = intersect(r, bounds);
+    if (a.w > 0 && a.h > 0 && SDL_RenderCopy(renderer_, kept_[which].texture, &a, &a) != 0) return false;
+  }
+  return true;
 }
 
 void Painter::fill_replace(const SDL_Rect& r, Rgba colour) {

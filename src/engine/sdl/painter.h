@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -101,10 +102,20 @@ class Painter {
   bool begin_kept(int which);
   void end_kept();
   bool copy_kept(int which);
+  // Copies picture `which` onto the output within the rectangles only.
+  bool copy_kept(int which, std::span<const SDL_Rect> rects);
   // True when picture `which` holds what was drawn into it.
   bool has_kept(int which) const;
   // A rectangle filled with colour, every pixel replaced (the clip applies, unlike clear).
   void fill_replace(const SDL_Rect& r, Rgba colour);
+
+  // The output's own pixels, when the renderer draws on a surface the caller holds (null:
+  // not known). In software, a translucent rectangle drawn on the output is then blended by a
+  // pixel loop of ours, several times faster than SDL's.
+  void set_output_surface(SDL_Surface* s) { surface_ = s; }
+  // The largest rectangle of the bitmap's pixels that are all opaque (the whole bitmap when
+  // every pixel is), found once per bitmap; empty when there is none worth having.
+  SDL_Rect opaque_part(const std::shared_ptr<const image::Bitmap>& bitmap);
 
   // Reads the current output into a bitmap.
   std::shared_ptr<image::Bitmap> read_pixels();
@@ -114,6 +125,7 @@ class Painter {
     std::weak_ptr<const image::Bitmap> owner;
     SDL_Texture* texture = nullptr;
     bool opaque = false;  // every pixel at full alpha
+    SDL_Rect opaque_part{0, 0, 0, 0};
     // In software, the texture with a steady opacity multiplied into its alpha (SDL's blit
     // under an alpha modulation takes a slow generic path; per-pixel alpha alone a fast one).
     SDL_Texture* faded = nullptr;
@@ -161,12 +173,15 @@ class Painter {
   bool scale_to_scratch(SDL_Texture* t, const SDL_Rect& s, int w, int h);
   // Scales the s rectangle of t onto the w x h corner of target, every pixel replaced.
   bool scale_into(SDL_Texture* target, SDL_Texture* t, const SDL_Rect& s, int w, int h);
+  // Blends colour c over the rectangle r of the output surface; false when it cannot.
+  bool blend_on_surface(const SDL_Rect& r, SDL_Color c);
   void set_blend(SDL_Texture* t, Blend blend);
   void set_draw_blend(Blend blend);
   void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, Blend blend);
   void apply_clip();
 
   SDL_Renderer* renderer_;
+  SDL_Surface* surface_ = nullptr;
   std::unordered_map<uint64_t, CachedTexture> textures_;
   std::unordered_map<std::string, TextTexture> text_;
   std::unordered_map<uint32_t, Solid> solids_;
