@@ -13,14 +13,14 @@ namespace fuzz {
 
 inline void check_saved_sections(std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    tiltmoss::c_settings* s = tiltmoss::mod_data::section(name);
+    const tiltmoss::c_settings* s = tiltmoss::mod_data::section(name);
     FUZZ_CHECK(s);
     if (s->filename.empty()) continue;
     auto path = tiltmoss::mod_utils::path_for_file_safe(s->filename, s->filedir);
     if (!path || !engine::Files::exists(*path)) continue;
     auto reread = tiltmoss::mod_utils::read_file_jsnobj(s->filename, s->filedir);
     FUZZ_CHECK(reread.is_object());
-    FUZZ_CHECK(reread == s->_settings);
+    FUZZ_CHECK(reread == s->_settings());
   }
 }
 

@@ -153,7 +153,7 @@ FUZZ_TARGET(advert_forms) {
     auto path = tiltmoss::mod_utils::path_for_file_safe(s->filename, s->filedir);
     if (path && engine::Files::exists(*path)) {
       auto reread = tiltmoss::mod_utils::read_file_jsnobj(s->filename, s->filedir);
-      FUZZ_CHECK(reread == s->_settings);
+      FUZZ_CHECK(reread == s->_settings());
     }
   }
   return 0;

@@ -22,8 +22,8 @@ const char* const kFiles[] = {"sys.jsn",
 // Every section's file that exists reads back as a table: each save was written whole.
 void check_sections_on_disk() {
   for (const char* name : {"sys", "app", "levels", "ads", "appcfg", "appparams"}) {
-    tiltmoss::c_settings* s = tiltmoss::mod_data::section(name);
-    FUZZ_CHECK(s && s->_settings.is_object());
+    const tiltmoss::c_settings* s = tiltmoss::mod_data::section(name);
+    FUZZ_CHECK(s && s->_settings().is_object());
     if (s->filename.empty()) continue;
     auto path = tiltmoss::mod_utils::path_for_file_safe(s->filename, s->filedir);
     if (!path || !engine::Files::exists(*path)) continue;

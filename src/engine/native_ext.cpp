@@ -13,23 +13,22 @@ namespace {
 // size pass through it, so eight bytes move at once: the generator's word holds the eight
 // steps, lowest byte first, and the bytes are added (or taken away) each modulo 256 without
 // a carry crossing into the next.
-std::string shift(const std::string& text, bool reverse) {
+void shift(const char* in, char* out, size_t n, bool reverse) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
-  std::string out(text.size(), '\0');
   uint64_t x = 0x6d2b79f5a3c1e9b7ull;
-  const size_t whole = std::endian::native == std::endian::little ? text.size() / 8 * 8 : 0;
+  const size_t whole = std::endian::native == std::endian::little ? n / 8 * 8 : 0;
   for (size_t i = 0; i < whole; i += 8) {
     x ^= x << 13;
     x ^= x >> 7;
     x ^= x << 17;
     uint64_t b;
-    std::memcpy(&b, text.data() + i, 8);
+    std::memcpy(&b, in + i, 8);
     uint64_t v = reverse ? ((b | kHigh) - (x & ~kHigh)) ^ ((b ^ ~x) & kHigh)
                          : ((b & ~kHigh) + (x & ~kHigh)) ^ ((b ^ x) & kHigh);
-    std::memcpy(out.data() + i, &v, 8);
+    std::memcpy(out + i, &v, 8);
   }
   uint64_t bits = 0;
-  for (size_t i = whole; i < text.size(); ++i) {
+  for (size_t i = whole; i < n; ++i) {
     if (i % 8 == 0) {
       x ^= x << 13;
       x ^= x >> 7;
@@ -38,10 +37,15 @@ std::string shift(const std::string& text, bool reverse) {
     }
     unsigned char k = static_cast<unsigned char>(bits);
     bits >>= 8;
-    unsigned char b = static_cast<unsigned char>(text[i]);
+    unsigned char b = static_cast<unsigned char>(in[i]);
     out[i] =
         static_cast<char>(reverse ? static_cast<unsigned char>(b - k) : static_cast<unsigned char>(b + k));
   }
+}
+
+std::string shift(const std::string& text, bool reverse) {
+  std::string out(text.size(), '\0');
+  shift(text.data(), out.data(), text.size(), reverse);
   return out;
 }
 
@@ -132,6 +136,16 @@ std::string NativeExt::string_encode(const std::string& text) {
 std::string NativeExt::string_decode(const std::string& text) {
   record("string_decode");
   return shift(text, true);
+}
+
+void NativeExt::string_encode_in_place(std::string& text, size_t from) {
+  record("string_encode");
+  if (from < text.size()) shift(text.data() + from, text.data() + from, text.size() - from, false);
+}
+
+void NativeExt::string_decode_in_place(std::string& text, size_t from) {
+  record("string_decode");
+  if (from < text.size()) shift(text.data() + from, text.data() + from, text.size() - from, true);
 }
 
 bool NativeExt::go_back() {

@@ -40,6 +40,10 @@ class NativeExt {
   void fb_event_level_completeFT(const json& level_id);
   std::string string_encode(const std::string& text);
   std::string string_decode(const std::string& text);
+  // The same, on the bytes of text from position from on, in their place: a large saved file
+  // is not copied to be scrambled.
+  void string_encode_in_place(std::string& text, size_t from = 0);
+  void string_decode_in_place(std::string& text, size_t from = 0);
   bool go_back();
   void ad_banner_show(const json& placement);
   void ad_banner_hide();

@@ -103,8 +103,8 @@ std::vector<OldFile> old_files() {
 // True when the level section holds saved values: the framework has run on this install before
 // and its files carry the player's progress.
 bool has_current_progress() {
-  c_settings* section = mod_data::section("levels");
-  return section && section->_settings.is_object() && !section->_settings.empty();
+  const c_settings* section = mod_data::section("levels");
+  return section && section->_settings().is_object() && !section->_settings().empty();
 }
 
 // ---- the sections, in the order start-up creates them ----

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/json_scan.h"
 #include "engine/runtime.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_tkext.h"
@@ -36,95 +37,6 @@ bool fits_below(const engine::json& value, int levels, const std::string& file, 
   return false;
 }
 
-// The JSON text a saved file holds in either form, as jsn_zzz_decode reads it: unscrambled, a
-// byte-order mark dropped; nullopt when the scrambler cannot run.
-std::optional<std::string> plain_text(std::string_view text) {
-  std::optional<std::string> plain;
-  if (text.substr(0, 3) == "zzz")
-    plain = mod_tkext::string_decode(text.substr(3));
-  else
-    plain = std::string(text);
-  if (plain && std::string_view(*plain).substr(0, 3) == "ï»¿") plain->erase(0, 3);
-  return plain;
-}
-
-// The members of the JSON text of an object, as key text and value text each as they stand in
-// it (the key with its quotes). The text must already have parsed as JSON; false when it is not
-// one object.
-bool split_members(std::string_view t, std::vector<std::pair<std::string_view, std::string_view>>& out) {
-  size_t i = 0;
-  const size_t n = t.size();
-  auto space = [&] {
-    while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
-  };
-  auto skip_string = [&] {  // from its opening quote to past its closing one
-    for (++i; i < n;) {
-      char c = t[i++];
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        return i <= n;
-    }
-    return false;
-  };
-  auto skip_value = [&] {
-    if (i >= n) return false;
-    if (t[i] == '"') return skip_string();
-    if (t[i] == '{' || t[i] == '[') {
-      int depth = 0;
-      while (i < n) {
-        char c = t[i];
-        if (c == '"') {
-          if (!skip_string()) return false;
-          continue;
-        }
-        ++i;
-        if (c == '{' || c == '[') ++depth;
-        if ((c == '}' || c == ']') && --depth == 0) return true;
-      }
-      return false;
-    }
-    size_t from = i;
-    while (i < n && t[i] != ',' && t[i] != '}' && t[i] != ']' && t[i] != ' ' && t[i] != '\t' &&
-           t[i] != '\n' && t[i] != '\r')
-      ++i;
-    return i > from;
-  };
-  space();
-  if (i >= n || t[i] != '{') return false;
-  ++i;
-  space();
-  if (i < n && t[i] == '}') {
-    ++i;
-    space();
-    return i == n;
-  }
-  for (;;) {
-    space();
-    if (i >= n || t[i] != '"') return false;
-    size_t key = i;
-    if (!skip_string()) return false;
-    size_t key_end = i;
-    space();
-    if (i >= n || t[i] != ':') return false;
-    ++i;
-    space();
-    size_t value = i;
-    if (!skip_value()) return false;
-    out.emplace_back(t.substr(key, key_end - key), t.substr(value, i - value));
-    space();
-    if (i >= n) return false;
-    if (t[i] == ',') {
-      ++i;
-      continue;
-    }
-    if (t[i] != '}') return false;
-    ++i;
-    space();
-    return i == n;
-  }
-}
-
 // A "by" that is present but not a number adds nothing.
 double step(const engine::json& by) {
   if (engine::is_absent(by)) return 1;
@@ -152,9 +64,11 @@ std::optional<std::string> c_settings::file_path() const {
 }
 
 void c_settings::load() {
-  _settings = engine::json::object();
+  stored_ = engine::json::object();
+  unread_.clear();
   value_text_.clear();
   unreadable_ = false;
+  handed_out_ = false;
   if (auto path = file_path()) {
     engine::ReadResult file = engine::Files::read_checked(*path);
     if (file.status == engine::ReadStatus::Unreadable) {
@@ -163,12 +77,18 @@ void c_settings::load() {
       log::error("c_settings: " + filename + " is there but cannot be read (" + std::strerror(file.error) +
                  "); it is left alone and this run keeps its values in memory");
     } else if (file.status == engine::ReadStatus::Ok) {
-      auto plain = plain_text(file.bytes);
-      engine::json stored = plain ? mod_utils::safe_jsn_decode(std::string_view(*plain)) : engine::json();
-      if (stored.is_object()) {
-        _settings = std::move(stored);
-        keep_value_texts(*plain);
-      } else {
+      // Unscrambled where it stands; the values' texts stay in this one buffer.
+      auto bytes = std::make_shared<std::string>(std::move(file.bytes));
+      std::string_view plain = *bytes;
+      bool readable = true;
+      if (plain.substr(0, 3) == "zzz") {
+        readable = mod_tkext::string_decode_in_place(*bytes, 3);
+        plain = std::string_view(*bytes).substr(3);
+      }
+      if (!readable || !load_text(bytes, plain)) {
+        stored_ = engine::json::object();
+        unread_.clear();
+        value_text_.clear();
         set_aside_damaged(*path);
       }
     }
@@ -178,22 +98,59 @@ void c_settings::load() {
                      : as_table(mod_utils::read_file_jsnobj(filenamedef, engine::Folder::Resource));
 }
 
-void c_settings::keep_value_texts(std::string_view text) {
-  // The file's own text of each value serves the next write until the value changes, so a large
-  // value is neither encoded nor copied from its table again.
-  std::vector<std::pair<std::string_view, std::string_view>> members;
-  value_text_.clear();
-  if (!split_members(text, members)) return;
-  for (const auto& [key_text, value_text] : members) {
-    engine::json key = engine::parse_json(key_text).value_or(engine::json());
-    if (!key.is_string() || !_settings.contains(key.get<std::string>()) ||
-        value_text_.count(key.get<std::string>())) {
-      value_text_.clear();  // a key given twice (the table holds the last): encode afresh
-      return;
-    }
-    value_text_.emplace(key.get<std::string>(), std::string(value_text));
+// The whole text is checked first, so a damaged file is found here whatever part of it is
+// damaged; then each value is parsed from its own text, except the large ones, which wait for
+// their first read. A key given twice keeps its last value, as the parser does.
+bool c_settings::load_text(std::shared_ptr<const std::string> file, std::string_view plain) {
+  std::vector<engine::JsonMember> members;
+  if (engine::scan_json(plain, &members) != engine::JsonScan::Object) {
+    // The parser says why in the error log (and, should it read the text after all, its table
+    // is taken).
+    engine::json stored = mod_utils::safe_jsn_decode(plain);
+    if (!stored.is_object()) return false;
+    stored_ = std::move(stored);
+    return true;
   }
-  if (value_text_.size() != _settings.size()) value_text_.clear();
+  for (const auto& member : members) {
+    std::string key = engine::json_key_string(member.key);
+    if (member.value.size() >= kUnreadValueBytes) {
+      stored_[key] = nullptr;
+      unread_.insert(key);
+    } else {
+      auto value = engine::parse_json(member.value);
+      if (!value) return false;
+      stored_[key] = std::move(*value);
+      unread_.erase(key);
+    }
+    value_text_[key] = Text{file, member.value};
+  }
+  return true;
+}
+
+void c_settings::read_value(const std::string& key) const {
+  auto it = unread_.find(key);
+  if (it == unread_.end()) return;
+  // The text was checked with the whole file at load.
+  auto kept = value_text_.find(key);
+  auto value = kept == value_text_.end() ? std::nullopt : engine::parse_json(kept->second.text);
+  if (!value) log::error("c_settings: a kept value did not read", filename, key);
+  stored_[key] = value ? std::move(*value) : engine::json();
+  unread_.erase(it);
+}
+
+void c_settings::read_all() const {
+  while (!unread_.empty()) read_value(*unread_.begin());
+}
+
+engine::json& c_settings::_settings() {
+  read_all();
+  handed_out_ = true;
+  return stored_;
+}
+
+const engine::json& c_settings::_settings() const {
+  read_all();
+  return stored_;
 }
 
 void c_settings::set_aside_damaged(const std::string& path) {
@@ -208,8 +165,11 @@ void c_settings::set_aside_damaged(const std::string& path) {
 bool c_settings::save() {
   if (filename.empty()) return true;
   if (unreadable_) return false;
-  // A caller may have changed the stored values in place: every value is encoded again.
-  value_text_.clear();
+  // A caller given the table may have changed it in place: every value is encoded again.
+  if (handed_out_) {
+    value_text_.clear();
+    handed_out_ = false;
+  }
   return save_changed();
 }
 
@@ -235,18 +195,25 @@ bool c_settings::write_now() {
 }
 
 // The stored table's JSON text, as its own compact dump would give it: each key's value from
-// the texts kept since the last write where it has not changed.
+// the texts kept since the last write where it has not changed. Three bytes are left spare in
+// front, for the scrambled form's mark.
 std::string c_settings::encoded_text() {
   constexpr auto kReplace = engine::json::error_handler_t::replace;
-  std::string text = "{";
-  for (auto it = _settings.begin(); it != _settings.end(); ++it) {
+  size_t size = 2;
+  for (const auto& [key, kept] : value_text_) size += key.size() + kept.text.size() + 8;
+  std::string text;
+  text.reserve(size + 3);
+  text += '{';
+  for (auto it = stored_.begin(); it != stored_.end(); ++it) {
     if (text.size() > 1) text += ',';
     text += engine::json(it.key()).dump(-1, ' ', false, kReplace);
     text += ':';
     auto kept = value_text_.find(it.key());
-    if (kept == value_text_.end())
-      kept = value_text_.emplace(it.key(), it.value().dump(-1, ' ', false, kReplace)).first;
-    text += kept->second;
+    if (kept == value_text_.end()) {
+      auto own = std::make_shared<const std::string>(it.value().dump(-1, ' ', false, kReplace));
+      kept = value_text_.emplace(it.key(), Text{own, *own}).first;
+    }
+    text += kept->second.text;
   }
   text += '}';
   return text;
@@ -257,25 +224,29 @@ engine::json c_settings::get(const std::string& key) const {
 }
 
 const engine::json& c_settings::peek(const std::string& key) const {
-  const engine::json& v = engine::field(_settings, key);
+  read_value(key);
+  const engine::json& v = engine::field(stored_, key);
   if (!engine::is_absent(v)) return v;
   return engine::field(_defsettings, key);
 }
 
 bool c_settings::set(const std::string& key, const engine::json& value, bool nosave) {
   if (!fits_below(value, 1, filename, key)) return false;
-  changed(key);
+  // A value still unread holds null here: any new value differs from it, unparsed.
+  bool differs = true;
   if (engine::is_absent(value)) {
-    if (_settings.erase(key) == 0 && !unsaved_) return true;  // nothing stored: nothing changes
+    differs = stored_.erase(key) != 0;
   } else {
-    auto it = _settings.find(key);
-    if (it != _settings.end()) {
-      if (*it == value && !unsaved_) return true;
+    auto it = stored_.find(key);
+    if (it == stored_.end())
+      stored_[key] = value;
+    else if (*it == value)
+      differs = false;
+    else
       *it = value;
-    } else {
-      _settings[key] = value;
-    }
   }
+  if (differs) changed(key);
+  if (!differs && !unsaved_) return true;  // nothing changes
   if (nosave) {
     unsaved_ = true;
     return true;
@@ -285,7 +256,7 @@ bool c_settings::set(const std::string& key, const engine::json& value, bool nos
 
 double c_settings::inc(const std::string& key, const engine::json& by) {
   double sum = number_or_zero(get(key)) + step(by);
-  _settings[key] = number_value(sum);
+  stored_[key] = number_value(sum);
   changed(key);
   save_changed();
   return sum;
@@ -293,7 +264,8 @@ double c_settings::inc(const std::string& key, const engine::json& by) {
 
 bool c_settings::set_sub(const std::string& key, const std::string& subkey, const engine::json& value) {
   if (!fits_below(value, 2, filename, key + "." + subkey)) return false;
-  engine::json& t = _settings[key];
+  read_value(key);
+  engine::json& t = stored_[key];
   if (!t.is_object()) t = engine::json::object();
   if (engine::is_absent(value))
     t.erase(subkey);
@@ -304,12 +276,12 @@ bool c_settings::set_sub(const std::string& key, const std::string& subkey, cons
 }
 
 engine::json c_settings::get_sub(const std::string& key, const std::string& subkey) const {
-  return engine::field(get(key), subkey);
+  return engine::field(peek(key), subkey);
 }
 
 double c_settings::inc_sub(const std::string& key, const std::string& subkey, const engine::json& by) {
   double sum = number_or_zero(get_sub(key, subkey)) + step(by);
-  engine::json& t = _settings[key];
+  engine::json& t = stored_[key];
   if (!t.is_object()) t = engine::json::object();
   t[subkey] = number_value(sum);
   changed(key);
@@ -320,22 +292,24 @@ double c_settings::inc_sub(const std::string& key, const std::string& subkey, co
 bool c_settings::set_all(engine::json table) {
   if (!fits_below(table, 0, filename, "")) return false;
   engine::json stored = as_table(std::move(table));
-  if (stored == _settings && !unsaved_) return true;  // nothing changes
-  _settings = std::move(stored);
+  read_all();
+  if (stored == stored_ && !unsaved_) return true;  // nothing changes
+  stored_ = std::move(stored);
   value_text_.clear();
   return save_changed();
 }
 
 engine::json c_settings::get_all() const {
+  read_all();
   engine::json all = _defsettings;
-  for (auto it = _settings.begin(); it != _settings.end(); ++it) all[it.key()] = it.value();
+  for (auto it = stored_.begin(); it != stored_.end(); ++it) all[it.key()] = it.value();
   return all;
 }
 
 std::vector<std::string> c_settings::get_all_keys() const {
   std::vector<std::string> keys;
   for (auto it = _defsettings.begin(); it != _defsettings.end(); ++it) keys.push_back(it.key());
-  for (auto it = _settings.begin(); it != _settings.end(); ++it) keys.push_back(it.key());
+  for (auto it = stored_.begin(); it != stored_.end(); ++it) keys.push_back(it.key());
   return keys;
 }
 

@@ -12,10 +12,16 @@
 // Inside an engine::WriteGroup (a frame, a system event, the start-up) the section's changes
 // are written once, when the group ends; a change that leaves the stored values as they were
 // writes nothing.
+//
+// A large stored value is not built at load: the whole file is checked there (a damaged file
+// is set aside at once, whatever part of it is damaged), and the value's text is kept and
+// parsed on its first read. A write that finds it unread or unchanged writes that text again.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,27 +71,53 @@ class c_settings {
   std::vector<std::string> get_all_keys() const;
   engine::json getDefault(const std::string& key) const;
 
+  // The stored values, every one of them read: the section's table. A caller that changes it
+  // in place must call save() after.
+  engine::json& _settings();
+  const engine::json& _settings() const;
+
+  // Values whose text in the file is at least this long are parsed on first read.
+  static constexpr size_t kUnreadValueBytes = 4096;
+  // Whether the value of key is still kept as its file's text only.
+  bool unread(const std::string& key) const { return unread_.count(key) != 0; }
+
   // The section's own fields: its saved file and folder, its defaults file, cloud backup.
   std::string filename;
   engine::Folder filedir = engine::Folder::Documents;
   std::string filenamedef;
   bool isiCloudBackup = true;
-  engine::json _settings = engine::json::object();
   engine::json _defsettings = engine::json::object();
 
  private:
+  // A value's JSON text, inside a buffer shared with others: the file's text it was loaded
+  // from, or its own encoding.
+  struct Text {
+    std::shared_ptr<const std::string> owner;
+    std::string_view text;
+  };
+  bool load_text(std::shared_ptr<const std::string> file, std::string_view plain);
   void set_aside_damaged(const std::string& path);
   bool write_now();
   bool save_changed();
-  void keep_value_texts(std::string_view text);
   std::optional<std::string> file_path() const;
-  bool unreadable_ = false;
-  bool unsaved_ = false;  // memory holds changes the file lacks (nosave, or a failed write)
-  // The JSON text of each stored value as last written: a write encodes only the values changed
-  // since, so a section holding one large value costs little to save when its small ones change.
-  std::map<std::string, std::string> value_text_;
+  void read_value(const std::string& key) const;
+  void read_all() const;
   std::string encoded_text();
-  void changed(const std::string& key) { value_text_.erase(key); }
+  void changed(const std::string& key) {
+    value_text_.erase(key);
+    unread_.erase(key);
+  }
+
+  bool unreadable_ = false;
+  bool unsaved_ = false;     // memory holds changes the file lacks (nosave, or a failed write)
+  bool handed_out_ = false;  // _settings() gave out the table to be changed in place
+  // Every stored key; a key in unread_ holds null here until its text is parsed.
+  mutable engine::json stored_ = engine::json::object();
+  mutable std::set<std::string, std::less<>> unread_;
+  // The JSON text of each stored value as last written (or as the file held it at load): a
+  // write encodes only the values changed since, so a section holding one large value costs
+  // little to save when its small ones change. Every unread key has its text here.
+  std::map<std::string, Text, std::less<>> value_text_;
 };
 
 }  // namespace tiltmoss

@@ -103,6 +103,33 @@ std::optional<std::string> string_decode(std::string_view text) {
   return enc::decode(text);
 }
 
+namespace {
+
+bool scramble_in_place(std::string& text, size_t from, bool reverse) {
+  if (auto* x = tkext()) {
+    if (reverse)
+      x->string_decode_in_place(text, from);
+    else
+      x->string_encode_in_place(text, from);
+    return true;
+  }
+  if (from > text.size()) from = text.size();
+  auto out = enc::encode(std::string_view(text).substr(from), reverse);
+  if (!out) return false;
+  text.replace(from, std::string::npos, *out);
+  return true;
+}
+
+}  // namespace
+
+bool string_encode_in_place(std::string& text, size_t from) {
+  return scramble_in_place(text, from, false);
+}
+
+bool string_decode_in_place(std::string& text, size_t from) {
+  return scramble_in_place(text, from, true);
+}
+
 bool go_back() {
   auto* x = tkext();
   return x && x->go_back();

@@ -38,6 +38,10 @@ void fb_event_level_completeFT(const engine::json& level_id);
 // Scrambling of saved-file text; nullopt only when the framework's scrambler has no key.
 std::optional<std::string> string_encode(std::string_view text);
 std::optional<std::string> string_decode(std::string_view text);
+// The same on the bytes of text from position from on, in their place; false (text unchanged)
+// only when the framework's scrambler has no key.
+bool string_encode_in_place(std::string& text, size_t from = 0);
+bool string_decode_in_place(std::string& text, size_t from = 0);
 bool go_back();
 // params.pos "top" puts the banner at the top, anything else at the bottom.
 void ad_banner_show(const engine::json& params = nullptr, AdListener listener = nullptr);

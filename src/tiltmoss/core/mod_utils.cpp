@@ -154,9 +154,10 @@ std::optional<std::string> jsn_zzz_encode(const engine::json& table) {
 
 std::optional<std::string> jsn_zzz_encode_text(std::string text) {
   if (syscfg::debug_on()) return text;
-  auto scrambled = mod_tkext::string_encode(text);
-  if (!scrambled) return std::nullopt;
-  return "zzz" + *scrambled;
+  // Scrambled where it stands: a large file's text is not copied again.
+  text.insert(0, "zzz");
+  if (!mod_tkext::string_encode_in_place(text, 3)) return std::nullopt;
+  return text;
 }
 
 engine::json jsn_zzz_decode(std::optional<std::string_view> text) {

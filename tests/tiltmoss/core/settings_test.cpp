@@ -172,14 +172,14 @@ TEST_F(SectionsTest, AChangeKeepsEveryOtherValueOfTheFile) {
     h->write_document("app.jsn", c.file);
     tiltmoss::c_settings& app = *mod_data::section("app");
     app.load();
-    ASSERT_EQ(app._settings, c.table);
+    ASSERT_EQ(app._settings(), c.table);
     json want = c.table;
     for (int z : {1, 2}) {
       ASSERT_TRUE(mod_data::set("app", "z", z));
       want["z"] = z;
       EXPECT_EQ(saved("app.jsn"), want);
     }
-    app._settings["z"] = 3;
+    app._settings()["z"] = 3;
     ASSERT_TRUE(app.save());
     want["z"] = 3;
     EXPECT_EQ(saved("app.jsn"), want);
@@ -237,7 +237,7 @@ TEST(SectionFiles, LoadsEachTextFormAndFallsBackOnDamage) {
     res.write("tiltmoss_app/dat/" + file, R"({"d": 1})");
     h.write_document(file, c.bytes());
     start_core();
-    EXPECT_EQ(mod_data::section("appparams")->_settings, c.expect);
+    EXPECT_EQ(mod_data::section("appparams")->_settings(), c.expect);
     EXPECT_EQ(mod_data::get("appparams", "d"), 1);  // defaults stay in force
     // The next change replaces a damaged file.
     ASSERT_TRUE(mod_data::set("appparams", "n", 1));
