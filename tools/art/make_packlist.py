@@ -375,7 +375,9 @@ def scn_stage_level():
         group("grp_page", 0, 0, 100, 100, pages, size_code=1),
         dots,
         title_bar_node(),
-        group("grp_morecorner", 0, 0, 120, 120, [], code=[1, 1], anchor=(1, 1)),
+        # The more-apps corner is centred on this group's origin: the title bar's right end, 60
+        # in from the screen's right edge and 60 down, clear of the title's box.
+        group("grp_morecorner", 60, 60, 0, 0, [], code=[1, 1]),
     ])
 
 

@@ -12,6 +12,7 @@
 #include "engine/system_browser.h"
 #include "engine/widget_button.h"
 #include "engine/widget_tableview.h"
+#include "game/info_game.h"
 #include "support/harness.h"
 #include "support/screen_helpers.h"
 #include "support/screenshot_helpers.h"
@@ -20,6 +21,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/tiltmoss_public.h"
+#include "tiltmoss/ui/handover.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
 namespace {
@@ -254,6 +256,42 @@ TEST(CornerPlace, OnThePackMenuTheCornerStandsClearOfTheLogoAndTheHeader) {
     EXPECT_FALSE(overlap(c, version->contentBounds()));
     ASSERT_TRUE(
         harness::keep_screenshot(h.rt(), std::string("ad_more_corner_rainglass_") + profile + ".png"));
+  }
+}
+
+// On rainglass's stage levels screen the corner stands whole on the screen, in the title bar's
+// right end, clear of the close button and the title.
+TEST(CornerPlace, OnTheStageLevelsScreenTheCornerStandsWholeInTheTitleBar) {
+  for (const char* profile : {"simulator", "tablet"}) {
+    SCOPED_TRACE(profile);
+    harness::Options o;
+    o.app = "rainglass";
+    o.profile = profile;
+    o.start_game = true;
+    harness::Harness h(o);
+    h.frames(2);
+    tiltmoss::set_app_value("_tour_finish", 1);
+    tiltmoss::mod_data::set("appparams", "amc_default", 1);
+    tiltmoss::mod_ads::set_ads_data({{"more", json::array({more_record(1, "501", "Tilestorm", "$0.99")})}});
+    const json params = {{"gamestage", 1}, {"time", 500}};
+    tiltmoss::gotoScene("main.scn_stage_levels",
+                        game::info_game::get_scene_change_options("scn_stage_levels__1", params), {});
+    h.advance_ms(1500);
+    ASSERT_EQ(harness::current_scene_name(h), "main.scn_stage_levels");
+    auto corners = corners_in(harness::find_node(h, "grp_morecorner"));
+    ASSERT_EQ(corners.size(), 1u);
+    const engine::Bounds c = corners[0]->contentBounds();
+    EXPECT_GE(c.xMin, 0);
+    EXPECT_LE(c.xMax, engine::display::contentWidth());
+    EXPECT_GE(c.yMin, 0);
+    EXPECT_LE(c.yMax, 120);  // within the title bar's height
+    for (const char* id : {"btn_close", "lbl_poptitle"}) {
+      auto n = harness::find_node(h, id);
+      ASSERT_TRUE(n) << id;
+      EXPECT_FALSE(overlap(c, n->contentBounds())) << id;
+    }
+    ASSERT_TRUE(
+        harness::keep_screenshot(h.rt(), std::string("ad_more_corner_stage_levels_") + profile + ".png"));
   }
 }
 
