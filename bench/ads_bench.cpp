@@ -79,10 +79,14 @@ void BM_DeepCopyOf200Records(benchmark::State& state) {
 }
 BENCHMARK(BM_DeepCopyOf200Records)->Unit(benchmark::kMicrosecond);
 
+// A round is what the level end pays in the program: the rule inside a write group (a tap or a
+// frame), and the group's close, which hands the section's save to the file writer.
 void BM_ShowRule(benchmark::State& state) {
   Ads ads;
-  for (auto _ : state)
+  for (auto _ : state) {
+    engine::WriteGroup tap;
     benchmark::DoNotOptimize(tiltmoss::mod_ads_utils::ad_tag_should_show("as", "levelend"));
+  }
 }
 BENCHMARK(BM_ShowRule)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // 1000 are queued, and loading a queue of 5000 records at start.
 #include <benchmark/benchmark.h>
 
+#include "engine/files.h"
 #include "engine/runtime.h"
 #include "support/harness.h"
 #include "tiltmoss/online/gta_uploader.h"
@@ -30,12 +31,16 @@ struct DeviceRun {
   harness::Harness h;
 };
 
-// The queue's bound keeps it at 1000: each round adds one record and drops the oldest.
+// The queue's bound keeps it at 1000: each round adds one record and drops the oldest. A round
+// is what a tap pays in the program: the record inside a write group, and the group's close.
 void BM_QueueOneRecordWith1000Queued(benchmark::State& state) {
   DeviceRun run("", {{"gta_max_queue", 1000}});
   for (int i = 0; i < 1000; ++i) gta::trackevent_start_click(i);
   int n = 0;
-  for (auto _ : state) gta::trackevent_start_click(++n);
+  for (auto _ : state) {
+    engine::WriteGroup tap;
+    gta::trackevent_start_click(++n);
+  }
 }
 BENCHMARK(BM_QueueOneRecordWith1000Queued)->Unit(benchmark::kMicrosecond);
 

@@ -64,6 +64,10 @@ class Files {
   // flushed to the disk here: sync() does that for every file written since the last sync, at
   // the moments a power loss would cost progress (suspend, exit, handing control to the system).
   // durable false leaves it out of sync() too: a picture for a person or a share, no progress.
+  // While the outermost write group closes, the bytes go to the file writer instead and true
+  // means handed over: the newest bytes of a path replace older ones still waiting, every
+  // operation of this class on the path waits for them, and sync() and the process's exit
+  // write them all first.
   static bool write_atomic(const std::string& path, std::string_view bytes, bool durable = true);
 
   // Grouped writes. While a WriteGroup is open (one frame, a system event, the start-up),
@@ -73,8 +77,15 @@ class Files {
   // a process killed mid-group loses the group's changes; each file on disk is still the old
   // one or the new one, whole. Outside a group the writer runs at once. The writer's result is
   // returned when it ran, true when it was deferred.
-  static bool write_or_defer(const std::string& path, std::function<bool()> writer);
-  // Runs the deferred writer of path now, if there is one.
+  //
+  // When the outermost group closes, the writers' write_atomic calls do not touch the disk:
+  // each hands its finished bytes to the file writer, a thread that only writes temporary files
+  // and renames them (see write_atomic). Should that write fail, on_failed runs on this thread
+  // later: when the next group closes, when something waits for the path, or at sync().
+  static bool write_or_defer(const std::string& path, std::function<bool()> writer,
+                             std::function<void()> on_failed = nullptr);
+  // Runs the deferred writer of path now, if there is one, and waits until the file writer has
+  // put path's handed-over bytes on the disk.
   static void flush_deferred(const std::string& path);
   // Runs every deferred writer now.
   static void flush_deferred();
@@ -90,6 +101,11 @@ class Files {
   // or a file without read permission would (tests run with rights no permission stops).
   static void fail_reads_for_testing(const std::string& path, int error);
   static void clear_read_failures_for_testing();
+  // Test hooks: writes of path fail with error (an errno) half way through their temporary
+  // file, as a full disk would; and the file writer holds each write it takes until released.
+  static void fail_writes_for_testing(const std::string& path, int error);
+  static void clear_write_failures_for_testing();
+  static void hold_file_writer_for_testing(bool held);
   static bool append(const std::string& path, std::string_view bytes);
   // Copies through a temporary file and a rename, so a failed copy leaves no partial destination.
   static bool copy(const std::string& from, const std::string& to);

@@ -3,10 +3,14 @@
 #include "engine/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/alert.h"
 #include "engine/system_browser.h"
@@ -93,6 +97,7 @@ TEST(Files, AWriteGroupWritesEachPathOnceWhenTheOutermostGroupCloses) {
   EXPECT_FALSE(Files::grouping());
   // Each path once, the newest writer, in the order the paths were first deferred.
   EXPECT_EQ(ran, (std::vector<std::string>{"a0", "a1", "b2"}));
+  Files::sync();  // the file writer puts the closed group's bytes on the disk
   EXPECT_EQ(on_disk(b), "b2");
   // A direct write of a path with a deferred change lands after that change.
   {
@@ -113,8 +118,144 @@ TEST(Files, AWriteGroupWritesEachPathOnceWhenTheOutermostGroupCloses) {
     EXPECT_EQ(Files::list(dir.path()), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(on_disk(other.path() + "/o"), "");
   }
+  Files::sync();
   EXPECT_EQ(on_disk(other.path() + "/o"), "o");
   EXPECT_EQ(ran, (std::vector<std::string>{"a0", "a1", "b2", "a2", "b3", "b4", "o"}));
+}
+
+// A writer that writes bytes to path, as the saved files' writers do.
+std::function<bool()> writes(const std::string& path, const std::string& bytes) {
+  return [path, bytes] { return Files::write_atomic(path, bytes); };
+}
+
+// Releases the held file writer from another thread a little later, while this one waits.
+struct ReleaseSoon {
+  std::thread thread{[] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Files::hold_file_writer_for_testing(false);
+  }};
+  ~ReleaseSoon() { thread.join(); }
+};
+
+// The writes of a closed group reach the disk through the file writer: the program does not
+// wait for them, the newest bytes of a path win, and anything that looks at the path waits.
+TEST(Files, AClosedGroupHandsItsWritesToTheFileWriter) {
+  harness::TempDir dir;
+  const std::string a = dir.path() + "/a", b = dir.path() + "/b";
+  ASSERT_TRUE(Files::write_atomic(a, "old"));
+  Files::hold_file_writer_for_testing(true);
+  for (const char* bytes : {"1", "2", "3"}) {
+    engine::WriteGroup group;
+    Files::write_or_defer(a, writes(a, bytes));
+  }
+  {
+    engine::WriteGroup group;
+    Files::write_or_defer(b, writes(b, "b"));
+  }
+  EXPECT_EQ(on_disk(a), "old");  // the groups closed without waiting for the disk
+  EXPECT_EQ(on_disk(b), "");
+  {
+    ReleaseSoon release;
+    EXPECT_EQ(Files::read(a), "3");
+  }
+  EXPECT_EQ(on_disk(a), "3");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> look;
+  } cases[] = {
+      {"exists", [](const std::string& p) { EXPECT_TRUE(Files::exists(p)); }},
+      {"list",
+       [&](const std::string&) {
+         EXPECT_EQ(Files::list(dir.path()), (std::vector<std::string>{"a", "b"}));
+       }},
+      {"a direct write", [](const std::string& p) { ASSERT_TRUE(Files::write_atomic(p, "direct")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files::hold_file_writer_for_testing(true);
+    {
+      engine::WriteGroup group;
+      Files::write_or_defer(b, writes(b, c.name));
+    }
+    ReleaseSoon release;
+    c.look(b);
+    EXPECT_EQ(on_disk(b), std::string(c.name) == "a direct write" ? "direct" : c.name);
+  }
+  Files::sync();
+}
+
+// sync(), the runtime's end and the process's exit put what the file writer holds on the disk.
+TEST(Files, SyncTheRuntimesEndAndExitWriteWhatTheFileWriterHolds) {
+  harness::TempDir dir;
+  const std::string a = dir.path() + "/a";
+  Files::sync();
+  Files::hold_file_writer_for_testing(true);
+  {
+    engine::WriteGroup group;
+    Files::write_or_defer(a, writes(a, "synced"));
+  }
+  {
+    ReleaseSoon release;
+    EXPECT_EQ(Files::sync(), 2);  // the file and its folder
+  }
+  EXPECT_EQ(on_disk(a), "synced");
+
+  harness::Harness h;
+  const std::string saved = h.documents() + "/saved";
+  Files::hold_file_writer_for_testing(true);
+  {
+    engine::WriteGroup group;
+    Files::write_or_defer(saved, writes(saved, "at the end"));
+  }
+  {
+    ReleaseSoon release;
+    h.stop();
+  }
+  EXPECT_EQ(on_disk(saved), "at the end");
+
+  // A process that exits with its writer held still writes: the exit waits for the writer.
+  const std::string big(4 << 20, 'x');
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Files::hold_file_writer_for_testing(true);
+    {
+      engine::WriteGroup group;
+      Files::write_or_defer(a, writes(a, big));
+    }
+    std::exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(on_disk(a) == big);
+}
+
+// A write that fails in the file writer (a full disk) leaves the file as it was, no temporary
+// file beside it, and is reported to its writer's owner on the program's thread.
+TEST(Files, AWriteThatFailsInTheFileWriterIsReportedAndTheFileStaysWhole) {
+  harness::TempDir dir;
+  const std::string a = dir.path() + "/a";
+  ASSERT_TRUE(Files::write_atomic(a, "kept"));
+  Files::fail_writes_for_testing(a, ENOSPC);
+  EXPECT_FALSE(Files::write_atomic(a, "direct"));  // a write outside a group fails at once
+  int failed = 0;
+  {
+    engine::WriteGroup group;
+    Files::write_or_defer(a, writes(a, std::string(100000, 'n')), [&] { ++failed; });
+  }
+  Files::sync();
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(on_disk(a), "kept");
+  EXPECT_EQ(Files::list(dir.path()), std::vector<std::string>{"a"});
+  Files::clear_write_failures_for_testing();
+  {
+    engine::WriteGroup group;
+    Files::write_or_defer(a, writes(a, "new"), [&] { ++failed; });
+  }
+  EXPECT_EQ(Files::read(a), "new");
+  EXPECT_EQ(failed, 1);
 }
 
 TEST(Files, SyncMakesEveryFileWrittenSinceTheLastSyncDurable) {

@@ -178,14 +178,20 @@ bool c_settings::save_changed() {
   if (unreadable_) return false;
   auto path = file_path();
   if (!path) return write_now();
-  return engine::Files::write_or_defer(*path, [this] { return write_now(); });
+  // A write handed to the file writer that fails there is reported like one that failed here.
+  return engine::Files::write_or_defer(
+      *path, [this] { return write_now(); }, [this] { write_failed(); });
+}
+
+void c_settings::write_failed() {
+  log::error("c_settings: cannot write", filename);
+  unsaved_ = true;
 }
 
 bool c_settings::write_now() {
   if (unreadable_) return false;
   if (!mod_utils::write_file_jsntext(filename, filedir, encoded_text())) {
-    log::error("c_settings: cannot write", filename);
-    unsaved_ = true;
+    write_failed();
     return false;
   }
   unsaved_ = false;

@@ -98,6 +98,7 @@ class c_settings {
   bool load_text(std::shared_ptr<const std::string> file, std::string_view plain);
   void set_aside_damaged(const std::string& path);
   bool write_now();
+  void write_failed();
   bool save_changed();
   std::optional<std::string> file_path() const;
   void read_value(const std::string& key) const;

@@ -140,7 +140,9 @@ bool write_gta_log_list(State& s) {
   auto path = engine::Runtime::current().files().path_for(kQueueFile, engine::Folder::Documents);
   if (!path) return write_now(s);
   // The state outlives its deferred write: its teardown runs it.
-  return engine::Files::write_or_defer(*path, [state = &s] { return write_now(*state); });
+  return engine::Files::write_or_defer(
+      *path, [state = &s] { return write_now(*state); },
+      [] { log::error("gta_uploader: the queue file could not be written"); });
 }
 
 void read_gta_log_list(State& s) {

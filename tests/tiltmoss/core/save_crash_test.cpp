@@ -18,14 +18,14 @@ using engine::json;
 namespace mod_data = tiltmoss::mod_data;
 
 // Every record carries its own check: a torn or mixed file cannot pass it.
-json record(int n) {
-  return {{"n", n}, {"check", n * 7}, {"pad", std::string(30000, static_cast<char>('a' + n % 26))}};
+json record(int n, size_t pad = 30000) {
+  return {{"n", n}, {"check", n * 7}, {"pad", std::string(pad, static_cast<char>('a' + n % 26))}};
 }
 
-bool is_record(const json& v, int* n) {
+bool is_record(const json& v, int* n, size_t pad = 30000) {
   if (!v.is_object() || !v.contains("n") || !v["n"].is_number_integer()) return false;
   *n = v["n"].get<int>();
-  return v == record(*n);
+  return v == record(*n, pad);
 }
 
 void kill_during_saves(const std::string& profile) {
@@ -68,6 +68,44 @@ TEST(SaveCrash, KilledDuringScrambledSavesLeavesOldOrNewFile) {
 
 TEST(SaveCrash, KilledDuringPlainSavesLeavesOldOrNewFile) {
   kill_during_saves("simulator");
+}
+
+// The program's saves close a write group, and the file writer's thread writes them: a kill
+// that lands while it writes leaves each file old or new as well.
+TEST(SaveCrash, KilledWhileTheFileWriterWritesLeavesOldOrNewFile) {
+  harness::Harness h(fw_data_test::options("android"));
+  fw_data_test::start_core();
+  // Large enough that a kill lands inside the writing of the file, not only between writes.
+  constexpr size_t kPad = 256 << 10;
+  ASSERT_TRUE(mod_data::set_all("app", record(0, kPad)));
+  std::mt19937 rng(20261228);
+  std::uniform_int_distribution<int> delay_us(2000, 40000);
+  int last = 0, advanced = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int n = last + 1;; ++n) {
+        engine::WriteGroup frame;
+        mod_data::set_all("app", record(n, kPad));
+      }
+    }
+    usleep(static_cast<useconds_t>(delay_us(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto text = h.read_document("app.jsn");
+    ASSERT_TRUE(text) << "round " << round;
+    int n = -1;
+    ASSERT_TRUE(is_record(tiltmoss::mod_utils::jsn_zzz_decode(*text), &n, kPad)) << "round " << round;
+    ASSERT_GE(n, last);
+    if (n > last) ++advanced;
+    last = n;
+    mod_data::section("app")->load();
+  }
+  EXPECT_GT(advanced, 0);
 }
 
 // ---- every saved file ----

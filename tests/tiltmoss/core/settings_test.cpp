@@ -150,6 +150,25 @@ TEST_F(SectionsTest, FailedWriteReportsFailureKeepsValuesAndRetries) {
   EXPECT_EQ(saved("sys.jsn"), (json{{"a", 1}, {"b", 2}}));
 }
 
+// Inside a group the write happens in the file writer after the group: its failure is reported
+// later, and the section writes again at its next change, even one that changes nothing.
+TEST_F(SectionsTest, AGroupedWriteThatFailsIsReportedAndWrittenAgain) {
+  std::filesystem::create_directory(h->path_in(engine::Folder::Documents, "sys.jsn"));
+  {
+    engine::WriteGroup group;
+    EXPECT_TRUE(mod_data::set("sys", "a", 1));
+  }
+  engine::Files::sync();
+  EXPECT_NE(fw_data_test::read_or_empty(tiltmoss::log::_getErrorLogFile()).find("cannot write\tsys.jsn"),
+            std::string::npos);
+  std::filesystem::remove(h->path_in(engine::Folder::Documents, "sys.jsn"));
+  {
+    engine::WriteGroup group;
+    EXPECT_TRUE(mod_data::set("sys", "a", 1));
+  }
+  EXPECT_EQ(saved("sys.jsn"), (json{{"a", 1}}));
+}
+
 // A change writes every value it did not touch as the file held it, whatever the file's layout,
 // and a value changed in place is written as it now is: the file always reads back whole.
 TEST_F(SectionsTest, AChangeKeepsEveryOtherValueOfTheFile) {
