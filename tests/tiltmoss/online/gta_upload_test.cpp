@@ -14,6 +14,7 @@
 #include "engine/runtime.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_data.h"
 #include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/online/gta_uploader.h"
@@ -264,6 +265,50 @@ TEST_F(Upload, SpanRecordsGoOutAloneAtOnce) {
     EXPECT_TRUE(data.contains(k)) << k;
   EXPECT_TRUE(s->queued().empty());  // both accepted
   EXPECT_TRUE(s->queue_file().empty());
+}
+
+// Every batch carries the identity as it stands when its record was queued (on a device "tt" is
+// 0, so the kept set is taken over again at every record) and the time it leaves.
+TEST_F(Upload, ABatchCarriesTheIdentityOfItsRecordsAndItsTime) {
+  start();
+  gta::trackevent_adjust("organic");
+  tick();
+  auto sent = batches();
+  ASSERT_EQ(sent.size(), 3u);
+  json data = batch_events(sent.back());
+  EXPECT_EQ(names_of(data["events"]), (std::vector<std::string>{"adjust"}));
+  EXPECT_EQ(data["sc"], "organic");
+  EXPECT_EQ(data["tt"], 0);
+  EXPECT_EQ(data["st"], 2);
+  EXPECT_EQ(data["ct"], "US");
+  EXPECT_EQ(data["dml"], "Pixel 4");
+  EXPECT_EQ(data["dcl"], 1);
+  EXPECT_EQ(data["it"], s->params()["install_seconds"]);
+  EXPECT_EQ(data["cd"], s->h->rt().clock().epoch_seconds());
+  // Key and value percent-escaped: no raw JSON and no "+" for a blank.
+  EXPECT_EQ(sent.back().body.find_first_of("{}\": +"), std::string::npos) << sent.back().body;
+}
+
+// In the simulator the collector's path is "/t2/"; with sys "debuggta" "On" the answers and the
+// digests taken out go to the debug log.
+TEST(UploadInSimulator, TheCollectorPathIsT2AndDebugWritesTheAnswers) {
+  harness::LoopbackServer server;
+  harness::Options o;
+  o.profile = "simulator";
+  harness::Harness h(o);
+  h.write_document("appcfg_apple.jsn", json{{"gta_service_url", server.url()}}.dump());
+  tiltmoss::load_root().init(nullptr);
+  tiltmoss::mod_data::set("sys", "debuggta", "On");
+  gta::init();
+  ASSERT_TRUE(h.rt().service<engine::Http>().wait_transfers(10000));
+  h.frames(1);
+  auto got = server.received();
+  ASSERT_FALSE(got.empty());
+  for (const auto& r : got) EXPECT_EQ(r.path, "/t2/");
+  EXPECT_TRUE(up::log_list().empty());
+  const std::string log = engine::Files::read(tiltmoss::log::_getDebugLogFile()).value_or("");
+  EXPECT_NE(log.find("RESPONSE OK : "), std::string::npos);
+  EXPECT_NE(log.find("md5"), std::string::npos);
 }
 
 TEST_F(Upload, ALongQueueLeavesInFullBatchesOldestFirst) {

@@ -153,6 +153,210 @@ TEST_F(Analytics, EachEventBecomesARecordWithItsValuesAndDigest) {
   EXPECT_EQ(gta::get_items(), "hint.4");
 }
 
+// The events the table above leaves out, in one run: a second after the start, so the span that
+// a close ends is one second long.
+TEST_F(Analytics, TheRemainingEventsCarryTheirValues) {
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+    const char* name;
+    json values;  // v1 .. v8 exactly
+  };
+  const Case cases[] = {
+      {"install after an update",
+       [] { gta::trackevent_install(1); },
+       "install",
+       {{"v1", 1},
+        {"v2", "Pixel 4"},
+        {"v3", "android 13"},
+        {"v4", "en"},
+        {"v5", "+0000 / UTC"},
+        {"v6", 0},
+        {"v7", "US"}}},
+      {"install",
+       [] { gta::trackevent_install(0); },
+       "install",
+       {{"v1", 0},
+        {"v2", "Pixel 4"},
+        {"v3", "android 13"},
+        {"v4", "en"},
+        {"v5", "+0000 / UTC"},
+        {"v7", "US"}}},
+      {"close",
+       [] { gta::trackevent_close(); },
+       "close",
+       {{"v1", "hint.3"},
+        {"v2", 0},
+        {"v3", 1},
+        {"v4", 1},
+        {"v5", ""},
+        {"v6", "android 13"},
+        {"v7", "en"},
+        {"v8", "+0000 / UTC"}}},
+      {"resume",
+       [] { gta::trackevent_open(1); },
+       "open",
+       {{"v1", "hint.3"}, {"v2", 0}, {"v3", 1}, {"v4", 2}}},
+      {"reward with the defaults",
+       [] { gta::trackevent_item_got("hint"); },
+       "item_got",
+       {{"v1", "hint"}, {"v2", 1}, {"v3", 1}, {"v4", ""}}},
+      {"stage cleared",
+       [] { gta::trackevent_stage_end(6); },
+       "stage_end",
+       {{"v1", 6}, {"v2", "hint.4"}, {"v3", 0}}},
+      {"more-apps shown", [] { gta::trackevent_more_show(); }, "more_show", {{"v1", ""}}},
+      {"more-apps clicked", [] { gta::trackevent_more_click(); }, "more_click", {{"v1", ""}}},
+      {"task wall shown", [] { gta::trackevent_task_show(); }, "task_show", {{"v1", ""}}},
+      {"task answered", [] { gta::trackevent_task_click("yes"); }, "task_click", {{"v1", ""}, {"v2", "yes"}}},
+      {"task install row",
+       [] { gta::trackevent_task_install_click("Word Hills"); },
+       "task_install_click",
+       {{"v1", ""}, {"v2", "Word Hills"}}},
+      {"task rate row", [] { gta::trackevent_task_rate_click(); }, "task_rate_click", {{"v1", ""}}},
+      {"task video row", [] { gta::trackevent_task_videoad_click(); }, "task_videoad_click", {{"v1", ""}}},
+      {"task share row", [] { gta::trackevent_task_sharefb_click(); }, "task_sharefb_click", {{"v1", ""}}},
+      {"social connect begins", [] { gta::trackevent_fb_conn_begin(); }, "fb_conn_begin", {{"v1", ""}}},
+      {"social invite", [] { gta::trackevent_fb_invite(); }, "fb_invite", {{"v1", ""}}},
+      {"social ask", [] { gta::trackevent_fb_ask(); }, "fb_ask", {{"v1", ""}}},
+      {"social send", [] { gta::trackevent_fb_send(); }, "fb_send", {{"v1", ""}}},
+      {"social disconnect", [] { gta::trackevent_fb_disconnect(); }, "fb_disconnect", {{"v1", ""}}},
+      {"questionnaire begins", [] { gta::trackevent_qu_begin(); }, "qu_begin", {{"v1", ""}}},
+      {"questionnaire closed",
+       [] { gta::trackevent_qu_cmpl(1, "btn_close", 3); },
+       "qu_complete",
+       {{"v1", ""}, {"v2", 1}, {"v3", "btn_close"}, {"v4", 3}}},
+      {"support page closed", [] { gta::trackevent_support_close(); }, "support_close", {{"v1", ""}}},
+      {"settings opened", [] { gta::trackevent_set_enter(); }, "set", {{"v1", "enter"}}},
+      {"settings closed", [] { gta::trackevent_set_exit(); }, "set", {{"v1", "exit"}}},
+      {"music on", [] { gta::trackevent_set_music_on(); }, "set", {{"v1", "music_on"}}},
+      {"music off", [] { gta::trackevent_set_music_off(); }, "set", {{"v1", "music_off"}}},
+      {"sound on", [] { gta::trackevent_set_sound_on(); }, "set", {{"v1", "sound_on"}}},
+      {"notifications on",
+       [] { gta::trackevent_set_notifications_on(); },
+       "set",
+       {{"v1", "notifications_on"}}},
+      {"notifications off",
+       [] { gta::trackevent_set_notifications_off(); },
+       "set",
+       {{"v1", "notifications_off"}}},
+      {"restart", [] { gta::trackevent_set_restart(); }, "set", {{"v1", "restart"}}},
+  };
+  h.advance_ms(1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t before = queued();
+    c.send();
+    ASSERT_EQ(queued(), before + 1);
+    const json& rec = last();
+    EXPECT_EQ(rec["e"], c.name);
+    json values = json::object();
+    for (auto& [k, v] : rec.items())
+      if (k.size() == 2 && k[0] == 'v' && k != "v") values[k] = v;
+    EXPECT_EQ(values, c.values);
+    EXPECT_EQ(rec["s"], expected_digest(rec));
+  }
+}
+
+// The time-zone text: the offset from UTC as sign, hours and minutes, then the zone's name.
+TEST_F(Analytics, TheTimeZoneTextStartsWithTheOffset) {
+  struct Case {
+    int minutes;
+    const char* starts;
+  };
+  for (const Case c : {Case{0, "+0000 / "}, Case{120, "+0200 / "}, Case{-330, "-0530 / "}}) {
+    SCOPED_TRACE(c.minutes);
+    h.rt().virtual_clock()->set_utc_offset_minutes(c.minutes);
+    const std::string tz = gta::get_timezone();
+    EXPECT_EQ(tz.rfind(c.starts, 0), 0u) << tz;
+    EXPECT_GT(tz.size(), std::string(c.starts).size()) << tz;
+  }
+}
+
+// What the outside plugin gets of each event: the values under the names of the event's entry
+// (values without a name stay behind), or under their own keys for an event without an entry.
+TEST_F(Analytics, ThePluginGetsEachEventsValuesUnderTheirReadableNames) {
+  struct Case {
+    std::function<void()> send;
+    const char* name;
+    std::vector<std::string> keys;  // beside app_ver, utc_sec, cur_level and max_level
+  };
+  const Case cases[] = {
+      {[] { gta::trackevent_install(1); },
+       "install",
+       {"is_update", "last_ver", "model", "sys_country", "sys_ver", "timezone", "ui_lang"}},
+      {[] { gta::trackevent_open(1); }, "open", {"coins", "items", "resume"}},
+      {[] { gta::trackevent_close(); },
+       "close",
+       {"coins", "curr_play_seconds", "event_from", "items", "sys_ver", "timezone", "today_play_seconds",
+        "ui_lang"}},
+      {[] { gta::trackevent_level_begin(2, "CAT", true); },
+       "level_begin",
+       {"coins", "items", "level_answer", "level_difficulty", "level_num_played"}},
+      {[] { gta::trackevent_level_end(1, 2, 3, 40); },
+       "level_end",
+       {"failure_num", "level_difficulty", "level_passed", "level_score", "level_trynum", "success_num",
+        "use_items"}},
+      {[] { gta::trackevent_screen_enter(); }, "screen_enter", {"curr_scene", "prev_scene"}},
+      {[] { gta::trackevent_start_click("btn_start"); }, "start_click", {"btn_name"}},
+      {[] { gta::trackevent_stage_begin(4); }, "stage_begin", {"coins", "items", "stage_id"}},
+      {[] { gta::trackevent_stage_end(4); }, "stage_end", {"coins", "items", "stage_id"}},
+      {[] { gta::trackevent_item_got("hint", 2, 3); },
+       "item_got",
+       {"event_from", "get_method", "item_id", "item_num"}},
+      {[] { gta::trackevent_item_use("hint"); }, "item_use", {"item_id", "item_num"}},
+      {[] { gta::trackevent_share("mail"); }, "share", {"share_id"}},
+      {[] { gta::trackevent_adjust("organic"); }, "adjust", {"v1"}},
+      {[] { gta::trackevent_set_enter(); }, "set", {"set_id"}},
+      {[] { gta::trackevent_ad_view("reward", "vungle"); }, "ad_view", {"ad_provider", "ad_type"}},
+      {[] { gta::trackevent_ad_click("reward", "vungle"); }, "ad_click", {"ad_provider", "ad_type"}},
+      {[] { gta::trackevent_ad_view("screen", "admob"); }, "ad_view_s_am", {}},
+      {[] { gta::trackevent_more_show(); }, "more_show", {"event_from"}},
+      {[] { gta::trackevent_more_click(); }, "more_click", {"event_from"}},
+      {[] { gta::trackevent_rate_view(); }, "rate_view", {"event_from"}},
+      {[] { gta::trackevent_rate_click("btn_rate"); }, "rate_click", {"btn_name", "event_from"}},
+      {[] { gta::trackevent_task_show(); }, "task_show", {"event_from"}},
+      {[] { gta::trackevent_task_click("no"); }, "task_click", {"btn_name", "event_from"}},
+      {[] { gta::trackevent_task_install_click("A"); }, "task_install_click", {"app_name", "event_from"}},
+      {[] { gta::trackevent_task_rate_click(); }, "task_rate_click", {"event_from"}},
+      {[] { gta::trackevent_task_videoad_click(); }, "task_videoad_click", {"event_from"}},
+      {[] { gta::trackevent_task_sharefb_click(); }, "task_sharefb_click", {"event_from"}},
+      {[] { gta::trackevent_fb_conn_begin(); }, "fb_conn_begin", {}},
+      {[] { gta::trackevent_fb_conn_end_succ("use lite", 0); },
+       "fb_conn_end",
+       {"fb_conn", "fb_friends_num", "fb_id"}},
+      {[] { gta::trackevent_fb_invite(); }, "fb_invite", {"v1"}},
+      {[] { gta::trackevent_fb_ask(); }, "fb_ask", {"v1"}},
+      {[] { gta::trackevent_qu_begin(); }, "qu_begin", {"event_from"}},
+      {[] { gta::trackevent_qu_item_cmpl(1, "a"); }, "qu_item", {"event_from", "item_id", "qu_id"}},
+      {[] { gta::trackevent_qu_cmpl(1, "btn_close", 2); },
+       "qu_complete",
+       {"answer_num", "close_button_name", "event_from", "qu_completed"}},
+      {[] { gta::trackevent_redeem("ABC", 0); }, "redeem", {"event_from", "redeem_code", "result"}},
+      {[] { gta::trackevent_support_show(); }, "support_view", {"v1"}},
+      {[] { gta::trackevent_support_close(); }, "support_close", {"v1"}},
+  };
+  ASSERT_TRUE(plugin().started());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = plugin().logged().size();
+    c.send();
+    ASSERT_EQ(plugin().logged().size(), before + 1);
+    const auto& logged = plugin().logged().back();
+    EXPECT_EQ(logged.name, c.name);
+    std::vector<std::string> keys;
+    for (auto& [k, v] : logged.params.items())
+      if (k != "app_ver" && k != "utc_sec" && k != "cur_level" && k != "max_level") keys.push_back(k);
+    std::vector<std::string> want = c.keys;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(keys, want);
+    EXPECT_EQ(logged.params["utc_sec"], h.rt().clock().epoch_seconds());
+    EXPECT_EQ(logged.params["app_ver"], tiltmoss::get_app_info("ver"));
+    EXPECT_TRUE(logged.params.contains("cur_level"));
+    EXPECT_TRUE(logged.params.contains("max_level"));
+  }
+}
+
 TEST_F(Analytics, TheDigestCoversTheDeviceAndEveryField) {
   json base = gta::get_base_params();
   EXPECT_EQ(base["aid"], tiltmoss::get_app_info("aid"));

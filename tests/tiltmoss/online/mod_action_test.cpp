@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/alert.h"
+#include "engine/analytics_plugin.h"
 #include "engine/events.h"
 #include "engine/http.h"
 #include "engine/system_browser.h"
@@ -16,8 +19,10 @@
 #include "support/loopback_server.h"
 #include "tiltmoss/core/mod_bag.h"
 #include "tiltmoss/core/mod_data.h"
+#include "tiltmoss/core/mod_utils.h"
 #include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/tiltmoss.h"
+#include "tiltmoss/tiltmoss_public.h"
 
 namespace {
 
@@ -152,6 +157,111 @@ TEST_F(Actions, LinkCommandsOpenTheStoreThroughTheLinkEndpoint) {
   EXPECT_NE(opened[0].find("ad=9"), std::string::npos);
   EXPECT_NE(opened[0].find("am=m1"), std::string::npos);
   EXPECT_EQ(tiltmoss::mod_data::get("sys", "rated"), 1);
+}
+
+// The query of a link the system browser opened, as pairs.
+std::map<std::string, std::string> link_query(const std::string& url) {
+  std::map<std::string, std::string> out;
+  const size_t q = url.find('?');
+  if (q == std::string::npos) return out;
+  for (const std::string& pair :
+       tiltmoss::mod_utils::split("&", url.substr(q + 1)).value_or(std::vector<std::string>{})) {
+    const size_t eq = pair.find('=');
+    if (eq != std::string::npos) out[pair.substr(0, eq)] = pair.substr(eq + 1);
+  }
+  return out;
+}
+
+// Each link command: the app the link endpoint is asked for, with which advert id and method,
+// and the log event it sends first.
+TEST_F(Actions, EachLinkCommandAsksTheEndpointForItsAppAndLogsItsClick) {
+  struct Case {
+    const char* cmd;
+    const char *ad, *ta, *am;
+    const char* log_name;  // "" for none
+    const char* log_aid;
+  };
+  const std::string own = engine::text_of(tiltmoss::get_app_info("aid"));
+  const Case cases[] = {
+      {"updateapp", "0", own.c_str(), "", "", ""},
+      {"updateapp,ignored", "0", own.c_str(), "", "", ""},
+      {"installapp,77", "9", "77", "m1", "Message", "77"},
+      {"rate", "9", own.c_str(), "m1", "Rate", own.c_str()},
+  };
+  auto& plugin = h.rt().service<engine::AnalyticsPlugin>();
+  auto& browser = h.rt().service<engine::SystemBrowser>();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cmd);
+    const size_t opened_before = browser.opened().size(), logged_before = plugin.logged().size();
+    act::run_action(box("link" + std::to_string(n++), {{"Go", c.cmd}},
+                        {{"adid", 9}, {"ad_tag", "msg"}, {"ad_method", "m1"}}));
+    ASSERT_NE(shown(), "");
+    alerts().press(1);
+    ASSERT_EQ(browser.opened().size(), opened_before + 1);
+    const std::string url = browser.opened().back();
+    EXPECT_NE(url.find("/l/?"), std::string::npos) << url;
+    auto q = link_query(url);
+    EXPECT_EQ(q["ad"], c.ad);
+    EXPECT_EQ(q["ta"], c.ta);
+    EXPECT_EQ(q["am"], c.am);
+    std::vector<engine::AnalyticsPlugin::Logged> logs(plugin.logged().begin() + logged_before,
+                                                      plugin.logged().end());
+    auto it = std::find_if(logs.begin(), logs.end(), [&](const auto& l) { return l.name == c.log_name; });
+    if (*c.log_name) {
+      ASSERT_NE(it, logs.end());
+      EXPECT_EQ(it->params,
+                json({{"adid", 9}, {"ad_tag", "msg"}, {"ad_method", "m1"}, {"aid", it->params["aid"]}}));
+      EXPECT_EQ(engine::text_of(it->params["aid"]), c.log_aid);
+    } else {
+      for (const auto& l : logs) EXPECT_TRUE(l.name != "Message" && l.name != "Rate") << l.name;
+    }
+    h.advance_ms(1200);
+  }
+}
+
+// The k-th button shown runs the k-th command, whatever slots the titles came from.
+TEST_F(Actions, TheShownButtonsRunTheCommandsInTheirOrder) {
+  const double before = hints();
+  json b = {{"type", "msgbox"},
+            {"name", "gap"},
+            {"title", "Gap"},
+            {"button1_title", "One"},
+            {"button3_title", "Three"},
+            {"button1_cmd", "reward,1"},
+            {"button2_cmd", "reward,10"},
+            {"button3_cmd", "reward,100"},
+            {"reward_var", "hint"}};
+  act::run_action(b);
+  ASSERT_EQ(shown(), "Gap");
+  EXPECT_EQ(alerts().top()->buttons, (std::vector<std::string>{"One", "Three"}));
+  alerts().press(2);
+  EXPECT_EQ(hints(), before + 10);
+}
+
+// On the Amazon store the rate command also grants the action's reward, in a box of its own that
+// follows a second after the rate box closed.
+TEST(ActionsOnAmazon, RateWithARewardQueuesTheRewardBox) {
+  harness::Options o;
+  o.profile = "amazon";
+  harness::Harness h(o);
+  tiltmoss::load_root().init(nullptr);
+  auto& alerts = h.rt().service<engine::Alerts>();
+  const double before = tiltmoss::mod_bag::bag_get_var("hint").value_or(0);
+  act::run_action(box("rate", {{"Rate", "rate"}},
+                      {{"adid", 3}, {"reward_count", 2}, {"reward_name", "hints"}, {"reward_var", "hint"}}));
+  h.advance_ms(200);
+  ASSERT_NE(alerts.top(), nullptr);
+  ASSERT_TRUE(alerts.press(1));
+  EXPECT_EQ(h.rt().service<engine::SystemBrowser>().opened().size(), 1u);
+  EXPECT_EQ(tiltmoss::mod_data::get("sys", "rated"), 1);
+  h.advance_ms(900);
+  EXPECT_EQ(alerts.top(), nullptr);
+  h.advance_ms(300);
+  ASSERT_NE(alerts.top(), nullptr);
+  EXPECT_EQ(alerts.top()->title, "Reward");
+  ASSERT_TRUE(alerts.press(1));
+  EXPECT_EQ(tiltmoss::mod_bag::bag_get_var("hint").value_or(0), before + 2);
 }
 
 TEST_F(Actions, ACallbackRunsTheFunctionOfItsButton) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/digest.h"
+#include "engine/display.h"
 #include "engine/files.h"
 #include "engine/http.h"
 #include "support/harness.h"
@@ -58,10 +59,17 @@ std::string sign_word() {
 }
 
 // One run whose service address is a fresh loopback server.
+harness::Options on(const std::string& profile) {
+  harness::Options o;
+  o.profile = profile;
+  return o;
+}
+
 struct Client {
-  Client() {
+  explicit Client(const std::string& profile = "android", const std::string& target = "google")
+      : h(on(profile)) {
     // App information in the documents folder lies over the shipped one.
-    h.write_document("appcfg_google.jsn", json{{"service_url", server.url()}}.dump());
+    h.write_document("appcfg_" + target + ".jsn", json{{"service_url", server.url()}}.dump());
     tiltmoss::load_root().init(nullptr);
   }
   engine::Http& http() { return h.rt().service<engine::Http>(); }
@@ -116,6 +124,69 @@ TEST_F(ModApi, TheSessionRequestIsASignedFormPostOfTheBaseParameters) {
   // Unset values (levels begun and completed, the stamps of adverts and parameters) stay out.
   EXPECT_EQ(f, want);
   EXPECT_EQ(sys("play_sessions"), 1);
+}
+
+// Store, device kind, orientation and play time as the session request reports them.
+TEST(ModApiRules, TheSessionRequestDescribesTheDeviceAndThePlay) {
+  struct Case {
+    const char* profile;
+    const char* target;
+    int width, height;
+    const char* t;
+    const char* dv;
+    const char* ot;
+  };
+  const Case cases[] = {
+      {"android", "google", 640, 960, "2", "1", "1"}, {"android", "google", 960, 640, "2", "1", "2"},
+      {"ios", "apple", 640, 960, "1", "1", "1"},      {"tablet", "apple", 768, 1024, "1", "2", "1"},
+      {"amazon", "amazon", 1024, 768, "3", "2", "2"}, {"amazon_phone", "amazon", 640, 960, "3", "1", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.profile) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    Client cl(c.profile, c.target);
+    engine::display::getCurrentStage().set_content_size(c.width, c.height);
+    // 100 s played in earlier sessions; this one starts now and the request leaves 2 s later.
+    tiltmoss::mod_data::set("sys", "playseconds", 100);
+    cl.h.system_event("applicationStart");
+    cl.h.advance_ms(2100);
+    cl.settle();
+    auto got = cl.server.received();
+    ASSERT_EQ(got.size(), 1u);
+    auto f = form_fields(got[0].body);
+    EXPECT_EQ(f["t"], c.t);
+    EXPECT_EQ(f["dv"], c.dv);
+    EXPECT_EQ(f["ot"], c.ot);
+    EXPECT_EQ(f["ps"], "102");
+    EXPECT_EQ(f["m"], cl.h.rt().profile().model);
+  }
+}
+
+// What a failed session request leaves in the error log.
+TEST(ModApiRules, EachFailureNamesItsCauseInTheErrorLog) {
+  struct Case {
+    const char* name;
+    CannedAnswer answer;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"server error", {500, "{}"}, "Request failed. Response code: 500 is not valid (>=200 and <300)"},
+      {"not found",
+       {404, "", "text/html"},
+       "Request failed. Response code: 404 is not valid (>=200 and <300)"},
+      {"json null", {200, "null"}, "Request failed. is not a valid json object"},
+      {"not json", {200, "<html>", "text/html"}, "Request failed. is not a valid json object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client cl;
+    cl.server.answer(c.answer);
+    cl.h.system_event("applicationStart");
+    cl.h.advance_ms(2100);
+    cl.settle();
+    ASSERT_EQ(cl.server.count(), 1u);
+    const std::string log = engine::Files::read(tiltmoss::log::_getErrorLogFile()).value_or("");
+    EXPECT_NE(log.find(c.text), std::string::npos) << log;
+  }
 }
 
 TEST_F(ModApi, TheStampsOfStoredAdvertsAndParametersGoBack) {
