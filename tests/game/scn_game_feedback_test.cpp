@@ -502,6 +502,34 @@ TEST_F(GameFeedback, ADragThatBeginsOnAButtonIsNotHandedToTheBoard) {
   EXPECT_FALSE(board().isFocus);
 }
 
+// A wrong word released while the last one still shakes: the new shake swings around the place
+// where it starts, x0, and still ends at the layer's home.
+TEST_F(GameFeedback, AShakeBegunDuringAnotherSwingsAroundItsStartAndEndsAtHome) {
+  ASSERT_TRUE(hb::settle(h, board()));
+  auto layer = scene->node("layerHint");
+  const double home = layer->x();
+  auto wrong_word = [&] {
+    hb::trace(board(), {{2, 2}, {2, 3}}, false);  // "OG", not a word
+    hb::touch_at("ended", hb::cell_point(board(), {2, 3}));
+  };
+  wrong_word();
+  // Frame by frame into the second step, on its way to home + 5.
+  for (int i = 0; i < 10 && !(layer->x() > home); ++i) h.frames(1);
+  const double x0 = layer->x();
+  ASSERT_GT(x0, home);
+  ASSERT_LT(x0, home + 5);
+  wrong_word();
+  double low = x0, high = x0;
+  for (int i = 0; i < 20; ++i) {
+    h.frames(1);
+    low = std::min(low, layer->x());
+    high = std::max(high, layer->x());
+  }
+  EXPECT_DOUBLE_EQ(high, x0 + 5);
+  EXPECT_DOUBLE_EQ(low, x0 - 5);
+  EXPECT_DOUBLE_EQ(layer->x(), home);
+}
+
 // The shake of a wrong word: six steps of 70 ms, each one starting on the frame that ends
 // the one before (a step ends on the first frame at or past its time).
 TEST_F(GameFeedback, TheWrongWordShakeStepsLastSeventyMsEach) {

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/native_ext.h"
 #include "engine/scene.h"
 #include "support/harness.h"
+#include "tiltmoss/core/mod_tkext.h"
 #include "tiltmoss/tiltmoss.h"
 #include "tiltmoss/ui/mgr_popup.h"
 
@@ -76,6 +78,22 @@ TEST_F(BackKey, APopupWithoutGoBackOrAFailingOneStillTakesTheKey) {
     EXPECT_TRUE(h.back_key()) << name;
     EXPECT_TRUE(calls.empty()) << name;
   }
+}
+
+// The native extension has the key before anything of the program: when it handles it (for
+// instance by closing a view of its own), neither the popup nor the scene is asked.
+TEST_F(BackKey, TheNativeExtensionHandlingTheKeyEndsTheChain) {
+  engine::NativeExt* ext = tiltmoss::mod_tkext::tkext();
+  ASSERT_TRUE(ext);
+  pop::show("pop_closing");
+  h.advance_ms(600);
+  ext->set_go_back(true);
+  EXPECT_TRUE(h.back_key());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(pop::popupCount(), 1);
+  ext->set_go_back(false);
+  EXPECT_TRUE(h.back_key());
+  EXPECT_EQ(calls, (std::vector<std::string>{"popup"}));
 }
 
 TEST_F(BackKey, OnlyTheReleaseOfTheBackKeyIsConsumed) {

@@ -12,6 +12,7 @@
 #include "engine/http.h"
 #include "engine/native_ext.h"
 #include "engine/png_fixture.h"
+#include "engine/scene.h"
 #include "engine/stage.h"
 #include "engine/system_browser.h"
 #include "support/harness.h"
@@ -105,6 +106,30 @@ TEST_F(Promotions, ACachedImageGrowsOverADimmedBackdropAndClosesByItsButton) {
   EXPECT_EQ(tiltmoss::mod_ads::banner_pause_count(), 0);
   h.advance_ms(500);
   EXPECT_TRUE(root->removed());  // shrunk away
+}
+
+// The back key closes the promotion before any popup or scene hears it.
+TEST_F(Promotions, TheBackKeyClosesTheShowingPromotionAndGoesNoFurther) {
+  bool scene_went_back = false;
+  auto& sm = engine::scene::manager();
+  sm.register_scene("test.scene", [&](const std::string& name) {
+    auto s = std::make_shared<engine::Scene>(name);
+    s->handlers["goBack"] = [&](const json&) { scene_went_back = true; };
+    return s;
+  });
+  sm.gotoScene("test.scene", {{"time", 0}});
+  cached("promo.png", png());
+  lists({{"screen", {screen_record(3, "55", "promo.png")}}});
+  tiltmoss::mod_ads::show_rate_mssage_screen_ad(nullptr, "map");
+  h.advance_ms(650);
+  ASSERT_TRUE(tiltmoss::mod_ads::is_sas_show());
+  EXPECT_TRUE(h.back_key());
+  EXPECT_FALSE(tiltmoss::mod_ads::is_sas_show());
+  EXPECT_FALSE(scene_went_back);
+  // Gone, the next press reaches the scene.
+  h.advance_ms(500);
+  EXPECT_TRUE(h.back_key());
+  EXPECT_TRUE(scene_went_back);
 }
 
 TEST_F(Promotions, CachedAndDownloadedPicturesStandCentredWithTheCloseButtonInTheirCorner) {

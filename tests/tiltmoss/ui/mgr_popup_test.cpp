@@ -248,6 +248,7 @@ TEST_F(PopupFixture, HidingANoAdsPopupShowsTheBannerTheSceneDeclaresAtOnce) {
   };
   const Case cases[] = {
       {"a declared banner under a mark of 1", "home", 1, 1},
+      {"the same name shown again without a mark: the hide cleared the 1", "home", 0, 0},
       {"no declaration", nullptr, 1, 0},
       {"a mark other than 1", "home", 2, 0},
       {"a popup without a mark", "home", 0, 0},
