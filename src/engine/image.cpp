@@ -1,16 +1,16 @@
 #include "engine/image.h"
 
 #include <SDL2/SDL_image.h>
-#include <png.h>
 
 #include <atomic>
-#include <csetjmp>
 #include <cstdint>
 #include <fstream>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/files.h"
+#include "engine/png_reader.h"
+#include "engine/png_writer.h"
 
 namespace engine::render {
 extern const bool kCaptureInstalled;
@@ -85,6 +85,17 @@ std::optional<Size> jpeg_size(std::ifstream& in) {
   return std::nullopt;
 }
 
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return {};
+  return bytes;
+}
+
 std::optional<Size> decoded_size(const std::string& path) {
   SDL_Surface* s = IMG_Load(path.c_str());
   if (!s) return std::nullopt;
@@ -122,6 +133,11 @@ std::shared_ptr<Bitmap> make_bitmap(int width, int height) {
 std::shared_ptr<const Bitmap> load(const std::string& path) {
   auto& cache = bitmap_cache();
   if (auto it = cache.find(path); it != cache.end()) return it->second;
+  if (auto b = decode_png(read_all(path))) {
+    size_cache()[path] = Size{b->width, b->height};
+    cache[path] = b;
+    return b;
+  }
   SDL_Surface* raw = IMG_Load(path.c_str());
   if (!raw) return nullptr;
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
@@ -140,52 +156,13 @@ std::shared_ptr<const Bitmap> load(const std::string& path) {
   return b;
 }
 
-namespace {
-
-void png_append(png_structp png, png_bytep data, png_size_t n) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
-}
-void png_no_flush(png_structp) {}
-
-// The whole file in memory, row by row from the bitmap itself: the fast SUB filter and
-// deflate level 2 (the defaults try every filter per row at level 6, several times slower
-// for a few per cent of size). Empty on failure.
-std::string encode_png(const Bitmap& bitmap) {
-  std::string bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return bytes;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return bytes;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &bytes, png_append, png_no_flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_compression_level(png, 2);
-  png_write_info(png, info);
-  const size_t stride = static_cast<size_t>(bitmap.width) * 4;
-  for (int y = 0; y < bitmap.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(bitmap.rgba.data() + stride * static_cast<size_t>(y)));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return bytes;
-}
-
-}  // namespace
-
 bool save_png(const Bitmap& bitmap, const std::string& path) {
   if (bitmap.width <= 0 || bitmap.height <= 0) return false;
   if (bitmap.rgba.size() < static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4)
     return false;
   // Encoded in memory first, so that the file is written whole or not at all.
-  std::string bytes = encode_png(bitmap);
+  std::string bytes = encode_png(bitmap.rgba.data(), bitmap.width, bitmap.height,
+                                 static_cast<size_t>(bitmap.width) * 4, PixelLayout::Rgba);
   if (bytes.empty()) return false;
   forget(path);
   return Files::write_atomic(path, bytes, /*durable=*/false);

@@ -12,6 +12,8 @@
 #include "engine/display_shapes.h"
 #include "engine/display_snapshot.h"
 #include "engine/display_text.h"
+#include "engine/files.h"
+#include "engine/png_writer.h"
 #include "engine/runtime.h"
 #include "engine/sdl/alert_view.h"
 #include "engine/sdl/frame.h"
@@ -1060,6 +1062,23 @@ void Offscreen::draw(Runtime& rt) {
 
 std::shared_ptr<image::Bitmap> Offscreen::pixels() const {
   return impl_->painter ? impl_->painter->read_pixels() : nullptr;
+}
+
+bool Offscreen::save_png(const std::string& path) const {
+  if (!impl_->painter) return false;
+  SDL_Renderer* r = impl_->renderer;
+  // The surface holds the frame once the renderer's queued drawing has run; a frame left
+  // drawing into a target texture is read through the renderer.
+  if (SDL_GetRenderTarget(r) || SDL_RenderFlush(r) != 0 || SDL_MUSTLOCK(impl_->surface)) {
+    auto bitmap = pixels();
+    return bitmap && image::save_png(*bitmap, path);
+  }
+  const SDL_Surface* s = impl_->surface;
+  std::string bytes = image::encode_png(static_cast<const uint8_t*>(s->pixels), s->w, s->h,
+                                        static_cast<size_t>(s->pitch), image::PixelLayout::Argb32);
+  if (bytes.empty()) return false;
+  image::forget(path);
+  return Files::write_atomic(path, bytes, /*durable=*/false);
 }
 
 std::shared_ptr<image::Bitmap> capture(const DisplayObject& obj, const Bounds& box, double scale) {

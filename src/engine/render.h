@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/display_object.h"
 #include "engine/image.h"
@@ -30,6 +31,9 @@ class Offscreen {
   // aspect (bars beside it when the output's aspect differs), the open alert above.
   void draw(Runtime& rt);
   std::shared_ptr<image::Bitmap> pixels() const;
+  // The last frame as a PNG file, coded from the drawn pixels themselves (no copy of them is
+  // made), written through a temporary file and a rename. False on failure.
+  bool save_png(const std::string& path) const;
 
  private:
   struct Impl;

@@ -140,8 +140,7 @@ bool save_screenshot(Runtime& rt, const std::string& png_path) {
   render::Offscreen out(p.pixel_width, p.pixel_height);
   if (!out.ok()) return false;
   out.draw(rt);
-  auto pixels = out.pixels();
-  return pixels && image::save_png(*pixels, png_path);
+  return out.save_png(png_path);
 }
 
 }  // namespace engine
