@@ -256,4 +256,27 @@ TEST(Settings, TheVersionAndTheRowsPerStore) {
   }
 }
 
+TEST(Settings, TheTitleBarSpansTheScreenUnderItsButtonsOnEveryShape) {
+  for (const char* profile : {"android", "tablet", "android_tablet"}) {
+    SCOPED_TRACE(profile);
+    Settings t("stonebloom", profile);
+    auto p = t.open();
+    ASSERT_TRUE(p);
+    const double width = engine::display::contentWidth();
+    const engine::Bounds bar = p->node("spr_header")->contentBounds();
+    EXPECT_DOUBLE_EQ(bar.xMin, 0);
+    EXPECT_DOUBLE_EQ(bar.xMax, width);
+    for (const char* id : {"btn_home", "btn_howtoplay", "lbl_title"}) {
+      SCOPED_TRACE(id);
+      const engine::Bounds b = p->node(id)->contentBounds();
+      EXPECT_GE(b.xMin, bar.xMin);
+      EXPECT_LE(b.xMax, bar.xMax);
+      EXPECT_GE(b.yMin, bar.yMin);
+      EXPECT_LE(b.yMax, bar.yMax);
+    }
+    if (std::string(profile) == "tablet")
+      harness::keep_screenshot(t.h.rt(), "pop_game_settings_wide_bar.png");
+  }
+}
+
 }  // namespace

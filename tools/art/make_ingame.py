@@ -330,7 +330,11 @@ def settings_layout():
     version_y = ROW_TOP + len(SETTING_ROWS) * ROW_PITCH - 20
     rows.append(label("lbl_version", "", [50, version_y, 2, 1], [ROW_W, 40], 24, bold=False))
     banner = group("grp_banner", [0, 0, 1], [
-        sprite("spr_header", "images/game_header.png", [50, 0, 2, 1], anchor=(0.5, 1)),
+        # The bar is stretched across the screen (a nine-slice, as the menu's title bar), so on a
+        # tablet the home and help buttons at the screen's edges still stand on it.
+        {"type": "scale9sprite", "id": "spr_header", "image": ["", "images/game_header.png"], "imagesize": [640, 120],
+         "insetleft": 48, "insettop": 40, "insetright": 48, "insetbottom": 40,
+         "pos": [0, 0, 1], "anchor": [0, 1], "boxsize": [100, 120, 3]},
         {"type": "button", "id": "btn_home", "pos": [60, 54, 1], "anchor": [0.5, 0.5],
          "imagedefault": ["", "images/btn_home.png"], "imageover": ["", "images/btn_home_over.png"],
          "zoominontouch": True},
