@@ -11,6 +11,7 @@
 
 #include "engine/alert.h"
 #include "engine/digest.h"
+#include "engine/display.h"
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/http.h"
@@ -146,6 +147,27 @@ TEST(WebView, NavigationContractOfThePageView) {
     EXPECT_EQ(t.reports, c.closes ? std::vector<bool>{false} : std::vector<bool>{});
     EXPECT_EQ(t.alert_title(), c.alerts ? lang("redeem_error_title") : "");
     EXPECT_EQ(t.server.count(), 0u);
+  }
+}
+
+TEST(WebView, TheTitleBarSpansTheScreenUnderTheCloseButtonOnEveryShape) {
+  for (const char* profile : {"android", "tablet", "android_tablet"}) {
+    SCOPED_TRACE(profile);
+    Redeem t(profile);
+    auto p = t.open("redeem");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->banner());
+    const double width = engine::display::contentWidth();
+    const engine::Bounds bar = p->banner()->contentBounds();
+    EXPECT_NEAR(bar.xMin, 0, 1e-9);
+    EXPECT_NEAR(bar.xMax, width, 1e-9);
+    EXPECT_DOUBLE_EQ(p->banner()->yScale(), 1);  // only stretched along its length
+    const engine::Bounds close = p->close_button()->contentBounds();
+    EXPECT_GE(close.xMin, bar.xMin);
+    EXPECT_LE(close.xMax, bar.xMax);
+    EXPECT_GE(close.yMin, bar.yMin);
+    EXPECT_LE(close.yMax, bar.yMax);
+    if (std::string(profile) == "tablet") harness::keep_screenshot(t.h.rt(), "webview_redeem_tablet.png");
   }
 }
 

@@ -130,7 +130,12 @@ void WebViewPopup::on_create(const json& event) {
   if (banner) {
     banner->set_x(W / 2);
     banner->set_y(bar_h / 2);
+    // The bar is one colour along its length: on a screen wider than the picture (a tablet) it
+    // is stretched to the screen's width, so the close button at the right edge stands on it
+    // and the screen beneath shows at neither end.
+    if (banner->width() > 0 && banner->width() < W) banner->set_xScale(W / banner->width());
   }
+  banner_ = banner;
   auto title = text(mgr_lang::getString(title_key), "HelveticaNeue-Bold", 35);
   title->setFillColor({0, 0, 0, 1});
   title->set_x(W / 2);

@@ -71,6 +71,8 @@ class WebViewPopup : public DlgScene {
   const engine::DisplayObjectPtr& redeem_button() const { return redeem_button_; }
   const engine::DisplayObjectPtr& close_link() const { return close_link_; }
   const engine::DisplayObjectPtr& close_button() const { return close_button_; }
+  // The title bar's picture (none when the image is missing).
+  const engine::ImagePtr& banner() const { return banner_; }
   // The plain form of the local error page: its "Try again" and "Close" links.
   const engine::DisplayObjectPtr& reload_link() const { return reload_link_; }
   const engine::DisplayObjectPtr& error_close_link() const { return error_close_link_; }
@@ -93,7 +95,7 @@ class WebViewPopup : public DlgScene {
 
   std::weak_ptr<WebViewPopup> self_;
   bool closing_ = false;
-  engine::ImagePtr loading_;
+  engine::ImagePtr loading_, banner_;
   engine::TimerId loading_timer_ = 0;
   engine::TextFieldPtr code_field_;
   engine::DisplayObjectPtr redeem_button_, close_link_, close_button_, reload_link_, error_close_link_;
