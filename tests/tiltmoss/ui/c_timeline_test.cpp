@@ -221,7 +221,8 @@ TEST_F(TimelineTest, RenderingOutsideTheLengthIsLoggedAndStillRenders) {
     tl->render_ani(c.t);
     const std::string added = error_log().substr(before);
     char want[64];
-    std::snprintf(want, sizeof want, " c_timeline:render_ani out of range %g", c.t);
+    // The message's own leading space follows the logger's "file:line " prefix.
+    std::snprintf(want, sizeof want, "  c_timeline:render_ani out of range %g", c.t);
     EXPECT_EQ(added.find(want) != std::string::npos, c.logged) << added;
     EXPECT_DOUBLE_EQ(obj->x(), c.x);
   }
