@@ -130,7 +130,7 @@ class Scanner {
 
  private:
   void space() {
-    while (p_ < end_ && is_space(*p_)) ++p_;
+    while (p_ < end_ && *p_ <= ' ' && is_space(*p_)) ++p_;
   }
   bool string();
   bool escape();
@@ -158,11 +158,13 @@ bool Scanner::string() {
   for (;;) {
     p_ += plain_run(p_, end_);
     if (p_ >= end_) return false;
+    if (*p_ == '"') {
+      ++p_;
+      return true;
+    }
     switch (kClass[*p_++]) {
       case kPlain:
         break;
-      case kQuote:
-        return true;
       case kEscape:
         if (!escape()) return false;
         break;

@@ -1,8 +1,13 @@
 #include "engine/native_ext.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -12,27 +17,102 @@ namespace {
 // It is reversible and needs no key; it is not the framework's scrambler. Saved files of any
 // size pass through it, so eight bytes move at once: the generator's word holds the eight
 // steps, lowest byte first, and the bytes are added (or taken away) each modulo 256 without
-// a carry crossing into the next.
+// a carry crossing into the next (and a large text sixteen bytes at once, below).
+constexpr uint64_t kSeed = 0x6d2b79f5a3c1e9b7ull;
+
+inline uint64_t next(uint64_t x) {
+  x ^= x << 13;
+  x ^= x >> 7;
+  x ^= x << 17;
+  return x;
+}
+
+#if defined(__SSE2__)
+// The generator is linear over bits, so n steps at once are a 64 x 64 bit matrix (column i the
+// image of bit i): a large text is cut into runs of kRunWords words whose starting words come
+// from jumping ahead, and four runs are scrambled side by side, two in each SSE2 register.
+using BitMatrix = std::array<uint64_t, 64>;
+constexpr size_t kRunWords = 4096;
+
+uint64_t times(const BitMatrix& m, uint64_t x) {
+  uint64_t y = 0;
+  for (; x != 0; x &= x - 1) y ^= m[std::countr_zero(x)];
+  return y;
+}
+
+const BitMatrix& run_jump() {
+  static const BitMatrix jump = [] {
+    BitMatrix m;
+    for (int i = 0; i < 64; ++i) m[i] = next(uint64_t{1} << i);
+    for (size_t steps = 1; steps < kRunWords; steps *= 2) {
+      BitMatrix twice;
+      for (int i = 0; i < 64; ++i) twice[i] = times(m, m[i]);
+      m = twice;
+    }
+    return m;
+  }();
+  return jump;
+}
+
+inline __m128i next2(__m128i x) {
+  x = _mm_xor_si128(x, _mm_slli_epi64(x, 13));
+  x = _mm_xor_si128(x, _mm_srli_epi64(x, 7));
+  return _mm_xor_si128(x, _mm_slli_epi64(x, 17));
+}
+
+// Scrambles whole groups of four runs from the start; returns the words done and leaves x at
+// the generator's word after them.
+size_t shift_runs(const char* in, char* out, size_t words, bool reverse, uint64_t& x) {
+  constexpr size_t group = 4 * kRunWords;
+  constexpr size_t run = kRunWords * 8;
+  const BitMatrix& jump = run_jump();
+  size_t done = 0;
+  for (; done + group <= words; done += group) {
+    const uint64_t s1 = times(jump, x), s2 = times(jump, s1), s3 = times(jump, s2);
+    __m128i a = _mm_set_epi64x(static_cast<int64_t>(s1), static_cast<int64_t>(x));
+    __m128i b = _mm_set_epi64x(static_cast<int64_t>(s3), static_cast<int64_t>(s2));
+    const char* src = in + done * 8;
+    char* dst = out + done * 8;
+    for (size_t k = 0; k < run; k += 16) {
+      // Two steps of each run: its keys for two words.
+      const __m128i a1 = next2(a), a2 = next2(a1), b1 = next2(b), b2 = next2(b1);
+      const __m128i keys[4] = {_mm_unpacklo_epi64(a1, a2), _mm_unpackhi_epi64(a1, a2),
+                               _mm_unpacklo_epi64(b1, b2), _mm_unpackhi_epi64(b1, b2)};
+      for (int r = 0; r < 4; ++r) {
+        const size_t at = r * run + k;
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+        v = reverse ? _mm_sub_epi8(v, keys[r]) : _mm_add_epi8(v, keys[r]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
+      }
+      a = a2;
+      b = b2;
+    }
+    x = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(b, b)));
+  }
+  return done;
+}
+#endif
+
 void shift(const char* in, char* out, size_t n, bool reverse) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
-  uint64_t x = 0x6d2b79f5a3c1e9b7ull;
+  uint64_t x = kSeed;
   const size_t whole = std::endian::native == std::endian::little ? n / 8 * 8 : 0;
-  for (size_t i = 0; i < whole; i += 8) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
+  size_t done = 0;
+#if defined(__SSE2__)
+  done = shift_runs(in, out, whole / 8, reverse, x) * 8;
+#endif
+  for (; done < whole; done += 8) {
+    x = next(x);
     uint64_t b;
-    std::memcpy(&b, in + i, 8);
+    std::memcpy(&b, in + done, 8);
     uint64_t v = reverse ? ((b | kHigh) - (x & ~kHigh)) ^ ((b ^ ~x) & kHigh)
                          : ((b & ~kHigh) + (x & ~kHigh)) ^ ((b ^ x) & kHigh);
-    std::memcpy(out + i, &v, 8);
+    std::memcpy(out + done, &v, 8);
   }
   uint64_t bits = 0;
   for (size_t i = whole; i < n; ++i) {
     if (i % 8 == 0) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
+      x = next(x);
       bits = x;
     }
     unsigned char k = static_cast<unsigned char>(bits);

@@ -190,7 +190,7 @@ void c_settings::write_failed() {
 
 bool c_settings::write_now() {
   if (unreadable_) return false;
-  if (!mod_utils::write_file_jsntext(filename, filedir, encoded_text())) {
+  if (!mod_utils::write_file_jsntext(filename, filedir, encoded_text(), true)) {
     write_failed();
     return false;
   }
@@ -201,17 +201,17 @@ bool c_settings::write_now() {
 }
 
 // The stored table's JSON text, as its own compact dump would give it: each key's value from
-// the texts kept since the last write where it has not changed. Three bytes are left spare in
-// front, for the scrambled form's mark.
+// the texts kept since the last write where it has not changed. Three spare bytes go first,
+// the room of the scrambled form's mark.
 std::string c_settings::encoded_text() {
   constexpr auto kReplace = engine::json::error_handler_t::replace;
   size_t size = 2;
   for (const auto& [key, kept] : value_text_) size += key.size() + kept.text.size() + 8;
   std::string text;
   text.reserve(size + 3);
-  text += '{';
+  text += "   {";
   for (auto it = stored_.begin(); it != stored_.end(); ++it) {
-    if (text.size() > 1) text += ',';
+    if (text.size() > 4) text += ',';
     text += engine::json(it.key()).dump(-1, ' ', false, kReplace);
     text += ':';
     auto kept = value_text_.find(it.key());

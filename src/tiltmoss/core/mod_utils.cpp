@@ -139,9 +139,9 @@ bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> fo
   return write_file_jsntext(name, folder, table.dump(-1, ' ', false, engine::json::error_handler_t::replace));
 }
 
-bool write_file_jsntext(const std::string& name, std::optional<engine::Folder> folder,
-                        std::string json_text) {
-  auto text = jsn_zzz_encode_text(std::move(json_text));
+bool write_file_jsntext(const std::string& name, std::optional<engine::Folder> folder, std::string json_text,
+                        bool mark_room) {
+  auto text = jsn_zzz_encode_text(std::move(json_text), mark_room);
   if (!text) return false;
   auto path = path_for_file_safe(name, folder.value_or(engine::Folder::Documents));
   if (!path) return false;
@@ -152,10 +152,16 @@ std::optional<std::string> jsn_zzz_encode(const engine::json& table) {
   return jsn_zzz_encode_text(table.dump(-1, ' ', false, engine::json::error_handler_t::replace));
 }
 
-std::optional<std::string> jsn_zzz_encode_text(std::string text) {
-  if (syscfg::debug_on()) return text;
+std::optional<std::string> jsn_zzz_encode_text(std::string text, bool mark_room) {
+  if (syscfg::debug_on()) {
+    if (mark_room) text.erase(0, 3);
+    return text;
+  }
   // Scrambled where it stands: a large file's text is not copied again.
-  text.insert(0, "zzz");
+  if (mark_room)
+    text.replace(0, 3, "zzz");
+  else
+    text.insert(0, "zzz");
   if (!mod_tkext::string_encode_in_place(text, 3)) return std::nullopt;
   return text;
 }

@@ -128,10 +128,12 @@ bool write_file_jsnobj(const std::string& name, std::optional<engine::Folder> fo
 // The text to store: JSON in debug mode, else "zzz" + the scrambled JSON; nullopt when the
 // scrambler cannot run.
 std::optional<std::string> jsn_zzz_encode(const engine::json& table);
-// The same for JSON text its owner has already encoded.
-std::optional<std::string> jsn_zzz_encode_text(std::string json_text);
+// The same for JSON text its owner has already encoded. With mark_room, the text's first three
+// bytes are spare, kept for the scrambled form's mark so that a large text is not moved.
+std::optional<std::string> jsn_zzz_encode_text(std::string json_text, bool mark_room = false);
 // Writes JSON text already encoded, in the saved-file form, whole (atomically).
-bool write_file_jsntext(const std::string& name, std::optional<engine::Folder> folder, std::string json_text);
+bool write_file_jsntext(const std::string& name, std::optional<engine::Folder> folder, std::string json_text,
+                        bool mark_room = false);
 engine::json jsn_zzz_decode(std::optional<std::string_view> text);
 // Decodes JSON, skipping a UTF-8 byte-order mark; absent (and an error line) on bad JSON or on
 // JSON nested deeper than engine::kMaxJsonDepth.

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/alert.h"
+#include "engine/digest.h"
 #include "tiltmoss/core/enc.h"
 #include "tiltmoss/fw_data_support.h"
 
@@ -191,6 +192,26 @@ TEST_F(DeviceTkext, ExtensionScramblingKeepsItsBytes) {
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
   for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 256u})
     EXPECT_EQ(mod_tkext::string_decode(*mod_tkext::string_encode(all.substr(0, n))), all.substr(0, n)) << n;
+}
+
+// A large text takes another path through the extension's scrambling (many steps at once):
+// the same bytes as ever, in place or not, from any position.
+TEST_F(DeviceTkext, ExtensionScramblingOfALargeTextKeepsItsBytes) {
+  std::string t(1000003, '\0');
+  for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<char>(i * 7 + i / 13);
+  auto e = mod_tkext::string_encode(t);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(engine::digest::md5_hex(*e), "4bd7624a9597cae377238103c59e16b1");
+  std::string framed = "zzz" + t;
+  ASSERT_TRUE(mod_tkext::string_encode_in_place(framed, 3));
+  EXPECT_EQ(framed, "zzz" + *e);
+  ASSERT_TRUE(mod_tkext::string_decode_in_place(framed, 3));
+  EXPECT_EQ(framed, "zzz" + t);
+  for (size_t n : {131071u, 131072u, 131073u, 262151u}) {
+    std::string part = t.substr(0, n);
+    ASSERT_TRUE(mod_tkext::string_encode_in_place(part));
+    EXPECT_EQ(part, e->substr(0, n)) << n;
+  }
 }
 
 TEST(NativeExt, LoadsOnlyByItsName) {
