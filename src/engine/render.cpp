@@ -1,6 +1,9 @@
 #include "engine/render.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <span>
 #include <unordered_map>
@@ -1026,8 +1029,43 @@ void forget_painter(const Painter& p) {
 
 namespace render {
 
+namespace {
+
+// The pixels of an offscreen frame: a private mapping of fresh zero pages (SDL need not clear
+// them), in large pages where the system gives them on request. A whole frame is 8 MB at the
+// phones' sizes, touched for the first time by the frame's clear: in small pages that is
+// several milliseconds of page faults, a good part of what a one-frame screenshot costs.
+struct FrameMapping {
+  void* base = nullptr;
+  size_t bytes = 0;
+  uint8_t* pixels = nullptr;
+
+  explicit FrameMapping(size_t need) {
+    constexpr size_t kLarge = size_t{2} << 20;
+    bytes = need + kLarge;
+    base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) {
+      base = nullptr;
+      return;
+    }
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(base) + kLarge - 1) & ~(kLarge - 1);
+    pixels = reinterpret_cast<uint8_t*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(pixels, (need + kLarge - 1) & ~(kLarge - 1), MADV_HUGEPAGE);
+#endif
+  }
+  ~FrameMapping() {
+    if (base) munmap(base, bytes);
+  }
+  FrameMapping(const FrameMapping&) = delete;
+  FrameMapping& operator=(const FrameMapping&) = delete;
+};
+
+}  // namespace
+
 struct Offscreen::Impl {
   Keep keep = Keep::Standing;
+  std::unique_ptr<FrameMapping> mapping;  // outlives the surface, which draws into it
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<sdl::Painter> painter;
@@ -1035,8 +1073,14 @@ struct Offscreen::Impl {
 
 Offscreen::Offscreen(int width, int height, Keep keep) : impl_(std::make_unique<Impl>()) {
   impl_->keep = keep;
-  if (width <= 0 || height <= 0) return;
-  impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (width <= 0 || height <= 0 || width > INT_MAX / 4) return;
+  impl_->mapping =
+      std::make_unique<FrameMapping>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  if (impl_->mapping->pixels)
+    impl_->surface = SDL_CreateRGBSurfaceWithFormatFrom(impl_->mapping->pixels, width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  else
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!impl_->surface) return;
   impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
   if (impl_->renderer) {
