@@ -440,6 +440,22 @@ TEST_F(Upload, DisabledAnalyticsQueueNothing) {
   EXPECT_EQ(s->queued().size(), 2u);
 }
 
+// "gta_disabled" drops new records when it holds anything but "0" or 0, as a text or a number.
+TEST_F(Upload, TheDisabledSwitchTakesTextsAndNumbers) {
+  struct Case {
+    json value;
+    bool queued;
+  };
+  for (const Case& c :
+       {Case{"1", false}, Case{1, false}, Case{"yes", false}, Case{"0", true}, Case{0, true}}) {
+    SCOPED_TRACE(c.value.dump());
+    start({{"gta_disabled", c.value}});
+    queue_levels(1);
+    EXPECT_EQ(s->queued().size(), c.queued ? 1u : 0u);
+    s.reset();
+  }
+}
+
 TEST_F(Upload, TheIntervalFallsBackWhenItIsNotAPositiveNumber) {
   for (json v : {json(0), json(-5), json("soon"), json(nullptr)}) {
     SCOPED_TRACE(v.dump());

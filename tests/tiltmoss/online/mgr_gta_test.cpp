@@ -258,6 +258,28 @@ TEST_F(Analytics, TheRemainingEventsCarryTheirValues) {
   }
 }
 
+// A failed level counts as a failure of the current level; an item used that was never got counts
+// only as used in this level.
+TEST_F(Analytics, FailuresAndItemsUsedCountForTheLevel) {
+  gta::trackevent_level_end(0, 1, 1);
+  EXPECT_EQ(last()["v5"], 0);
+  gta::trackevent_level_end(0, 1, 2);
+  EXPECT_EQ(last()["v1"], 0);
+  EXPECT_EQ(last()["v4"], 0);
+  EXPECT_EQ(last()["v5"], 1);
+  gta::trackevent_level_end(nullptr, 1, 3);  // no result: 0, counted as a failure
+  EXPECT_EQ(last()["v1"], 0);
+  EXPECT_EQ(last()["v5"], 2);
+  gta::trackevent_item_use("bomb", 2);
+  EXPECT_EQ(gta::get_items(), "hint.3");
+  EXPECT_EQ(gta::get_items_used(), "bomb.2");
+  gta::trackevent_level_end(1, 1, 4);
+  EXPECT_EQ(last()["v2"], "bomb.2");
+  EXPECT_EQ(last()["v5"], 3);
+  gta::trackevent_level_begin(1, "CAT");  // a new level start empties the used items
+  EXPECT_EQ(gta::get_items_used(), "");
+}
+
 // The time-zone text: the offset from UTC as sign, hours and minutes, then the zone's name.
 TEST_F(Analytics, TheTimeZoneTextStartsWithTheOffset) {
   struct Case {

@@ -95,6 +95,25 @@ TEST_F(Actions, ARewardGrowsItsCounterAndTellsEveryone) {
   EXPECT_EQ(tiltmoss::gta_uploader::log_list().back()["v3"], 3);
 }
 
+// The reward command's value is the amount (further parts ignored); without one the counter grows
+// by its own step of 1.
+TEST_F(Actions, ARewardCommandGrowsItsCounterByItsValueOrByOne) {
+  struct Case {
+    const char* cmd;
+    double grows;
+  };
+  int n = 0;
+  for (const Case c : {Case{"reward,5", 5}, Case{"reward", 1}, Case{"reward,3,7", 3}}) {
+    SCOPED_TRACE(c.cmd);
+    const double before = hints();
+    act::run_action(box("r" + std::to_string(n++), {{"OK", c.cmd}}, {{"reward_var", "hint"}}));
+    ASSERT_NE(shown(), "");
+    alerts().press(1);
+    EXPECT_EQ(hints(), before + c.grows);
+    h.advance_ms(1200);
+  }
+}
+
 TEST_F(Actions, RewardsThatCannotBeGrantedGrantNothing) {
   const double before = hints();
   act::run_action(box("x", {{"OK", "reward,lots"}}, {{"reward_var", "hint"}}));
