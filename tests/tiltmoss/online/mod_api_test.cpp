@@ -189,6 +189,23 @@ TEST(ModApiRules, EachFailureNamesItsCauseInTheErrorLog) {
   }
 }
 
+// In debug mode (the simulator always is) the request's URL and parameters, and the answer, go to
+// the debug log; the simulator's device id stands in for the device's.
+TEST(ModApiRules, InDebugModeTheRequestAndItsAnswerAreInTheDebugLog) {
+  Client cl("simulator", "apple");
+  cl.server.answer({200, R"({"aids":"4,5,6"})"});
+  cl.h.system_event("applicationStart");
+  cl.h.advance_ms(2100);
+  cl.settle();
+  auto got = cl.server.received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(form_fields(got[0].body)["d"], "simulator_device_id");
+  const std::string log = engine::Files::read(tiltmoss::log::_getDebugLogFile()).value_or("");
+  EXPECT_NE(log.find(cl.server.url() + "/a/"), std::string::npos) << log;
+  EXPECT_NE(log.find("simulator_device_id"), std::string::npos);
+  EXPECT_NE(log.find(R"({"aids":"4,5,6"})"), std::string::npos);
+}
+
 TEST_F(ModApi, TheStampsOfStoredAdvertsAndParametersGoBack) {
   tiltmoss::mod_data::set("ads", "timestamp_1", 11);
   tiltmoss::mod_data::set("appparams", "timestamp_1", 12);

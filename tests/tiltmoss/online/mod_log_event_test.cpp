@@ -7,8 +7,10 @@
 #include <string>
 
 #include "engine/analytics_plugin.h"
+#include "engine/files.h"
 #include "engine/native_ext.h"
 #include "support/harness.h"
+#include "tiltmoss/core/log.h"
 #include "tiltmoss/core/syscfg.h"
 #include "tiltmoss/online/mgr_gta.h"
 #include "tiltmoss/tiltmoss.h"
@@ -94,6 +96,15 @@ TEST(LogEvents, InTheSimulatorEachEventIsALineOfTheFileAndNothingIsSent) {
             "Backdoor \r\n");
   EXPECT_FALSE(h.rt().service<engine::AnalyticsPlugin>().started());
   EXPECT_TRUE(h.rt().service<engine::NativeExt>().calls().empty());
+}
+
+// Each line of the debug file also goes to the debug log.
+TEST(LogEvents, InDebugModeTheLineAlsoGoesToTheDebugLog) {
+  harness::Harness h(profile("simulator"));
+  tiltmoss::load_root().init(nullptr);
+  tiltmoss::log_event("ClickTask", {{"adid", 4}, {"aid", 77}});
+  const std::string log = engine::Files::read(tiltmoss::log::_getDebugLogFile()).value_or("");
+  EXPECT_NE(log.find("ClickTask adid=4,aid=77"), std::string::npos) << log;
 }
 
 TEST(LogEvents, AnEventBeforeStartUpIsDroppedQuietly) {
