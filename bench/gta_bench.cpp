@@ -2,6 +2,8 @@
 // 1000 are queued, and loading a queue of 5000 records at start.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "support/harness.h"
@@ -52,12 +54,17 @@ void BM_LoadQueueOf5000AtStart(benchmark::State& state) {
     dir = fill.h.data_dir();
     fill.h.stop();
   }
+  // Only the load is timed: the run's start before it and its end after it (the modules torn
+  // down, the runtime's sync) are not.
   for (auto _ : state) {
     state.PauseTiming();
-    DeviceRun run(dir);
+    auto run = std::make_unique<DeviceRun>(dir);
     state.ResumeTiming();
     up::init();
     benchmark::DoNotOptimize(up::log_list().size());
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_LoadQueueOf5000AtStart)->Unit(benchmark::kMillisecond);

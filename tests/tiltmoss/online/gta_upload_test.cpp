@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -189,6 +190,50 @@ TEST(AnalyticsParams, StageEndIsSentOnTheFirstPassOnly) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "stage_end"), 1);
   gta::set_info(json::object());  // any later write carries the count
   EXPECT_EQ(s.params()["stageid_3"]["num_pass"], 2);
+}
+
+// A queue file in any layout loads its records that carry a digest, in order, and the start's
+// write after it (its own records added) reads back as the queue.
+TEST(AnalyticsQueue, AFileInAnyLayoutLoadsItsRecordsAndWritesBackAsTheQueue) {
+  struct Case {
+    const char* name;
+    std::string text;  // the file's plain JSON text
+    std::vector<std::string> digests;
+  } cases[] = {
+      {"as written", R"("[{\"s\":\"a\",\"e\":\"x\"},{\"s\":\"b\"}]")", {"a", "b"}},
+      {"spaces and lines",
+       R"(  "[ {\"s\" : \"a\", \"n\":[1, {\"k\":\"]},[\"}]} ,\n\t{\"s\":\"b\"} ]" )",
+       {"a", "b"}},
+      {"escapes of every kind",
+       R"("[{\u0022s\u0022:\u0022a,]\u0022},{\"s\":\"b\/\\\"}\u00e9\"}]")",
+       {"a,]", "b/\"}\u00e9"}},
+      {"records without a digest among them",
+       R"("[1,{\"s\":\"a\"},{\"e\":\"none\"},{\"s\":\"\"},[],{\"s\":\"b\"}]")",
+       {"a", "b"}},
+      {"an empty list", R"("[]")", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir;
+    {
+      harness::Harness h;
+      h.keep_data();
+      dir = h.data_dir();
+      tiltmoss::load_root().init(nullptr);
+      ASSERT_TRUE(tiltmoss::mod_utils::write_file_jsntext("gta_log_list", engine::Folder::Documents, c.text));
+    }
+    {
+      Start s(dir, json{{"gta_service_url", "http://127.0.0.1:1"}});
+      std::vector<std::string> loaded;
+      for (const json& r : up::log_list()) loaded.push_back(r.value("s", ""));
+      ASSERT_GT(loaded.size(), c.digests.size());  // and the start's own records after them
+      loaded.resize(c.digests.size());
+      EXPECT_EQ(loaded, c.digests);
+      EXPECT_EQ(s.queue_file(), up::log_list());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
 }
 
 TEST(AnalyticsParams, ADamagedParameterFileStartsFromFirstValues) {
