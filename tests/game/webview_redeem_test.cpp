@@ -25,6 +25,7 @@
 #include "tiltmoss/ads/mod_ads.h"
 #include "tiltmoss/core/log.h"
 #include "tiltmoss/core/mod_utils.h"
+#include "tiltmoss/online/gta_uploader.h"
 #include "tiltmoss/online/mod_redeem.h"
 #include "tiltmoss/online/scene_webview.h"
 #include "tiltmoss/progress/mgr_level.h"
@@ -206,6 +207,33 @@ TEST(WebView, EveryWayOfClosingReportsFalseOnce) {
   }
 }
 
+// The support page is counted when it opens and when it closes; the redeem page is not.
+TEST(WebView, TheSupportPageLogsItsViewAndItsClose) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"support", {"support_view", "support_close"}},
+      {"redeem", {}},
+  };
+  for (const auto& [type, expected] : cases) {
+    SCOPED_TRACE(type);
+    Redeem t;
+    auto names = [] {
+      std::vector<std::string> out;
+      for (const json& r : tiltmoss::gta_uploader::log_list()) {
+        const std::string e = r.value("e", "");
+        if (e.rfind("support_", 0) == 0) out.push_back(e);
+      }
+      return out;
+    };
+    auto p = t.open(type);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(names().size(), expected.empty() ? 0u : 1u);
+    t.h.back_key();
+    t.h.advance_ms(300);
+    EXPECT_FALSE(t.popup());
+    EXPECT_EQ(names(), expected);
+  }
+}
+
 TEST(WebView, AFailedPageShowsTheErrorPageWhoseReloadProbesAndWhoseCloseCloses) {
   Redeem t("tablet");  // a platform with the local error page
   auto p = t.open("support");
@@ -230,7 +258,14 @@ TEST(WebView, AFailedPageShowsTheErrorPageWhoseReloadProbesAndWhoseCloseCloses) 
   auto got = t.server.received();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].method, "GET");
+  EXPECT_TRUE(got[0].body.empty());
   EXPECT_EQ(p->error_view->requests().back(), failed);
+  // A failure of that load in the error-page view itself changes nothing.
+  const size_t loads = p->error_view->requests().size();
+  p->error_view->deliver({failed, "other", -1, "offline"});
+  t.h.frames(2);
+  EXPECT_EQ(p->error_view->requests().size(), loads);
+  EXPECT_TRUE(t.popup());
   // Down: the error page comes again.
   t.server.stop();
   p->error_view->deliver({"app://reload", "link"});
@@ -326,11 +361,12 @@ TEST(Redeem, TheBodyNamesTheStoreTheDeviceTheAppAndTheCodeAndNothingElse) {
     ASSERT_EQ(got[0].body.rfind("fetchredeem=", 0), 0u);
     const json sent = engine::parse_json(got[0].body.substr(12)).value_or(json());
     ASSERT_TRUE(sent.is_object()) << got[0].body;
+    // The fields in the order of the request's table.
+    const auto in_order = nlohmann::ordered_json::parse(got[0].body.substr(12), nullptr, false);
     std::vector<std::string> keys;
-    for (auto& [k, v] : sent.items()) keys.push_back(k);
-    std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"aid", "device_model", "device_type", "did", "redeem_id",
-                                              "target", "ver"}));
+    for (auto& [k, v] : in_order.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"target", "device_model", "device_type", "did", "aid", "ver",
+                                              "redeem_id"}));
     EXPECT_EQ(sent["target"], c.target);
     EXPECT_EQ(sent["device_type"], c.target);
     EXPECT_EQ(sent["device_model"], c.device_model);
@@ -374,6 +410,142 @@ TEST(Redeem, FailuresCloseAtOnceAndReportFalseBeforeTheirAlert) {
     EXPECT_EQ(t.alert_title(), std::string(c.alert) == "Error!" ? "Error!" : lang(c.alert));
     EXPECT_FALSE(t.popup());
     EXPECT_TRUE(t.events.empty());
+  }
+}
+
+// What each answer leaves behind: the opener's report, the one alert with its texts and
+// buttons, the analytics record "redeem" {v2 code, v3 result} (none for a failed transfer or an
+// answer that is no JSON), the "redeem" events, and the error log's line for a bad status.
+TEST(Redeem, EachAnswerEndsInItsReportAlertAndAnalyticsRecord) {
+  struct Case {
+    const char* name;
+    harness::CannedAnswer answer;
+    bool report;
+    const char* title;  // language keys, or the texts themselves where the answer gives them
+    const char* text;
+    std::vector<const char*> buttons;
+    std::optional<int> result;  // v3 of the analytics record; none when no record is made
+    size_t events;
+    const char* error_line;  // "" for none
+  };
+  const std::string bad_status = "Request failed. Response code: 503 is not valid (>=200 and <300)";
+  const Case cases[] = {
+      {"accepted, own message",
+       {200, R"({"result":1,"redeem_data":{"actions":"[]","complete_msg":"Enjoy!"}})"},
+       true,
+       "redeem_success_title",
+       "=Enjoy!",
+       {"redeem_success_button"},
+       1,
+       0,
+       ""},
+      {"accepted, empty message",
+       {200, R"({"result":1,"redeem_data":{"actions":"[]","complete_msg":""}})"},
+       true,
+       "redeem_success_title",
+       "redeem_success_content",
+       {"redeem_success_button"},
+       1,
+       0,
+       ""},
+      {"accepted, no message, actions no list",
+       {200, R"({"result":1,"redeem_data":{"actions":"{\"a\":1}"}})"},
+       true,
+       "redeem_success_title",
+       "redeem_success_content",
+       {"redeem_success_button"},
+       1,
+       0,
+       ""},
+      {"accepted, one action passed on",
+       {200,
+        R"({"result":1,"redeem_data":{"actions":"[{\"action\":\"restore_level\",\"item_name\":\"1_2\",\"value\":1}]"}})"},
+       true,
+       "redeem_success_title",
+       "redeem_success_content",
+       {"redeem_success_button"},
+       1,
+       1,
+       ""},
+      {"refused",
+       {200, R"({"result":2,"error_msg":"This code has expired."})"},
+       false,
+       "=Error!",
+       "=This code has expired.",
+       {"=OK"},
+       0,
+       0,
+       ""},
+      {"result as text",
+       {200, R"({"result":"1","error_msg":"Bad answer.","redeem_data":{"actions":"[]"}})"},
+       false,
+       "=Error!",
+       "=Bad answer.",
+       {"=OK"},
+       0,
+       0,
+       ""},
+      {"accepted without actions",
+       {200, R"({"result":1,"redeem_data":{"complete_msg":"x"}})"},
+       false,
+       "",
+       "",
+       {},
+       0,
+       0,
+       ""},
+      {"no JSON", {200, "not json"}, false, "", "", {}, std::nullopt, 0, ""},
+      {"bad status",
+       {503, R"({"result":1})"},
+       false,
+       "redeem_networkerror_title",
+       "redeem_networkerror_content",
+       {"redeem_networkerror_button"},
+       std::nullopt,
+       0,
+       bad_status.c_str()},
+  };
+  // "=" marks a text given as it is; anything else is a language key.
+  auto expected = [](const char* s) { return s[0] == '=' ? std::string(s + 1) : lang(s); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Redeem t;
+    t.server.answer(c.answer);
+    std::vector<bool> reports;
+    tiltmoss::mod_redeem::send_redeem_request("CASE-9", [&](bool ok) { reports.push_back(ok); });
+    t.settle();
+    std::vector<json> records;
+    for (const json& r : tiltmoss::gta_uploader::log_list())
+      if (r.value("e", "") == "redeem") records.push_back(r);
+    if (c.result) {
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0]["v2"], "CASE-9");
+      EXPECT_EQ(records[0]["v3"], *c.result);
+    } else {
+      EXPECT_TRUE(records.empty());
+    }
+    EXPECT_EQ(t.events.size(), c.events);
+    const auto& open = t.h.rt().service<engine::Alerts>().open();
+    t.h.advance_ms(300);
+    if (!*c.title) {
+      EXPECT_TRUE(open.empty());
+    } else {
+      ASSERT_EQ(open.size(), 1u);
+      EXPECT_EQ(open[0].title, expected(c.title));
+      EXPECT_EQ(open[0].message, expected(c.text));
+      std::vector<std::string> buttons;
+      for (const char* b : c.buttons) buttons.push_back(expected(b));
+      EXPECT_EQ(open[0].buttons, buttons);
+      if (c.report) {
+        EXPECT_TRUE(reports.empty());  // success waits for the alert
+      }
+      t.press_alert();
+    }
+    EXPECT_EQ(reports, std::vector<bool>{c.report});
+    const std::string errors = engine::Files::read(tiltmoss::log::_getErrorLogFile()).value_or("");
+    if (*c.error_line) {
+      EXPECT_NE(errors.find(c.error_line), std::string::npos) << errors;
+    }
   }
 }
 
@@ -444,9 +616,11 @@ TEST(WebView, InTheWindowAFailedSupportPageShowsTheErrorPageWhoseLinksWork) {
   ASSERT_TRUE(p);
   t.settle();
   ASSERT_TRUE(p->error_view);
-  EXPECT_FALSE(p->page_view->isVisible());
   EXPECT_FALSE(p->loading_shown()) << "the local error page has loaded";
+  // Once loaded, both views show, the error page above the failed one.
+  EXPECT_TRUE(p->page_view->isVisible());
   EXPECT_TRUE(p->error_view->isVisible());
+  EXPECT_GT(p->view->indexOf(p->error_view.get()), p->view->indexOf(p->page_view.get()));
   ASSERT_TRUE(p->reload_link() && p->error_close_link());
   EXPECT_TRUE(t.h.rt().service<engine::SystemBrowser>().opened().empty());
   harness::keep_screenshot(t.h.rt(), "webview_error_window.png");

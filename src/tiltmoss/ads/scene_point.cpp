@@ -85,8 +85,8 @@ json first_record(const json& list) {
 
 std::string reward_text(const json& record) {
   const json& count = engine::field(record, "reward_count");
-  if (count.is_string()) return "+" + count.get<std::string>();
-  if (auto n = engine::to_int<long long>(count)) return "+" + std::to_string(*n);
+  if (count.is_string()) return count.get<std::string>();
+  if (auto n = engine::to_int<long long>(count)) return std::to_string(*n);
   return "";
 }
 

@@ -78,8 +78,9 @@ void cancel_notification(const json& id) {
     s.badge = 0;
     return;
   }
-  auto n = engine::to_int<engine::NotificationId>(id);
-  if (n && *n >= 1 && service().cancelNotification(*n)) --s.badge;
+  // Every single cancellation lowers the count, whether or not the notification was still due.
+  if (auto n = engine::to_int<engine::NotificationId>(id); n && *n >= 1) service().cancelNotification(*n);
+  --s.badge;
 }
 
 void on_application_resume_or_start() {

@@ -61,7 +61,9 @@ void on_answer(const std::string& code, const Callback& callback, const engine::
     mod_utils::scall(callback, false);
     return;
   }
-  const bool accepted = engine::to_number(engine::field(answer, "result")) == 1.0;
+  // Accepted only by the number 1: the text "1" is a refusal like anything else.
+  const json& result = engine::field(answer, "result");
+  const bool accepted = result.is_number() && result.get<double>() == 1.0;
   if (!accepted) {
     mod_utils::scall(callback, false);
     mgr_gta::trackevent_redeem(code, 0);
@@ -99,7 +101,8 @@ std::string request_body(const std::string& code) {
   const int target = mod_utils::get_target_type().value_or(1);
   std::string did = mod_utils::get_device_id();
   did.erase(std::remove(did.begin(), did.end(), '-'), did.end());
-  const json request = {
+  // The service reads the fields in this order.
+  const nlohmann::ordered_json request = {
       {"target", target},
       // The platform's hardware architecture information: on iOS the model identifier.
       {"device_model", engine::Runtime::current().profile().architecture},

@@ -417,9 +417,9 @@ void WebViewPopup::on_error_event(const engine::UrlRequestEvent& e) {
     });
     return;
   }
+  // A load failure of the error-page view itself changes nothing: the probe has already
+  // decided what it shows.
   if (e.type == "loaded") hide_loading();
-  // The address loaded again failed after all: the error page comes back.
-  if (e.errorCode != 0) request_error_page();
 }
 
 // ------------------------------------------------------------------ loading indicator
@@ -453,11 +453,9 @@ void WebViewPopup::hide_loading() {
   if (loading_) loading_->set_isVisible(false);
   engine::Runtime::current().cancel_timer(loading_timer_);
   loading_timer_ = 0;
-  // Once a page has failed, the error view stands in for the page view.
-  if (error_view)
-    error_view->set_isVisible(true);
-  else if (page_view)
-    page_view->set_isVisible(true);
+  // Both views that exist; the error-page view lies above the page view and covers it.
+  if (page_view) page_view->set_isVisible(true);
+  if (error_view) error_view->set_isVisible(true);
 }
 
 Hooks& hooks() {

@@ -151,6 +151,20 @@ TEST(Points, SpendingTakesPointsOrRefusesAndReports) {
   }
 }
 
+TEST(Points, ThePointTitleTakesTheSingularNameForOneOnly) {
+  Points p;
+  tiltmoss::mod_data::set("appcfg", "reward_name", "Coin");
+  tiltmoss::mod_data::set("appcfg", "reward_name_pl", "Coins");
+  const std::pair<json, const char*> cases[] = {
+      {1, "1 Coin"},    {"1", "1 Coin"},        {2, "2 Coins"},         {0, "0 Coins"},
+      {10, "10 Coins"}, {"free", "free Coins"}, {"FREE", "FREE Coins"},
+  };
+  for (const auto& [amount, title] : cases) {
+    SCOPED_TRACE(amount.dump());
+    EXPECT_EQ(tiltmoss::mod_point::_get_point_title(amount), title);
+  }
+}
+
 TEST(Points, ACallbackThatFailsStillLetsTheEventThrough) {
   Points p;
   p.points(5);
@@ -386,8 +400,8 @@ TEST(Points, TheFreePageSharesThroughTheTaskWallAndCloses) {
     tiltmoss::buy_point({{"show_free", true}});
     p.h.advance_ms(1300);
     ASSERT_EQ(p.popups(), std::vector<std::string>{kFreeName});
-    EXPECT_EQ(p.text_of("lbl_facebook_reward"), "+5");
-    EXPECT_EQ(p.text_of("lbl_twitter_reward"), "+4");
+    EXPECT_EQ(p.text_of("lbl_facebook_reward"), "5");  // the task's reward count as it is
+    EXPECT_EQ(p.text_of("lbl_twitter_reward"), "4");
     ASSERT_TRUE(harness::tap_node(p.h, c.tile));
     p.h.frames(1);
     if (c.delay_ms > 0) {

@@ -26,9 +26,14 @@ TEST(LocalNotifications, CarryTheNextBadgeNumbersAndCancelAllResetsThem) {
   EXPECT_EQ(service.scheduled()[1].content["badge"], 5);
   EXPECT_EQ(service.scheduled()[1].fire_epoch_seconds, h.rt().clock().epoch_seconds() + 120);
 
-  notif::cancel_notification(service.scheduled()[0].id);
+  const engine::json first = service.scheduled()[0].id;
+  notif::cancel_notification(first);
   ASSERT_EQ(service.scheduled().size(), 1u);
   EXPECT_EQ(notif::badge_count(), 4);
+  // A single cancellation lowers the count even when that notification is no longer due.
+  notif::cancel_notification(first);
+  EXPECT_EQ(service.scheduled().size(), 1u);
+  EXPECT_EQ(notif::badge_count(), 3);
   notif::cancel_notification();
   EXPECT_TRUE(service.scheduled().empty());
   notif::show_notification_with_delay(1, "three");
