@@ -306,6 +306,38 @@ TEST(SocialNetwork, TheCallersInviteTextsWinAndAFailedLoginShowsNoDialog) {
                                      {"filter", "APP_NON_USERS"}}));
 }
 
+TEST(SocialNetwork, ALinkIsSharedThroughTheLinkDialogAfterTheLogin) {
+  struct Case {
+    const char* what;
+    Login login;
+    Dialog dialog;
+    size_t dialogs;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"shared", Login::kLogin, Dialog::kCompleted, 1, true},
+      {"dialog cancelled", Login::kLogin, Dialog::kCancelled, 1, false},
+      {"login failed", Login::kFailed, Dialog::kCompleted, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    g.sdk().set_login_outcome(c.login);
+    g.sdk().set_dialog_outcome(c.dialog);
+    std::vector<bool> results;
+    fb::share_link("https://example.org/a", [&](bool ok, const json&) { results.push_back(ok); });
+    g.h.frames(3);
+    EXPECT_EQ(g.sdk().calls_of("login").size(), 1u);
+    auto dialogs = g.sdk().calls_of("showDialog");
+    ASSERT_EQ(dialogs.size(), c.dialogs);
+    if (c.dialogs) {
+      EXPECT_EQ(dialogs[0].name, "link");
+      EXPECT_EQ(dialogs[0].params, (json{{"href", "https://example.org/a"}}));
+    }
+    EXPECT_EQ(results, std::vector<bool>{c.ok});
+  }
+}
+
 TEST(SocialNetwork, InstallsAreReportedAtStartAndResumeAndTheResumeIsAnnouncedWhenConnected) {
   Game g;
   auto installs = g.sdk().calls_of("publishInstall");
@@ -575,6 +607,11 @@ TEST(SocialNetwork, TheConnectButtonTakesItsModeAndConnectsOrRunsTheConnectTask)
     EXPECT_EQ(tiltmoss::mgr_tui::tui_all(button, "spr_coin")->isVisible(), c.coin);
     auto* reward = tiltmoss::mgr_tui::node(tiltmoss::mgr_tui::tui_all(button, "lbl_fb_reward"));
     EXPECT_EQ(reward->getText(), c.reward);
+    if (c.visible && !c.coin) {  // "normal": the label stands centred on the button
+      const engine::Bounds b = button->contentBounds();
+      const engine::Bounds l = tiltmoss::mgr_tui::tui_all(button, "lbl_connect")->contentBounds();
+      EXPECT_NEAR((l.xMin + l.xMax) / 2, (b.xMin + b.xMax) / 2, 0.5);
+    }
     if (!c.visible) continue;
     const size_t logins = sdk.calls_of("login").size();
     h.advance_ms(1000);  // past earlier guards
