@@ -12,6 +12,7 @@
 #include "engine/alert.h"
 #include "engine/digest.h"
 #include "engine/display.h"
+#include "engine/display_text.h"
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/http.h"
@@ -20,6 +21,7 @@
 #include "engine/web_view.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
+#include "support/screen_helpers.h"
 #include "support/screenshot_helpers.h"
 #include "support/touch_helpers.h"
 #include "tiltmoss/ads/mod_ads.h"
@@ -234,6 +236,72 @@ TEST(WebView, TheSupportPageLogsItsViewAndItsClose) {
   }
 }
 
+// The popup's show options, its title by type, and where its parts stand: the page view from the
+// title bar's bottom edge down (on Android twice that tall, centred on the screen's bottom edge),
+// the close button's centre its own width in from the right edge, and the loading indicator
+// turning while the page loads.
+TEST(WebView, ItsOptionsTitleAndPlacesByTypeAndPlatform) {
+  struct Case {
+    const char* profile;
+    const char* type;
+    const char* title;
+    bool android;
+  };
+  const Case cases[] = {
+      {"android", "support", "lbl_support_title", true}, {"android", "redeem", "lbl_redeem_title", true},
+      {"android", "error", "lbl_support_title", true},   {"tablet", "support", "lbl_support_title", false},
+      {"tablet", "redeem", "lbl_redeem_title", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.profile) + " " + c.type);
+    Redeem t(c.profile);
+    std::vector<harness::Shown> shows;
+    harness::record_popup_shows(shows);
+    auto p = t.open(c.type);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_EQ(shows[0].name, tiltmoss::scene_webview::kName);
+    const json& o = shows[0].options;
+    EXPECT_EQ(o["isModal"], true);
+    EXPECT_EQ(o["effect"], "fade");
+    EXPECT_EQ(o["bgalpha"], 0.8);
+    EXPECT_EQ(o["time"], 0);
+    EXPECT_EQ(o["params"]["type"], c.type);
+
+    bool titled = false;
+    for (int i = 0; i < p->view->numChildren(); ++i)
+      if (auto text = std::dynamic_pointer_cast<engine::Text>(p->view->child(i)))
+        titled = titled || text->text() == lang(c.title);
+    EXPECT_TRUE(titled);
+
+    const double W = engine::display::contentWidth(), H = engine::display::contentHeight();
+    const auto& close = p->close_button();
+    ASSERT_TRUE(close);
+    const double bar = 2 * close->y();  // the button stands centred on the title bar
+    EXPECT_GT(bar, 0);
+    EXPECT_NEAR(close->x(), W - close->width(), 0.5);
+    EXPECT_NEAR(p->page_view->width(), W, 0.5);
+    EXPECT_NEAR(p->page_view->height(), (c.android ? 2 : 1) * (H - bar), 0.5);
+    EXPECT_NEAR(p->page_view->y() - p->page_view->height() / 2, bar, 0.5);
+    if (c.android) {
+      EXPECT_NEAR(p->page_view->y(), H, 0.5);
+    }
+
+    // The support page waits for its load: the indicator turns 10 degrees every 33 ms.
+    if (std::string(c.type) == "support") {
+      ASSERT_TRUE(p->loading_shown());
+      const double before = p->loading()->rotation();
+      t.h.advance_ms(330);
+      EXPECT_NEAR(p->loading()->rotation() - before, 100, 10);
+      p->page_view->deliver({p->address, "loaded"});
+      EXPECT_FALSE(p->loading_shown());
+      const double stopped = p->loading()->rotation();
+      t.h.advance_ms(200);
+      EXPECT_EQ(p->loading()->rotation(), stopped);
+    }
+  }
+}
+
 TEST(WebView, AFailedPageShowsTheErrorPageWhoseReloadProbesAndWhoseCloseCloses) {
   Redeem t("tablet");  // a platform with the local error page
   auto p = t.open("support");
@@ -283,6 +351,9 @@ TEST(WebView, AndroidAsksBeforeItRetries) {
   ASSERT_TRUE(p);
   p->page_view->deliver({p->address, "other", -1, "offline"});
   EXPECT_EQ(t.alert_title(), "Connection failed!");
+  // While the question is up, a finished load leaves the indicator turning.
+  p->page_view->deliver({p->address, "loaded"});
+  EXPECT_TRUE(p->loading_shown());
   const size_t loads = p->page_view->requests().size();
   t.press_alert(2);  // "Yes"
   EXPECT_TRUE(p->loading_shown());
