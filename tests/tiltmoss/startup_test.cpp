@@ -279,6 +279,9 @@ TEST(TransferFile, AFailedCopyLeavesNothingThatCountsAsPresent) {
   start();
   EXPECT_TRUE(fs::is_directory(h.caches() + "/sys.jsn"));
   EXPECT_TRUE(engine::Files::exists(h.documents() + "/files_transfered"));
+  // The listing below reads the folder itself: let the file writer finish the start-up's own
+  // saves first, whose temporary files would otherwise show up while they are being written.
+  engine::Files::sync();
   for (const auto& entry : fs::directory_iterator(h.documents()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   // The section starts without that file; start-up writes a fresh one.
