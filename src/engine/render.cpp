@@ -723,6 +723,8 @@ struct KeptFrame {
   int w = 0, h = 0;
   // The whole last frame is in the painter's kFrame picture.
   bool held = false;
+  // The whole last frame still stands on the output, the painter's own surface.
+  bool on_output = false;
 };
 
 // The painter's kept pictures: the leading calls that stood still, and the whole last frame.
@@ -971,22 +973,27 @@ void paint_frame(Painter& p, Runtime& rt, bool keep) {
     std::vector<SDL_Rect> damage;
     const bool small =
         !k.last.empty() && k.last_w == w && k.last_h == h && damage_of(calls, k.last, w, h, damage);
-    bool drawn = false;
-    if (small && k.held && p.has_kept(kFrame)) {
+    bool drawn = false, in_frame = false;
+    if (small && k.on_output) {
+      // Only the changed pixels are drawn again, over the last frame where it stands.
+      for (const auto& r : damage) tp.replay(calls, 0, calls.size(), &r);
+      drawn = true;
+    } else if (small && k.held && p.has_kept(kFrame)) {
       // Only the changed pixels are drawn again, over the last frame.
       if (damage.empty() || p.begin_kept(kFrame)) {
         for (const auto& r : damage) tp.replay(calls, 0, calls.size(), &r);
         if (!damage.empty()) p.end_kept();
-        drawn = p.copy_kept(kFrame);
+        drawn = in_frame = p.copy_kept(kFrame);
       }
-    } else if (small && p.begin_kept(kFrame)) {
+    } else if (small && !p.holds_output() && p.begin_kept(kFrame)) {
       // Little changed, but the last frame was not held: this one is drawn whole into the
-      // picture, so that the next can start from it.
+      // picture, so that the next can start from it (an output of the painter's own keeps
+      // the frame drawn on it).
       tp.replay(calls, 0, calls.size());
       p.end_kept();
-      drawn = p.copy_kept(kFrame);
+      drawn = in_frame = p.copy_kept(kFrame);
     }
-    k.held = drawn;
+    k.held = in_frame;
     if (!drawn) {
       from = start_from_kept(p, tp, calls, k, w, h);
       // What the calls after the kept ones draw under a large rectangle that a later call
@@ -1016,7 +1023,11 @@ void paint_frame(Painter& p, Runtime& rt, bool keep) {
   } else {
     tp.replay(calls, 0, calls.size());
   }
-  if (auto* alerts = rt.find_service<Alerts>(); alerts && alerts->top()) draw_alert(p, *alerts->top(), w, h);
+  const OpenAlert* alert = nullptr;
+  if (auto* alerts = rt.find_service<Alerts>()) alert = alerts->top();
+  if (alert) draw_alert(p, *alert, w, h);
+  // What the output holds for the next frame: this one whole, unless an alert stands over it.
+  if (keep && p.software()) kept_frames()[&p].on_output = p.holds_output() && !alert;
 }
 
 void forget_painter(const Painter& p) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/alert.h"
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/image.h"
@@ -274,6 +275,29 @@ TEST(KeptFrames, APanelSlidingOverTheSceneHidesOnlyWhatItCovers) {
     card->set_isVisible(i % 4 < 2);
     p.mark->set_alpha(0.3 + 0.05 * i);
     p.mark->translate(i % 2 ? 41 : -23, i % 3 ? -47 : 31);
+    kept.draw(p.h->rt());
+    engine::render::Offscreen fresh(640, 1136, engine::render::Offscreen::Keep::Nothing);
+    fresh.draw(p.h->rt());
+    const int d = worst_difference(kept.pixels(), fresh.pixels());
+    EXPECT_GE(d, 0);
+    EXPECT_LE(d, kRounding);
+  }
+}
+
+// An alert is drawn over a frame and closes; the next frames, changing a little, show no
+// trace of it.
+TEST(KeptFrames, AnAlertThatClosedLeavesNoTrace) {
+  Popped p;
+  engine::render::Offscreen kept(640, 1136);
+  ASSERT_TRUE(kept.ok());
+  for (int i = 0; i < 3; ++i) kept.draw(p.h->rt());
+  auto& alerts = p.h->rt().service<engine::Alerts>();
+  alerts.show_native("Saved", "Your progress is saved.", {"OK"}, nullptr);
+  kept.draw(p.h->rt());
+  ASSERT_TRUE(alerts.press(1));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    p.mark->translate(5, 0);
     kept.draw(p.h->rt());
     engine::render::Offscreen fresh(640, 1136, engine::render::Offscreen::Keep::Nothing);
     fresh.draw(p.h->rt());

@@ -303,10 +303,11 @@ TEST_F(RenderScene, AnImageHeldAtAFadeKeepsItsPixels) {
 // as it is and blends its rim over what lies beneath.
 TEST_F(RenderScene, TranslucentLayersAndPicturesWithAnOpaqueInsideBlendAsTheySay) {
   const std::string card_png = dir_.path() + "/card.png";
-  // Transparent corners, a rim at half opacity, an opaque inside in stripes.
-  ASSERT_TRUE(Files::write_atomic(card_png, fixture::make_png(200, 160, [](int x, int y) {
-                                    if ((x < 6 || x > 193) && (y < 6 || y > 153)) return 0u;
-                                    if (x < 3 || x > 196 || y < 3 || y > 156) return 0x3D2C1E80u;
+  // Transparent corners, a rim at half opacity, an opaque inside in stripes; rows of a width
+  // the blending loops do not take four pixels at a time.
+  ASSERT_TRUE(Files::write_atomic(card_png, fixture::make_png(203, 160, [](int x, int y) {
+                                    if ((x < 6 || x > 196) && (y < 6 || y > 153)) return 0u;
+                                    if (x < 3 || x > 199 || y < 3 || y > 156) return 0x3D2C1E80u;
                                     return x / 9 % 2 ? 0xFFF8ECFFu : 0xD9B98CFFu;
                                   })));
   auto under = display::newRect(nullptr, 320, 568, 640, 1136);
@@ -317,7 +318,13 @@ TEST_F(RenderScene, TranslucentLayersAndPicturesWithAnOpaqueInsideBlendAsTheySay
   left->set_x(160);
   left->set_y(568);
   display::newRect(left, 160, 0, 640, 1136)->setFillColor(0, 0, 0, 0.5);
-  auto card = display::newImage(nullptr, card_png, 400.3, 700);
+  auto card = display::newImage(nullptr, card_png, 401.8, 700);
+  // The same card at 60 % in a window that shows the band from 920 to 990 down.
+  auto band = display::newContainer(nullptr, 640, 70);
+  band->set_x(320);
+  band->set_y(955);
+  auto faded = display::newImage(band, card_png, 401.5 - 320, 960 - 955);
+  faded->set_alpha(0.6);
   engine::render::Offscreen out(640, 1136, engine::render::Offscreen::Keep::Nothing);
   ASSERT_TRUE(out.ok());
   out.draw(h_->rt());
@@ -342,17 +349,32 @@ TEST_F(RenderScene, TranslucentLayersAndPicturesWithAnOpaqueInsideBlendAsTheySay
   ASSERT_TRUE(card_px);
   int wrong = 0;
   for (int y = -1; y <= 160; ++y)
-    for (int x = -1; x <= 200; ++x) {
+    for (int x = -1; x <= 203; ++x) {
       const Rgb beneath = 300 + x < 320 ? shaded : warmed;
       Rgb want = beneath;
       int a = 0;
-      if (x >= 0 && y >= 0 && x < 200 && y < 160) {
-        const uint8_t* q = &card_px->rgba[(static_cast<size_t>(y) * 200 + x) * 4];
+      if (x >= 0 && y >= 0 && x < 203 && y < 160) {
+        const uint8_t* q = &card_px->rgba[(static_cast<size_t>(y) * 203 + x) * 4];
         a = q[3];
         want = mix(beneath, {q[0], q[1], q[2]}, a);
       }
       if (!near(at(*px, 300 + x + 0.5, 620 + y + 0.5), hex(want), a == 255 ? 0 : 2) && ++wrong <= 5)
         ADD_FAILURE() << "card pixel " << x << ", " << y;
+    }
+  EXPECT_EQ(wrong, 0);
+  // The faded card stands from 300 across and 880 down; only the band shows it.
+  wrong = 0;
+  for (int y = -1; y <= 160; ++y)
+    for (int x = -1; x <= 203; ++x) {
+      const Rgb beneath = 300 + x < 320 ? shaded : warmed;
+      Rgb want = beneath;
+      const bool shown = 880 + y >= 920 && 880 + y < 990;
+      if (shown && x >= 0 && y >= 0 && x < 203 && y < 160) {
+        const uint8_t* q = &card_px->rgba[(static_cast<size_t>(y) * 203 + x) * 4];
+        want = mix(beneath, {q[0], q[1], q[2]}, q[3] * 153 / 255);
+      }
+      if (!near(at(*px, 300 + x + 0.5, 880 + y + 0.5), hex(want), 2) && ++wrong <= 5)
+        ADD_FAILURE() << "faded card pixel " << x << ", " << y;
     }
   EXPECT_EQ(wrong, 0);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -19,6 +20,8 @@ namespace engine::sdl {
 namespace {
 
 constexpr size_t kTextCacheLimit = 600;
+// A texture of a fill's colour is kept this many frames after its last use.
+constexpr uint64_t kSolidFrames = 120;
 // Translucent rectangles smaller than this are filled as they are.
 constexpr int kSolidMinArea = 64 * 64;
 // Scaled copies of pictures kept at most (pixels), and the least a copy is made for.
@@ -252,9 +255,10 @@ void Painter::begin_frame() {
       ++it;
     }
   }
-  // Fills and scaled copies not drawn in the last frames go.
+  // Fills not drawn for a while (a dimming layer comes and goes with its popup, and a frame
+  // redrawn in part may not reach it) and scaled copies not drawn in the last frames go.
   for (auto it = solids_.begin(); it != solids_.end();) {
-    if (it->second.used + 2 < frame_) {
+    if (it->second.used + kSolidFrames < frame_) {
       SDL_DestroyTexture(it->second.texture);
       it = solids_.erase(it);
     } else {
@@ -532,32 +536,114 @@ void Painter::stroke_polyline(const Affine& m, const std::vector<Point>& points,
 
 namespace {
 
-// Row of n ARGB8888 pixels: p = (p * (255 - a) + c * a) / 255 in each channel, rounded to the
-// nearest; add holds c * a + 128 per channel, in the pixels' byte order.
-void blend_row(uint8_t* p, int n, unsigned a, const uint16_t add[4]) {
-  const unsigned keep = 255 - a;
+// The painter's own blending loops round exactly as SDL's software blitters do (checked
+// against them for every colour, alpha and opacity), so that a picture kept by SDL and a
+// frame drawn by these agree pixel for pixel. ARGB8888 words are B, G, R, A in memory on a
+// little-endian machine.
+
+// x / 255 rounded down, for 16-bit x.
+inline unsigned div255(unsigned x) {
+  return (x * 0x8081u) >> 23;
+}
+
+// Row of n pixels under colour c at opacity a, as SDL blends a surface of one colour at an
+// alpha modulation: each colour channel d + (c - d) * a / 256 (rounded down), alpha opaque.
+void blend_row(uint8_t* p, int n, SDL_Color c) {
+  const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+  const int cb[4] = {little ? c.b : 255, little ? c.g : c.r, little ? c.r : c.g, little ? 255 : c.b};
+  const int ai = little ? 3 : 0;
+  const int a = c.a;
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i k = _mm_set1_epi16(static_cast<short>(keep));
-  const __m128i plus =
-      _mm_setr_epi16(static_cast<short>(add[0]), static_cast<short>(add[1]), static_cast<short>(add[2]),
-                     static_cast<short>(add[3]), static_cast<short>(add[0]), static_cast<short>(add[1]),
-                     static_cast<short>(add[2]), static_cast<short>(add[3]));
-  // Four pixels at a time, each channel widened to 16 bits: t = p * keep + add <= 65153, and
-  // (t + t / 256) / 256 is t / 255 rounded.
-  for (; i + 4 <= n; i += 4) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), k), plus);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), k), plus);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_packus_epi16(lo, hi));
+  if (little) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour =
+        _mm_setr_epi16(static_cast<short>(c.b), static_cast<short>(c.g), static_cast<short>(c.r), 0,
+                       static_cast<short>(c.b), static_cast<short>(c.g), static_cast<short>(c.r), 0);
+    const __m128i k = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // Four pixels at a time, in 16-bit lanes: (c - d) * a wraps, its high byte added to d.
+    auto half = [&](__m128i d16) {
+      return _mm_add_epi8(_mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(colour, d16), k), 8), d16);
+    };
+    for (; i + 4 <= n; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
+      const __m128i out =
+          _mm_packus_epi16(half(_mm_unpacklo_epi8(v, zero)), half(_mm_unpackhi_epi8(v, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), _mm_or_si128(out, opaque));
+    }
   }
 #endif
-  for (int j = i * 4; j < n * 4; ++j) {
-    const unsigned t = p[j] * keep + add[j & 3];
-    p[j] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+  for (; i < n; ++i)
+    for (int ch = 0; ch < 4; ++ch) {
+      uint8_t& d = p[i * 4 + ch];
+      d = ch == ai
+              ? 255
+              : static_cast<uint8_t>((d + ((static_cast<unsigned>((cb[ch] - d) * a) & 0xFFFFu) >> 8)) & 0xFF);
+    }
+}
+
+// Row of n pixels of s blended over those of d at opacity alpha. At full opacity as SDL's
+// blitter of per-pixel alpha: a transparent pixel is left, an opaque one copied, any other
+// channel s * a / 256 + d * (255 - a) / 256 (each rounded down; the alpha channel's s * 255).
+// Below it as SDL's blit under an alpha modulation: a = a * alpha / 255, then s * a / 255 +
+// d * (255 - a) / 255 (the alpha channel's a + d * (255 - a) / 255).
+void over_row(uint8_t* d, const uint8_t* s, int n, unsigned alpha) {
+  const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+  int i = 0;
+#if defined(__SSE2__)
+  if (little) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i fade = _mm_set1_epi16(static_cast<short>(alpha));
+    const __m128i by255 = _mm_set1_epi16(static_cast<short>(0x8081));
+    const __m128i alpha_lanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i alpha_bytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto div = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, by255), 7); };
+    auto half = [&](__m128i s16, __m128i d16) {
+      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const __m128i s255 = _mm_or_si128(_mm_andnot_si128(alpha_lanes, s16), _mm_and_si128(alpha_lanes, full));
+      if (alpha == 255)
+        return _mm_add_epi16(
+            _mm_srli_epi16(_mm_mullo_epi16(s16, _mm_or_si128(a, _mm_and_si128(alpha_lanes, full))), 8),
+            _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), 8));
+      a = div(_mm_mullo_epi16(a, fade));
+      return _mm_add_epi16(div(_mm_mullo_epi16(s255, a)), div(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a))));
+    };
+    for (; i + 4 <= n; i += 4) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+      const __m128i sa = _mm_and_si128(sv, alpha_bytes);
+      const __m128i clear = _mm_cmpeq_epi32(sa, zero);
+      if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+      const __m128i solid = alpha == 255 ? _mm_cmpeq_epi32(sa, alpha_bytes) : zero;
+      if (_mm_movemask_epi8(solid) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), sv);
+        continue;
+      }
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+      __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero)),
+                                     half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero)));
+      out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
+      out = _mm_or_si128(_mm_and_si128(solid, sv), _mm_andnot_si128(solid, out));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+    }
+  }
+#endif
+  const int ai = little ? 3 : 0;
+  for (; i < n; ++i) {
+    const uint8_t* sp = s + i * 4;
+    uint8_t* dp = d + i * 4;
+    unsigned a = sp[ai];
+    if (alpha == 255) {
+      if (a == 0) continue;
+      for (int k = 0; k < 4; ++k)
+        dp[k] = static_cast<uint8_t>(
+            a == 255 ? sp[k] : ((sp[k] * (k == ai ? 255 : a)) >> 8) + ((dp[k] * (255 - a)) >> 8));
+      continue;
+    }
+    a = div255(a * alpha);
+    for (int k = 0; k < 4; ++k)
+      dp[k] = static_cast<uint8_t>(div255((k == ai ? 255u : sp[k]) * a) + div255(dp[k] * (255 - a)));
   }
 }
 
@@ -596,27 +682,66 @@ SDL_Rect find_opaque_part(const image::Bitmap& b) {
 
 }  // namespace
 
-bool Painter::blend_on_surface(const SDL_Rect& r, SDL_Color c) {
-  if (!surface_ || !software_ || !targets_.empty() || drawing_kept_ >= 0 || SDL_GetRenderTarget(renderer_) ||
-      surface_->format->format != SDL_PIXELFORMAT_ARGB8888)
+bool Painter::on_surface() const {
+  return surface_ && software_ && targets_.empty() && drawing_kept_ < 0 && !SDL_GetRenderTarget(renderer_) &&
+         surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+int Painter::picture_access() const {
+  return software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+}
+
+bool Painter::blit_on_surface(SDL_Texture* t, const SDL_Rect& s, int x, int y, int alpha) {
+  if (!on_surface() || !t) return false;
+  Uint32 format = 0;
+  int access = 0, tw = 0, th = 0;
+  if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+      access != SDL_TEXTUREACCESS_STREAMING)
     return false;
+  // Where it lands: within the picture, the output and the clip.
+  SDL_Rect from = intersect(s, {0, 0, tw, th});
+  SDL_Rect to =
+      intersect({x + from.x - s.x, y + from.y - s.y, from.w, from.h}, {0, 0, surface_->w, surface_->h});
+  if (!clips_.empty()) to = intersect(to, clips_.back());
+  if (to.w <= 0 || to.h <= 0) return true;
+  from = {from.x + to.x - (x + from.x - s.x), from.y + to.y - (y + from.y - s.y), to.w, to.h};
+  // What SDL has queued lands first. A software renderer's lockable picture is locked in
+  // place: its pixels are the picture's own.
+  if (SDL_RenderFlush(renderer_) != 0) return false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(t, &from, &pixels, &pitch) != 0) return false;
+  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) {
+    SDL_UnlockTexture(t);
+    return false;
+  }
+  auto* dst = static_cast<uint8_t*>(surface_->pixels) + static_cast<ptrdiff_t>(to.y) * surface_->pitch +
+              static_cast<ptrdiff_t>(to.x) * 4;
+  const auto* src = static_cast<const uint8_t*>(pixels);
+  for (int row = 0; row < to.h; ++row) {
+    uint8_t* d = dst + static_cast<ptrdiff_t>(row) * surface_->pitch;
+    const uint8_t* q = src + static_cast<ptrdiff_t>(row) * pitch;
+    if (alpha == kCopy)
+      std::memcpy(d, q, static_cast<size_t>(to.w) * 4);
+    else
+      over_row(d, q, to.w, static_cast<unsigned>(alpha));
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  SDL_UnlockTexture(t);
+  return true;
+}
+
+bool Painter::blend_on_surface(const SDL_Rect& r, SDL_Color c) {
+  if (!on_surface()) return false;
   SDL_Rect a = intersect(r, {0, 0, surface_->w, surface_->h});
   if (!clips_.empty()) a = intersect(a, clips_.back());
   if (a.w <= 0 || a.h <= 0) return true;
   // What SDL has queued lands on the surface first.
   if (SDL_RenderFlush(renderer_) != 0) return false;
   if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return false;
-  // ARGB8888 words are B, G, R, A in memory on a little-endian machine; the colour's alpha
-  // blends into the pixel's as SDL blends it.
-  const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
-  const uint8_t channels[4] = {little ? c.b : Uint8{255}, little ? c.g : c.r, little ? c.r : c.g,
-                               little ? Uint8{255} : c.b};
-  uint16_t add[4];
-  for (int k = 0; k < 4; ++k) add[k] = static_cast<uint16_t>(channels[k] * c.a + 128);
   auto* base = static_cast<uint8_t*>(surface_->pixels);
   for (int y = a.y; y < a.y + a.h; ++y)
-    blend_row(base + static_cast<ptrdiff_t>(y) * surface_->pitch + static_cast<ptrdiff_t>(a.x) * 4, a.w, c.a,
-              add);
+    blend_row(base + static_cast<ptrdiff_t>(y) * surface_->pitch + static_cast<ptrdiff_t>(a.x) * 4, a.w, c);
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   return true;
 }
@@ -625,8 +750,8 @@ Painter::CachedTexture* Painter::texture_for(const std::shared_ptr<const image::
   auto it = textures_.find(bitmap->serial);
   if (it != textures_.end()) return &it->second;
   // ARGB8888 on both sides is the format SDL's software blitters have fast paths for.
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                     bitmap->width, bitmap->height);
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, picture_access(), bitmap->width, bitmap->height);
   if (!t) return nullptr;
   std::vector<uint8_t> argb(bitmap->rgba.size());
   if (SDL_ConvertPixels(bitmap->width, bitmap->height, SDL_PIXELFORMAT_RGBA32, bitmap->rgba.data(),
@@ -654,8 +779,8 @@ SDL_Texture* Painter::steady_fade(CachedTexture& ct, const image::Bitmap& bitmap
   ct.last_alpha = alpha;
   ct.last_frame = frame_;
   if (!steady) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                     bitmap.width, bitmap.height);
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, picture_access(), bitmap.width, bitmap.height);
   if (!t) return nullptr;
   std::vector<uint8_t> rgba(bitmap.rgba);
   // Rounded as the modulated blit rounds, so the copy draws what the modulation drew.
@@ -807,6 +932,9 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
         s = {0, 0, whole.w, whole.h};
       }
     }
+    if (software_ && blend == Blend::Normal && c.r == 255 && c.g == 255 && c.b == 255 && whole.w == s.w &&
+        whole.h == s.h && blit_on_surface(t, s, whole.x, whole.y, plain_copy ? kCopy : c.a))
+      return;
     if (software_ && !plain_copy && t == ct->texture && blend == Blend::Normal && c.a == 255 && c.r == 255 &&
         c.g == 255 && c.b == 255 && whole.w == s.w && whole.h == s.h) {
       // Unscaled, at full opacity: the picture's opaque part is copied without blending (its
@@ -897,7 +1025,18 @@ void Painter::draw_text_line(const Affine& m, const std::string& face, double si
     if (!f) return;
     SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{c.r, c.g, c.b, 255});
     if (!s) return;
-    TextTexture tt{SDL_CreateTextureFromSurface(renderer_, s), s->w, s->h, frame_};
+    // A lockable picture of the line in the blitters' format, as pictures are.
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    TextTexture tt{
+        argb ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, picture_access(), s->w, s->h) : nullptr,
+        s->w, s->h, frame_};
+    if (tt.texture && SDL_UpdateTexture(tt.texture, nullptr, argb->pixels, argb->pitch) != 0) {
+      SDL_DestroyTexture(tt.texture);
+      tt.texture = nullptr;
+    }
+    if (argb && argb != s) SDL_FreeSurface(argb);
     SDL_FreeSurface(s);
     if (!tt.texture) return;
     it = text_.emplace(key, tt).first;
@@ -916,6 +1055,9 @@ void Painter::draw_text_line(const Affine& m, const std::string& face, double si
       // stretch by a ratio a little off 1 would drop or double rows and columns of its glyphs.
       const float tw = static_cast<float>(it->second.w), th = static_cast<float>(it->second.h);
       d = {std::round(d.x + (d.w - tw) / 2), std::round(d.y + (d.h - th) / 2), tw, th};
+      if (blend == Blend::Normal && blit_on_surface(t, {0, 0, it->second.w, it->second.h},
+                                                    static_cast<int>(d.x), static_cast<int>(d.y), c.a))
+        return;
     } else if (software_) {
       // Stretched into the scratch target and copied from there, as scaled pictures are (the
       // renderer places the line at the whole pixels of its corner and size).

@@ -113,6 +113,12 @@ class Painter {
   // not known). In software, a translucent rectangle drawn on the output is then blended by a
   // pixel loop of ours, several times faster than SDL's.
   void set_output_surface(SDL_Surface* s) { surface_ = s; }
+  // Whether the output is a surface of the caller's that only this painter draws on: what a
+  // frame leaves there stands until the next.
+  bool holds_output() const {
+    return surface_ && software_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+  }
+
   // The largest rectangle of the bitmap's pixels that are all opaque (the whole bitmap when
   // every pixel is), found once per bitmap; empty when there is none worth having.
   SDL_Rect opaque_part(const std::shared_ptr<const image::Bitmap>& bitmap);
@@ -175,6 +181,16 @@ class Painter {
   bool scale_into(SDL_Texture* target, SDL_Texture* t, const SDL_Rect& s, int w, int h);
   // Blends colour c over the rectangle r of the output surface; false when it cannot.
   bool blend_on_surface(const SDL_Rect& r, SDL_Color c);
+  // Blends the rectangle s of picture t, unscaled, at opacity alpha (0 .. 255; kCopy: its
+  // pixels replace the output's), with its corner at (x, y) of the output surface; false when
+  // it cannot (t is not one of the painter's lockable pictures, or drawing does not go to the
+  // output).
+  static constexpr int kCopy = 256;
+  bool blit_on_surface(SDL_Texture* t, const SDL_Rect& s, int x, int y, int alpha);
+  // Whether drawing goes to the output surface, which the painter's own loops can reach.
+  bool on_surface() const;
+  // In software, pictures are made lockable, so that the painter's loops can read them.
+  int picture_access() const;
   void set_blend(SDL_Texture* t, Blend blend);
   void set_draw_blend(Blend blend);
   void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, Blend blend);
