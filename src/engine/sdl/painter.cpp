@@ -27,6 +27,10 @@ constexpr int kSolidMinArea = 64 * 64;
 // Scaled copies of pictures kept at most (pixels), and the least a copy is made for.
 constexpr size_t kScaledPixelLimit = size_t{24} << 20;
 constexpr int kScaledMinArea = 32 * 32;
+// Pictures smaller than this drawn at full opacity keep SDL's blit (the painter's own loop
+// gains nothing on them: a few rows, each a miss on the output), fainter ones never (SDL's
+// blit under an opacity takes its slow generic path).
+constexpr int kOwnBlitMinArea = 64 * 64;
 // A picture's opaque part is copied without blending, and covers what lies under it, from this size.
 constexpr int kOpaquePartMinArea = 64 * 64;
 
@@ -933,7 +937,8 @@ void Painter::draw_bitmap(const Affine& m, const std::shared_ptr<const image::Bi
       }
     }
     if (software_ && blend == Blend::Normal && c.r == 255 && c.g == 255 && c.b == 255 && whole.w == s.w &&
-        whole.h == s.h && blit_on_surface(t, s, whole.x, whole.y, plain_copy ? kCopy : c.a))
+        whole.h == s.h && (c.a < 255 || whole.w * whole.h >= kOwnBlitMinArea) &&
+        blit_on_surface(t, s, whole.x, whole.y, plain_copy ? kCopy : c.a))
       return;
     if (software_ && !plain_copy && t == ct->texture && blend == Blend::Normal && c.a == 255 && c.r == 255 &&
         c.g == 255 && c.b == 255 && whole.w == s.w && whole.h == s.h) {
@@ -1055,8 +1060,9 @@ void Painter::draw_text_line(const Affine& m, const std::string& face, double si
       // stretch by a ratio a little off 1 would drop or double rows and columns of its glyphs.
       const float tw = static_cast<float>(it->second.w), th = static_cast<float>(it->second.h);
       d = {std::round(d.x + (d.w - tw) / 2), std::round(d.y + (d.h - th) / 2), tw, th};
-      if (blend == Blend::Normal && blit_on_surface(t, {0, 0, it->second.w, it->second.h},
-                                                    static_cast<int>(d.x), static_cast<int>(d.y), c.a))
+      if (blend == Blend::Normal && (c.a < 255 || it->second.w * it->second.h >= kOwnBlitMinArea) &&
+          blit_on_surface(t, {0, 0, it->second.w, it->second.h}, static_cast<int>(d.x), static_cast<int>(d.y),
+                          c.a))
         return;
     } else if (software_) {
       // Stretched into the scratch target and copied from there, as scaled pictures are (the
