@@ -50,6 +50,13 @@ struct Analytics : ::testing::Test {
   }
   const json& last() { return tiltmoss::gta_uploader::log_list().back(); }
   size_t queued() { return tiltmoss::gta_uploader::log_list().size(); }
+  // A record's event values (v1 to v9), without its other fields.
+  static json values_of(const json& rec) {
+    json values = json::object();
+    for (auto& [k, v] : rec.items())
+      if (k.size() == 2 && k[0] == 'v' && k != "v") values[k] = v;
+    return values;
+  }
   engine::AnalyticsPlugin& plugin() { return h.rt().service<engine::AnalyticsPlugin>(); }
   engine::NativeExt& ext() { return h.rt().service<engine::NativeExt>(); }
 
@@ -137,9 +144,7 @@ TEST_F(Analytics, EachEventBecomesARecordWithItsValuesAndDigest) {
     ASSERT_EQ(queued(), before + 1);
     const json& rec = last();
     EXPECT_EQ(rec["e"], c.name);
-    json values = json::object();
-    for (auto& [k, v] : rec.items())
-      if (k.size() == 2 && k[0] == 'v' && k != "v") values[k] = v;
+    json values = values_of(rec);
     if (std::string(c.name) == "item_use") values["v3"] = 0;  // milliseconds since start: any
     EXPECT_EQ(values, c.values);
     EXPECT_EQ(rec["t"], h.rt().clock().epoch_seconds());
@@ -250,9 +255,7 @@ TEST_F(Analytics, TheRemainingEventsCarryTheirValues) {
     ASSERT_EQ(queued(), before + 1);
     const json& rec = last();
     EXPECT_EQ(rec["e"], c.name);
-    json values = json::object();
-    for (auto& [k, v] : rec.items())
-      if (k.size() == 2 && k[0] == 'v' && k != "v") values[k] = v;
+    json values = values_of(rec);
     EXPECT_EQ(values, c.values);
     EXPECT_EQ(rec["s"], expected_digest(rec));
   }
