@@ -3,11 +3,15 @@
 //
 // Every call is recorded (the newest outside tests, engine/call_record.h). The login's answer comes through
 // the frame loop, never from inside init: by default it succeeds with the player's data; the test's side can
-// make the next logins fail. Requests and shows answer their listener on the next frame with {type, name}. An
-// engine service of the runtime (rt.service<GameNetwork>()).
+// make the next logins fail. Requests and shows answer their listener on the next frame with {type, name}. In
+// the window (real time) a shown view is also presented as a native alert titled as the store's view
+// ("Leaderboards", "Achievements") listing what this run posted (the best score per leaderboard, the unlocked
+// achievements), with one button "Done" that closes it (so does the Android back key). An engine service of
+// the runtime (rt.service<GameNetwork>()).
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,8 @@ class GameNetwork {
   // The next logins succeed (the default) or fail.
   void set_login_succeeds(bool succeeds) { login_succeeds_ = succeeds; }
   bool logged_in() const { return logged_in_; }
+  // Whether shown views are also presented as native alerts; on by default in the window only.
+  void set_present_as_alerts(bool on) { present_as_alerts_ = on; }
 
  private:
   void later(Listener listener, json event);
@@ -53,6 +59,11 @@ class GameNetwork {
   std::vector<Call> calls_;
   bool login_succeeds_ = true;
   bool logged_in_ = false;
+  bool present_as_alerts_;
+  // What this run posted, for the presented views: the best score per leaderboard, and the unlocked
+  // achievements in the order they were first unlocked.
+  std::map<std::string, double> best_scores_;
+  std::vector<std::string> achievements_;
 };
 
 }  // namespace engine
