@@ -81,7 +81,9 @@ TEST(SaveCrash, KilledWhileTheFileWriterWritesLeavesOldOrNewFile) {
   std::mt19937 rng(20261228);
   std::uniform_int_distribution<int> delay_us(2000, 40000);
   int last = 0, advanced = 0;
-  for (int round = 0; round < 40; ++round) {
+  // On a busy machine a child may be killed before its first write is done in every one of
+  // the 40 rounds: then it goes on, with children living five times as long, until one has.
+  for (int round = 0; round < 40 || (advanced == 0 && round < 200); ++round) {
     std::fflush(nullptr);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -91,7 +93,7 @@ TEST(SaveCrash, KilledWhileTheFileWriterWritesLeavesOldOrNewFile) {
         mod_data::set_all("app", record(n, kPad));
       }
     }
-    usleep(static_cast<useconds_t>(delay_us(rng)));
+    usleep(static_cast<useconds_t>(delay_us(rng) * (round < 40 ? 1 : 5)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
