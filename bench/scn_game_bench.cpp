@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "engine/display.h"
@@ -21,6 +20,7 @@
 #include "game/info_game.h"
 #include "game/roundwork.h"
 #include "game/scn_game_scene.h"
+#include "resident_memory.h"
 #include "support/harness.h"
 #include "tiltmoss/ui/mgr_res.h"
 
@@ -178,19 +178,7 @@ void BM_GameSceneDropInUpdateAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_GameSceneDropInUpdateAndDraw)->Unit(benchmark::kMillisecond);
 
-// The resident set of this process in MB (VmRSS of /proc/self/status); 0 when unreadable.
-double resident_mb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) != 0) continue;
-    std::istringstream fields(line.substr(6));
-    double kb = 0;
-    fields >> kb;
-    return kb / 1024.0;
-  }
-  return 0;
-}
+using bench::resident_mb;
 
 // The process as it stands in the game scene: the real start-up of rainglass, whose first
 // scene is the game scene on level 1, the level loaded and a second of frames drawn by the

@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/files.h"
@@ -13,6 +11,7 @@
 #include "engine/image.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
+#include "resident_memory.h"
 #include "screens/scn_mainmenu.h"
 #include "support/harness.h"
 #include "support/loopback_server.h"
@@ -74,19 +73,7 @@ void BM_PromotionBarScrollingOverTheMainMenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PromotionBarScrollingOverTheMainMenuFrame)->Unit(benchmark::kMillisecond);
 
-// The resident set of this process in MB (VmRSS of /proc/self/status); 0 when unreadable.
-double resident_mb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) != 0) continue;
-    std::istringstream fields(line.substr(6));
-    double kb = 0;
-    fields >> kb;
-    return kb / 1024.0;
-  }
-  return 0;
-}
+using bench::resident_mb;
 
 // A bar of 3000 records over the main menu ("ax_max_num" absent: every record is a tile), each
 // icon its own name and none cached, served by a loopback server that answers in 50 ms: the
